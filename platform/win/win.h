@@ -1,0 +1,8 @@
+// The operating-system calls the module makes, on POSIX.  Include this umbrella header.
+#pragma once
+
+#include "platform/win/clock.h"
+#include "platform/win/files.h"
+#include "platform/win/handles.h"
+#include "platform/win/text.h"
+#include "platform/win/types.h"
