@@ -1,0 +1,258 @@
+#include "repository/cmis_client.h"
+
+#include "repository/local_files.h"
+#include "repository/text.h"
+
+#include <libcmis/document.hxx>
+#include <libcmis/exception.hxx>
+#include <libcmis/folder.hxx>
+#include <libcmis/object-type.hxx>
+#include <libcmis/property.hxx>
+
+namespace vesko {
+
+namespace {
+
+const char kNullObject[] = "ObjectPtr is null.";
+
+libcmis::Exception NullObject() { return libcmis::Exception(kNullObject, "objectNotFound"); }
+
+// The first non-empty entry of `list` whose path is exactly `objectPath`.
+CmisObjectPtr FindByPath(const CmisObjectList& list, const std::string& objectPath) {
+  for (const CmisObjectPtr& entry : list)
+    if (entry && entry->path == objectPath) return entry;
+  return CmisObjectPtr();
+}
+
+// The one-valued property `id` made from the type's own definition of it.
+libcmis::PropertyPtr MakeProperty(libcmis::ObjectType& type, const std::string& id,
+                                  const std::string& value) {
+  std::map<std::string, libcmis::PropertyTypePtr>& definitions = type.getPropertiesTypes();
+  const auto found = definitions.find(id);
+  if (found == definitions.end() || !found->second)
+    throw libcmis::Exception("No " + id + " on the object type", "runtime");
+  return libcmis::PropertyPtr(
+      new libcmis::Property(found->second, std::vector<std::string>(1, value)));
+}
+
+// The folder at `folderPath`, checked before anything is created in it.
+libcmis::FolderPtr RequireFolder(libcmis::Session& session, const std::string& folderPath,
+                                 libcmis::ObjectTypePtr& type, const std::string& typeId,
+                                 const std::string& baseTypeId) {
+  libcmis::ObjectPtr target = session.getObjectByPath(folderPath);
+  if (!target) throw NullObject();
+  type = session.getType(typeId);
+  if (!type || type->getBaseTypeId() != baseTypeId)
+    throw libcmis::Exception("Not a Valid document type: " + typeId, "runtime");
+  libcmis::FolderPtr folder = boost::dynamic_pointer_cast<libcmis::Folder>(target);
+  if (!folder) throw libcmis::Exception("Not a folder: " + folderPath, "invalidArgument");
+  return folder;
+}
+
+}  // namespace
+
+std::string ParentPath(const std::string& path) {
+  std::string::size_type k = path.rfind('/');
+  if (k == std::string::npos) return "/";
+  if (k + 1 == path.size() && k > 0) k = path.rfind('/', k - 1);
+  if (k == std::string::npos || k == 0) return "/";
+  return path.substr(0, k);
+}
+
+CCmisClient::CCmisClient(const std::string& url, const std::string& user,
+                         const std::string& password, const std::string& repositoryId,
+                         int serverKind)
+    : url(url), user(user), password(password), repositoryId(repositoryId),
+      serverKind(serverKind) {}
+
+CCmisClient::~CCmisClient() {
+  listingCache.clear();
+  objectCache.clear();
+  session.reset();
+}
+
+void CCmisClient::adoptSession(std::unique_ptr<libcmis::Session> newSession) {
+  session = std::move(newSession);
+}
+
+libcmis::Session& CCmisClient::requireSession() const {
+  if (!session) throw libcmis::Exception("Invaild Session", "runtime");
+  return *session;
+}
+
+CmisObjectList CCmisClient::getChildren(const std::string& folderPath) {
+  libcmis::Session& cmis = requireSession();
+  const auto cached = listingCache.find(folderPath);
+  if (cached != listingCache.end() && listingsStale == 0) return cached->second;
+  if (listingsStale != 0) listingCache.clear();
+
+  libcmis::ObjectPtr target;
+  try {
+    target = cmis.getObjectByPath(folderPath);
+  } catch (const libcmis::Exception& e) {
+    if (e.getType() == "objectNotFound") invalidatePath(folderPath);
+    throw;
+  }
+  if (!target) throw NullObject();
+  listingsStale = 0;
+  if (target->getBaseType() != "cmis:folder") return CmisObjectList();
+
+  libcmis::FolderPtr folder = cmis.getFolder(target->getId());
+  if (!folder) throw NullObject();
+  CmisObjectList children;
+  for (const libcmis::ObjectPtr& child : folder->getChildren()) {
+    CmisObjectPtr wrapped = wrapObject(child);
+    if (wrapped) children.push_back(wrapped);
+  }
+  const std::string serverPath = folder->getPath();
+  listingCache[serverPath] = children;
+  objectCache.erase(serverPath);
+  return children;
+}
+
+CmisObjectList CCmisClient::getCachedChildren(const std::string& folderPath) const {
+  const auto cached = listingCache.find(folderPath);
+  return cached == listingCache.end() ? CmisObjectList() : cached->second;
+}
+
+CmisObjectPtr CCmisClient::getObjectByPath(const std::string& objectPath, bool reread) {
+  libcmis::Session& cmis = requireSession();
+  CmisObjectPtr found = findCached(objectPath);
+  if (!found) {
+    found = wrapObject(cmis.getObjectByPath(objectPath));
+    if (found) addToCache(found);
+  } else if (reread) {
+    found->readFrom(cmis.getObjectByPath(objectPath));
+  }
+  if (!found) throw NullObject();
+  return found;
+}
+
+CmisObjectPtr CCmisClient::wrapObject(const libcmis::ObjectPtr& o) {
+  CmisObjectPtr wrapped(new CmisObject(url, repositoryId, user, password, serverKind, o));
+  if (!o) throw NullObject();
+  try {
+    wrapped->readFrom(o);
+  } catch (const libcmis::Exception&) {
+    return CmisObjectPtr();
+  }
+  return wrapped;
+}
+
+CmisObjectPtr CCmisClient::findCached(const std::string& objectPath) const {
+  const std::string parent = ParentPath(objectPath);
+  const auto listing = listingCache.find(parent);
+  if (listing != listingCache.end()) {
+    if (CmisObjectPtr found = FindByPath(listing->second, objectPath)) return found;
+  }
+  const auto single = objectCache.find(parent);
+  if (single != objectCache.end()) return FindByPath(single->second, objectPath);
+  return CmisObjectPtr();
+}
+
+CmisObjectPtr CCmisClient::createDocument(const std::wstring& localFilePath,
+                                          const std::string& documentName,
+                                          const std::string& folderPath,
+                                          const std::string& objectTypeId) {
+  libcmis::Session& cmis = requireSession();
+  libcmis::ObjectTypePtr type;
+  libcmis::FolderPtr folder =
+      RequireFolder(cmis, folderPath, type, objectTypeId, "cmis:document");
+
+  libcmis::PropertyPtrMap properties;
+  properties["cmis:name"] = MakeProperty(*type, "cmis:name", documentName);
+  properties["cmis:objectTypeId"] = MakeProperty(*type, "cmis:objectTypeId", objectTypeId);
+
+  const std::string localPath = WideToUtf8(localFilePath);
+  const std::string contentType =
+      IsPdfName(localPath) ? "application/pdf" : "application/octet-stream";
+  boost::shared_ptr<std::ostream> content;
+  if (!LoadFileToStream(localFilePath, content))
+    throw libcmis::Exception("Unable to open file: " + localPath, "runtime");
+
+  CmisObjectPtr created =
+      wrapObject(folder->createDocument(properties, content, contentType, documentName));
+  if (created) addToCache(created);
+  return created;
+}
+
+CmisObjectPtr CCmisClient::createFolder(const std::string& parentPath,
+                                        const std::string& folderName) {
+  libcmis::Session& cmis = requireSession();
+  libcmis::ObjectTypePtr type;
+  libcmis::FolderPtr parent = RequireFolder(cmis, parentPath, type, "cmis:folder", "cmis:folder");
+
+  libcmis::PropertyPtrMap properties;
+  properties["cmis:name"] = MakeProperty(*type, "cmis:name", folderName);
+  properties["cmis:objectTypeId"] = MakeProperty(*type, "cmis:objectTypeId", "cmis:folder");
+
+  CmisObjectPtr created = wrapObject(parent->createFolder(properties));
+  if (created) addToCache(created);
+  return created;
+}
+
+void CCmisClient::addToCache(const CmisObjectPtr& o) {
+  if (!o) return;
+  const std::string parent = ParentPath(o->path);
+  const auto listing = listingCache.find(parent);
+  if (listing != listingCache.end())
+    listing->second.push_back(o);
+  else
+    objectCache[parent].push_back(o);
+}
+
+CmisObjectPtr CCmisClient::detachFromListing(const CmisObjectPtr& o) {
+  CmisObjectPtr other;
+  if (!o) return other;
+  const std::string objectPath = o->path;
+  const auto listing = listingCache.find(ParentPath(objectPath));
+  if (listing == listingCache.end()) return other;
+  CmisObjectList& entries = listing->second;
+  bool removed = false;
+  for (auto entry = entries.begin(); entry != entries.end() && !(removed && other);) {
+    if (*entry == o && !removed) {
+      entry = entries.erase(entry);
+      removed = true;
+      continue;
+    }
+    if (!other && *entry && *entry != o && (*entry)->path == objectPath) other = *entry;
+    ++entry;
+  }
+  return other;
+}
+
+void CCmisClient::invalidatePath(const std::string& objectPath) {
+  listingCache.erase(objectPath);
+  const auto parent = listingCache.find(ParentPath(objectPath));
+  if (parent != listingCache.end()) {
+    CmisObjectList& entries = parent->second;
+    for (auto entry = entries.begin(); entry != entries.end(); ++entry) {
+      if (*entry && (*entry)->path == objectPath) {
+        entries.erase(entry);
+        break;
+      }
+    }
+  }
+  objectCache.erase(objectPath);
+}
+
+void CCmisClient::clearCaches() {
+  listingCache.clear();
+  objectCache.clear();
+}
+
+void CCmisClient::refreshByPath(CmisObject& target, const std::string& objectPath) {
+  target.readFrom(requireSession().getObjectByPath(objectPath));
+}
+
+void CCmisClient::refreshById(CmisObject& target, const std::string& objectId) {
+  target.readFrom(requireSession().getObject(objectId));
+}
+
+libcmis::ObjectPtr CCmisClient::fetchObjectById(const std::string& objectId) {
+  libcmis::ObjectPtr found = requireSession().getObject(objectId);
+  if (!found) throw NullObject();
+  return found;
+}
+
+}  // namespace vesko

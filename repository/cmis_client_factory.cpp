@@ -1,0 +1,160 @@
+#include "repository/cmis_client_factory.h"
+
+#include <libcmis/exception.hxx>
+#include <libcmis/repository.hxx>
+
+#include <boost/algorithm/string/predicate.hpp>
+
+namespace vesko {
+
+namespace {
+
+// The archive service's open and save-as kinds.
+bool IsArchiveKind(int serverKind) { return serverKind == 0 || serverKind == 1; }
+
+// The process-wide factory; empty until the first Instance call.
+std::mutex ClientFactoryInstanceLock;
+boost::shared_ptr<CCmisClientFactory> ClientFactoryInstance;
+
+bool StartsWithNoCase(const std::string& text, const std::string& prefix) {
+  return boost::algorithm::istarts_with(text, prefix);
+}
+
+}  // namespace
+
+CinAuthProvider::~CinAuthProvider() = default;
+
+bool CinAuthProvider::authenticationQuery(std::string&, std::string&) { return false; }
+
+CinCertValidationHandler::~CinCertValidationHandler() = default;
+
+bool CinCertValidationHandler::validateCertificate(std::vector<std::string> certificates) {
+  if (certificates.empty()) return false;
+  std::lock_guard<std::mutex> guard(lock_);
+  // Only a recorded decision would let a certificate through, and every one recorded is a
+  // refusal: nothing here ever trusts a certificate that failed verification.
+  return decisions_.emplace(certificates.front(), false).first->second;
+}
+
+void CinCertValidationHandler::clearDecisions() {
+  std::lock_guard<std::mutex> guard(lock_);
+  decisions_.clear();
+}
+
+std::size_t CinCertValidationHandler::decisionCount() const {
+  std::lock_guard<std::mutex> guard(lock_);
+  return decisions_.size();
+}
+
+boost::shared_ptr<CCmisClientFactory> CCmisClientFactory::Instance() {
+  std::lock_guard<std::mutex> guard(ClientFactoryInstanceLock);
+  if (!ClientFactoryInstance) ClientFactoryInstance.reset(new CCmisClientFactory());
+  return ClientFactoryInstance;
+}
+
+CCmisClientFactory::CCmisClientFactory()
+    : authProvider_(new CinAuthProvider()), certHandler_(new CinCertValidationHandler()) {
+  // The library keeps both callbacks in process-wide settings that requests on any thread
+  // read, so they are installed once, before the first session exists, and never replaced.
+  libcmis::SessionFactory::setAuthenticationProvider(authProvider_);
+  libcmis::SessionFactory::setCertificateValidationHandler(certHandler_);
+}
+
+CCmisClientFactory::~CCmisClientFactory() {
+  std::lock_guard<std::mutex> guard(lock_);
+  clients_.clear();
+}
+
+std::string CCmisClientFactory::ClientKey(const std::string& url, const std::string& user,
+                                          const std::string& repositoryId, int serverKind) {
+  std::string key;
+  key.reserve(url.size() + user.size() + repositoryId.size() + 5);
+  key.append(url).push_back('\0');
+  key.append(user).push_back('\0');
+  key.append(repositoryId).push_back('\0');
+  key.append(std::to_string(serverKind & ~1));
+  return key;
+}
+
+std::vector<std::string> CCmisClientFactory::getRepositories(const std::string& url,
+                                                             const std::string& user,
+                                                             const std::string& password) {
+  std::vector<std::string> entries;
+  try {
+    std::unique_ptr<libcmis::Session> session = createSession(url, user, password, std::string());
+    if (!session) return entries;
+    for (const libcmis::RepositoryPtr& repository : session->getRepositories())
+      if (repository) entries.push_back(repository->getId() + ":" + repository->getName());
+  } catch (const libcmis::Exception&) {
+    entries.clear();
+  }
+  return entries;
+}
+
+boost::shared_ptr<CCmisClient> CCmisClientFactory::getClient(const std::string& url,
+                                                             const std::string& user,
+                                                             const std::string& password,
+                                                             const std::string& repositoryId,
+                                                             int serverKind) {
+  const std::string key = ClientKey(url, user, repositoryId, serverKind);
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    const auto found = clients_.find(key);
+    if (found != clients_.end()) return found->second;
+  }
+  // The session is opened without holding the lock: it talks to the server, and other
+  // threads must meanwhile reach the clients they already have.
+  boost::shared_ptr<CCmisClient> client(
+      new CCmisClient(url, user, password, repositoryId, serverKind));
+  client->adoptSession(
+      createSession(client->url, client->user, client->password, client->repositoryId));
+
+  std::lock_guard<std::mutex> guard(lock_);
+  // Another thread may have opened the same client meanwhile; the first one stays.
+  return clients_.emplace(key, client).first->second;
+}
+
+std::unique_ptr<libcmis::Session> CCmisClientFactory::createSession(
+    const std::string& url, const std::string& user, const std::string& password,
+    const std::string& repositoryId) {
+  certHandler_->clearDecisions();
+  return std::unique_ptr<libcmis::Session>(libcmis::SessionFactory::createSession(
+      url, user, password, repositoryId, false, libcmis::OAuth2DataPtr(), false));
+}
+
+void CCmisClientFactory::removeClients(const std::string& url, const std::string& user,
+                                       const std::string& repositoryId, int serverKind) {
+  std::vector<boost::shared_ptr<CCmisClient>> released;  // let go of outside the lock
+  std::lock_guard<std::mutex> guard(lock_);
+  if (IsArchiveKind(serverKind)) {
+    const auto found = clients_.find(ClientKey(url, user, repositoryId, serverKind));
+    if (found != clients_.end()) {
+      released.push_back(found->second);
+      clients_.erase(found);
+    }
+    return;
+  }
+  for (auto entry = clients_.begin(); entry != clients_.end();) {
+    const CCmisClient& client = *entry->second;
+    if (client.serverKind == serverKind && StartsWithNoCase(client.user, user) &&
+        StartsWithNoCase(client.url, url)) {
+      released.push_back(entry->second);
+      entry = clients_.erase(entry);
+    } else {
+      ++entry;
+    }
+  }
+}
+
+void CCmisClientFactory::markOtherUsersStale(const std::string& user) {
+  std::lock_guard<std::mutex> guard(lock_);
+  for (const auto& entry : clients_)
+    if (entry.second->user != user) entry.second->listingsStale = 1;
+}
+
+std::size_t CCmisClientFactory::clientCount() const {
+  std::lock_guard<std::mutex> guard(lock_);
+  return clients_.size();
+}
+
+}  // namespace vesko

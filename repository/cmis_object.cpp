@@ -1,0 +1,330 @@
+#include "repository/cmis_object.h"
+
+#include "repository/cmis_client.h"
+#include "repository/cmis_client_factory.h"
+#include "repository/local_files.h"
+
+#include <libcmis/allowable-actions.hxx>
+#include <libcmis/document.hxx>
+#include <libcmis/exception.hxx>
+#include <libcmis/property.hxx>
+
+#include <openssl/opensslv.h>
+#if OPENSSL_VERSION_NUMBER < 0x10100000L
+#include <openssl/err.h>
+#endif
+
+#include <boost/date_time/posix_time/posix_time.hpp>
+
+#include <algorithm>
+#include <cctype>
+#include <locale>
+#include <sstream>
+
+namespace vesko {
+
+namespace {
+
+const char kPdfContentType[] = "application/pdf";
+
+// PROVISIONAL, until repository/transport.h offers its content-transfer scopes: these mark
+// nothing, so downloads and uploads run with the library's plain transport rules.
+struct ContentDownloadScope {
+  ContentDownloadScope() {}
+};
+struct ContentUploadScope {
+  ContentUploadScope() {}
+};
+
+libcmis::DocumentPtr AsDocument(const libcmis::ObjectPtr& o) {
+  return boost::dynamic_pointer_cast<libcmis::Document>(o);
+}
+
+bool Allowed(const libcmis::AllowableActionsPtr& actions, libcmis::ObjectAction::Type action) {
+  return actions && actions->isAllowed(action);
+}
+
+bool EndsWithNoCase(const std::string& text, const std::string& suffix) {
+  if (text.size() < suffix.size()) return false;
+  return std::equal(suffix.begin(), suffix.end(), text.end() - suffix.size(),
+                    [](char a, char b) {
+                      return std::tolower(static_cast<unsigned char>(a)) ==
+                             std::tolower(static_cast<unsigned char>(b));
+                    });
+}
+
+}  // namespace
+
+bool ReadBoolProperty(const libcmis::ObjectPtr& o, const std::string& propertyId) {
+  if (!o) return false;
+  libcmis::PropertyPtrMap& properties = o->getProperties();
+  const auto found = properties.find(propertyId);
+  if (found == properties.end() || !found->second) return false;
+  const std::vector<bool> values = found->second->getBools();
+  return !values.empty() && values.front();
+}
+
+std::string ReadStringProperty(const libcmis::ObjectPtr& o, const std::string& propertyId) {
+  if (!o) return std::string();
+  libcmis::PropertyPtrMap& properties = o->getProperties();
+  const auto found = properties.find(propertyId);
+  if (found == properties.end() || !found->second) return std::string();
+  const std::vector<std::string> values = found->second->getStrings();
+  return values.empty() ? std::string() : values.front();
+}
+
+std::string FormatCmisDateTime(const boost::posix_time::ptime& value) {
+  std::ostringstream text;
+  // The locale owns the facet.
+  text.imbue(std::locale(std::locale::classic(),
+                         new boost::posix_time::time_facet("%Y-%m-%d %H:%M:%S")));
+  text << value;
+  return text.str();
+}
+
+bool IsPdfName(const std::string& name) {
+  return EndsWithNoCase(name, ".pdf") || EndsWithNoCase(name, ".ppdf");
+}
+
+void ReleaseThreadTlsState() {
+#if OPENSSL_VERSION_NUMBER < 0x10100000L
+  ERR_remove_thread_state(nullptr);
+#endif
+  // OpenSSL 1.1 and later free a thread's state by themselves when the thread ends.
+}
+
+CmisObject::CmisObject(const std::string& url, const std::string& repositoryId,
+                       const std::string& user, const std::string& password, int serverKind,
+                       libcmis::ObjectPtr object)
+    : object(std::move(object)), url(url), user(user), password(password),
+      repositoryId(repositoryId), serverKind(serverKind) {}
+
+CmisObject::~CmisObject() = default;
+
+void CmisObject::readFrom(const libcmis::ObjectPtr& o) {
+  using libcmis::ObjectAction;
+  if (!o) return;
+  object = o;
+  const libcmis::AllowableActionsPtr actions = o->getAllowableActions();
+  id = o->getId();
+  canCheckIn = Allowed(actions, ObjectAction::CheckIn);
+  canCancelCheckOut = Allowed(actions, ObjectAction::CancelCheckOut);
+  canCheckOut = Allowed(actions, ObjectAction::CheckOut);
+  versionLabel = ReadStringProperty(o, "cmis:versionLabel");
+  isVersionSeriesCheckedOut = ReadBoolProperty(o, "cmis:isVersionSeriesCheckedOut");
+  lastModifiedBy = o->getLastModifiedBy();
+  creationDate = FormatCmisDateTime(o->getCreationDate());
+  lastModificationDate = FormatCmisDateTime(o->getLastModificationDate());
+  description = ReadStringProperty(o, "cmis:description");
+  const std::vector<std::string> paths = o->getPaths();
+  if (!paths.empty()) path = paths.front();
+  name = o->getName();
+  contentStreamFileName = ReadStringProperty(o, "cmis:contentStreamFileName");
+  createdBy = o->getCreatedBy();
+  checkedOutBy = isVersionSeriesCheckedOut
+                     ? ReadStringProperty(o, "cmis:versionSeriesCheckedOutBy")
+                     : std::string();
+  if (o->getBaseType() == "cmis:folder") {
+    kind = CmisKindFolder;
+    canCreateDocument = Allowed(actions, ObjectAction::CreateDocument);
+    canCreateFolder = Allowed(actions, ObjectAction::CreateFolder);
+  } else {
+    kind = IsPdfName(name) ? CmisKindPdf : CmisKindDocument;
+  }
+  if (libcmis::DocumentPtr document = AsDocument(o)) contentLength = document->getContentLength();
+}
+
+boost::shared_ptr<CCmisClient> CmisObject::getClient() const {
+  return CCmisClientFactory::Instance()->getClient(url, user, password, repositoryId, serverKind);
+}
+
+void CmisObject::refresh(const libcmis::Object* version) {
+  if (version) {
+    // The library's getters are not const.
+    libcmis::Object& source = const_cast<libcmis::Object&>(*version);
+    const std::vector<std::string> paths = source.getPaths();
+    if (paths.empty())
+      getClient()->refreshById(*this, source.getId());
+    else
+      getClient()->refreshByPath(*this, paths.front());
+    return;
+  }
+  if (!path.empty()) {
+    getClient()->refreshByPath(*this, path);
+  } else if (object) {
+    getClient()->refreshById(*this, object->getId());
+  } else {
+    throw libcmis::Exception("ObjectPtr is null.", "objectNotFound");
+  }
+}
+
+bool CmisObject::tryRefresh() {
+  if (!object) return false;
+  try {
+    refresh();
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+bool CmisObject::updateProperty(const std::string& propertyId, const std::string& value) {
+  if (!object) return false;
+  try {
+    libcmis::PropertyPtrMap& properties = object->getProperties();
+    const auto found = properties.find(propertyId);
+    if (found == properties.end() || !found->second) return false;
+    found->second->setValues(std::vector<std::string>(1, value));
+    libcmis::PropertyPtrMap update;
+    update[propertyId] = found->second;
+    if (libcmis::ObjectPtr updated = object->updateProperties(update)) {
+      readFrom(updated);
+      if (description != value) refresh();
+    }
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+bool CmisObject::updateProperties(const std::map<std::string, std::string>& values) {
+  if (!object || values.empty()) return false;
+  try {
+    libcmis::PropertyPtrMap& properties = object->getProperties();
+    libcmis::PropertyPtrMap update;
+    for (const auto& entry : values) {
+      const auto found = properties.find(entry.first);
+      if (found == properties.end() || !found->second) continue;
+      found->second->setValues(std::vector<std::string>(1, entry.second));
+      update[entry.first] = found->second;
+    }
+    if (update.empty()) return false;
+    if (libcmis::ObjectPtr updated = object->updateProperties(update)) {
+      readFrom(updated);
+      refresh();
+    }
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+bool CmisObject::checkOut(boost::shared_ptr<CmisObject>& workingCopy) {
+  libcmis::DocumentPtr document = AsDocument(object);
+  if (!document) return false;
+  boost::shared_ptr<CmisObject> copy;
+  boost::shared_ptr<CCmisClient> client;
+  try {
+    libcmis::DocumentPtr pwc = document->checkOut();
+    if (!pwc) return false;
+    client = getClient();
+    copy.reset(new CmisObject(client->url, client->repositoryId, client->user, client->password,
+                              client->serverKind, pwc));
+    copy->readFrom(pwc);
+  } catch (...) {
+    return false;
+  }
+  // The document is checked out on the server from here on; a failure below only means that
+  // no working copy is handed over.
+  try {
+    refresh();
+    copy->versionLabel = "pwc";
+    copy->isVersionSeriesCheckedOut = isVersionSeriesCheckedOut;
+    copy->checkedOutBy = checkedOutBy;
+    client->addToCache(copy);
+    workingCopy = copy;
+  } catch (...) {
+  }
+  return true;
+}
+
+bool CmisObject::cancelCheckOut() {
+  libcmis::DocumentPtr document = AsDocument(object);
+  if (!document) return false;
+  try {
+    // Cancelling a check-out deletes the object it is sent to, so it must only ever reach the
+    // private working copy, never the checked-out document itself.
+    const std::string pwcId = ReadStringProperty(object, "cmis:versionSeriesCheckedOutId");
+    const bool isWorkingCopy = ReadBoolProperty(object, "cmis:isPrivateWorkingCopy") ||
+                               (!pwcId.empty() && pwcId == document->getId());
+    if (isWorkingCopy) {
+      document->cancelCheckout();
+    } else {
+      if (pwcId.empty()) return false;  // not checked out, or the copy is not visible to us
+      libcmis::DocumentPtr pwc = AsDocument(getClient()->fetchObjectById(pwcId));
+      if (!pwc) return false;
+      pwc->cancelCheckout();
+    }
+    for (const libcmis::DocumentPtr& version : document->getAllVersions()) {
+      if (version && ReadBoolProperty(version, "cmis:isLatestVersion")) {
+        refresh(version.get());
+        break;
+      }
+    }
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+bool CmisObject::checkIn(const std::string& fileName, bool majorVersion) {
+  libcmis::DocumentPtr document = AsDocument(object);
+  if (!document) return false;
+  try {
+    const std::string sentName = fileName.empty() ? name : fileName;
+    boost::shared_ptr<std::ostream> content;
+    if (!LoadFileToStream(localFilePath, content)) return false;
+    libcmis::DocumentPtr newVersion =
+        document->checkIn(majorVersion, std::string(), libcmis::PropertyPtrMap(), content,
+                          kPdfContentType, sentName);
+    if (!newVersion) return false;
+    readFrom(newVersion);
+    if (versionLabel.empty()) tryRefresh();
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+bool CmisObject::uploadContent() {
+  libcmis::DocumentPtr document = AsDocument(object);
+  if (!document) return false;
+  try {
+    boost::shared_ptr<std::ostream> content;
+    if (!LoadFileToStream(localFilePath, content)) return false;
+    {
+      ContentUploadScope upload;
+      document->setContentStream(content, kPdfContentType, std::string(), true);
+    }
+    getClient()->refreshByPath(*this, path);
+    return true;
+  } catch (const libcmis::Exception& e) {
+    if (e.getType() == "CURLE_COULDNT_CONNECT") return false;
+  } catch (...) {
+  }
+  // The content may or may not have been stored: show what the server now holds.
+  try {
+    getClient()->refreshByPath(*this, path);
+  } catch (...) {
+  }
+  return false;
+}
+
+bool CmisObject::downloadContent(const std::wstring& localPath) {
+  libcmis::DocumentPtr document = AsDocument(object);
+  if (!document) return false;
+  try {
+    boost::shared_ptr<std::istream> content;
+    {
+      ContentDownloadScope download;
+      content = document->getContentStream(std::string());
+    }
+    if (!SaveStreamToFile(localPath, content)) return false;
+    localFilePath = localPath;
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+}  // namespace vesko

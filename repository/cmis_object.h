@@ -1,0 +1,111 @@
+// One CMIS folder or document as the program sees it: the libcmis object it was read from,
+// the connection data of its client, its properties as ready texts, its permissions and the
+// document workflow against the server (check out, discard, check in, upload, download).
+#pragma once
+
+#include <libcmis/object.hxx>
+
+#include <boost/date_time/posix_time/ptime.hpp>
+#include <boost/shared_ptr.hpp>
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+namespace vesko {
+
+class CCmisClient;
+
+// What a CmisObject holds; decided when it is read from the server.
+enum CmisObjectKind {
+  CmisKindUnread = 0,
+  CmisKindFolder = 1,
+  CmisKindDocument = 2,  // a document that is not a PDF
+  CmisKindPdf = 3,
+};
+
+class CmisObject {
+ public:
+  // Holds `object` unread: kind 0, texts empty, flags false, length 0.
+  CmisObject(const std::string& url, const std::string& repositoryId, const std::string& user,
+             const std::string& password, int serverKind, libcmis::ObjectPtr object);
+  virtual ~CmisObject();
+
+  CmisObject(const CmisObject&) = delete;
+  CmisObject& operator=(const CmisObject&) = delete;
+
+  // Replaces the held object and every property text, flag and the kind from `o` (nothing
+  // when `o` is empty). Throws what the library throws; members set before that keep their
+  // new values.
+  void readFrom(const libcmis::ObjectPtr& o);
+
+  // The client of this object's account and repository (made with a new session when the
+  // factory holds none). Throws what opening the session throws.
+  boost::shared_ptr<CCmisClient> getClient() const;
+
+  // Re-reads this object from the server: from `version` when given (by its path, or by its
+  // id when it has none), otherwise by this object's path or id. Throws on failure.
+  void refresh(const libcmis::Object* version = nullptr);
+  bool tryRefresh();
+
+  bool updateProperty(const std::string& propertyId, const std::string& value);
+  bool updateProperties(const std::map<std::string, std::string>& values);
+
+  // Checks the document out. True once the server has checked it out; `workingCopy` then
+  // receives the private working copy unless re-reading this object or caching the copy
+  // failed, in which case it is left as it was.
+  bool checkOut(boost::shared_ptr<CmisObject>& workingCopy);
+  // Discards the check-out: cancels the private working copy (this object or, when this is
+  // the checked-out document, its working copy) and re-reads this object as the latest version.
+  bool cancelCheckOut();
+  // Checks in the local copy as a new major or minor version; an empty file name sends `name`.
+  bool checkIn(const std::string& fileName, bool majorVersion);
+  // Replaces the server content with the local copy, then re-reads the object.
+  bool uploadContent();
+  // Saves the content into `localPath`; an existing file there is replaced only on success.
+  bool downloadContent(const std::wstring& localPath);
+  void setLocalFilePath(const std::wstring& path) { localFilePath = path; }
+
+  int kind = CmisKindUnread;
+  std::wstring localFilePath;
+  std::string sessionUser;
+  libcmis::ObjectPtr object;
+  const std::string url;
+  const std::string user;
+  const std::string password;
+  const std::string repositoryId;
+  std::string id;
+  std::string name;
+  std::string contentStreamFileName;
+  std::string createdBy;
+  std::string creationDate;  // "%Y-%m-%d %H:%M:%S"
+  std::string lastModifiedBy;
+  std::string lastModificationDate;
+  std::string description;
+  std::string path;  // first of the object's paths; key of the client's caches
+  std::string versionLabel;
+  bool canCheckOut = false;
+  bool canCheckIn = false;
+  bool canCancelCheckOut = false;
+  bool isVersionSeriesCheckedOut = false;
+  bool canCreateDocument = false;  // folders only
+  bool canCreateFolder = false;    // folders only
+  std::string checkedOutBy;        // empty unless the version series is checked out
+  std::int64_t contentLength = 0;  // documents only
+  const int serverKind;
+};
+
+// First value of a boolean property; false when it is absent or has no value.
+bool ReadBoolProperty(const libcmis::ObjectPtr& o, const std::string& propertyId);
+// First value of a property as text; empty when it is absent or has no value.
+std::string ReadStringProperty(const libcmis::ObjectPtr& o, const std::string& propertyId);
+// "%Y-%m-%d %H:%M:%S" as the library delivers it; "not-a-date-time" for an absent date.
+std::string FormatCmisDateTime(const boost::posix_time::ptime& value);
+// True when the name ends in ".pdf" or ".ppdf", in any letter case.
+bool IsPdfName(const std::string& name);
+
+// Every worker thread calls this as its last step: releases the thread's state in the crypto
+// library where that library does not free it by itself.
+void ReleaseThreadTlsState();
+
+}  // namespace vesko

@@ -1,0 +1,26 @@
+// Local files behind the content transfer: reading a working copy into a stream for an
+// upload, writing downloaded content to a working copy, and the size of a local file.
+#pragma once
+
+#include <boost/shared_ptr.hpp>
+
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+
+namespace vesko {
+
+// Size of the file in bytes; 0 when it cannot be opened (missing, no access, not a file).
+std::uint64_t GetLocalFileSize(const std::wstring& path);
+
+// Reads the whole file into a new in-memory binary stream, positioned at its start. `stream`
+// receives the new stream also when the read fails. False when the file cannot be opened or
+// delivers fewer bytes than its size.
+bool LoadFileToStream(const std::wstring& path, boost::shared_ptr<std::ostream>& stream);
+
+// Writes everything from the stream's current position to its end into the file. The content
+// goes to a temporary file in the same folder first, which replaces `path` only when every
+// byte has been written and the file closed, so a failed write never damages an existing copy.
+bool SaveStreamToFile(const std::wstring& path, const boost::shared_ptr<std::istream>& stream);
+
+}  // namespace vesko
