@@ -1,8 +1,19 @@
 #include "repository/cmis_object.h"
 
+#include "repository/text.h"
+#include "tests/fixtures/temp_dir.h"
+
+#include <libcmis/allowable-actions.hxx>
+#include <libcmis/document.hxx>
+#include <libcmis/exception.hxx>
+#include <libcmis/property-type.hxx>
+#include <libcmis/property.hxx>
+
 #include <boost/date_time/posix_time/posix_time.hpp>
 
 #include <gtest/gtest.h>
+
+#include <sstream>
 
 namespace vesko {
 namespace {
@@ -53,6 +64,184 @@ TEST(CmisObjectTest, NewObjectHoldsItsConnectionDataAndNothingElse) {
   EXPECT_FALSE(o.updateProperty("cmis:description", "x"));
   EXPECT_FALSE(o.updateProperties({{"cmis:description", "x"}}));
   EXPECT_TRUE(o.localFilePath.empty());
+}
+
+// Library objects built in memory, as the AtomPub binding would have parsed them.
+class Actions : public libcmis::AllowableActions {
+ public:
+  explicit Actions(std::map<libcmis::ObjectAction::Type, bool> states) { m_states = states; }
+};
+
+void SetProperty(libcmis::Object& o, const std::string& id, libcmis::PropertyType::Type type,
+                 const std::string& value) {
+  libcmis::PropertyTypePtr definition(new libcmis::PropertyType());
+  definition->setId(id);
+  definition->setType(type);
+  o.getProperties()[id] =
+      libcmis::PropertyPtr(new libcmis::Property(definition, std::vector<std::string>(1, value)));
+}
+
+void SetText(libcmis::Object& o, const std::string& id, const std::string& value) {
+  SetProperty(o, id, libcmis::PropertyType::String, value);
+}
+
+class FakeFolder : public libcmis::Object {
+ public:
+  FakeFolder() : libcmis::Object(nullptr) { SetText(*this, "cmis:baseTypeId", "cmis:folder"); }
+  void setActions(std::map<libcmis::ObjectAction::Type, bool> states) {
+    m_allowableActions.reset(new Actions(states));
+  }
+  std::vector<std::string> getPaths() override { return paths; }
+  void refresh() override {}
+  void remove(bool) override {}
+  void move(boost::shared_ptr<libcmis::Folder>, boost::shared_ptr<libcmis::Folder>) override {}
+  libcmis::ObjectPtr updateProperties(const libcmis::PropertyPtrMap&) override {
+    throw libcmis::Exception("no server here", "runtime");
+  }
+
+  std::vector<std::string> paths;
+};
+
+class FakeDocument : public libcmis::Document {
+ public:
+  FakeDocument() : libcmis::Object(nullptr), libcmis::Document(nullptr) {
+    SetText(*this, "cmis:baseTypeId", "cmis:document");
+  }
+  std::vector<std::string> getPaths() override { return paths; }
+  std::vector<boost::shared_ptr<libcmis::Folder>> getParents() override { return {}; }
+  boost::shared_ptr<std::istream> getContentStream(std::string) override {
+    if (!content) throw libcmis::Exception("connection lost", "runtime");
+    return content;
+  }
+  void setContentStream(boost::shared_ptr<std::ostream>, std::string, std::string, bool) override {}
+  libcmis::DocumentPtr checkOut() override { return libcmis::DocumentPtr(); }
+  void cancelCheckout() override {}
+  libcmis::DocumentPtr checkIn(bool, std::string, const libcmis::PropertyPtrMap&,
+                               boost::shared_ptr<std::ostream>, std::string,
+                               std::string) override {
+    return libcmis::DocumentPtr();
+  }
+  std::vector<libcmis::DocumentPtr> getAllVersions() override { return {}; }
+  void refresh() override {}
+  void remove(bool) override {}
+  void move(boost::shared_ptr<libcmis::Folder>, boost::shared_ptr<libcmis::Folder>) override {}
+  libcmis::ObjectPtr updateProperties(const libcmis::PropertyPtrMap&) override {
+    throw libcmis::Exception("no server here", "runtime");
+  }
+
+  std::vector<std::string> paths;
+  boost::shared_ptr<std::istream> content;
+};
+
+CmisObject Wrapper() {
+  return CmisObject("http://127.0.0.1:1/atom", "repo", "ann", "pw", 2, libcmis::ObjectPtr());
+}
+
+TEST(ReadFromTest, FolderReadsItsCreatePermissionsAndKind) {
+  using libcmis::ObjectAction;
+  boost::shared_ptr<FakeFolder> folder(new FakeFolder());
+  SetText(*folder, "cmis:objectId", "f-1");
+  SetText(*folder, "cmis:name", "Reports.pdf");  // a folder stays a folder whatever its name
+  folder->paths = {"/Reports.pdf", "/Other"};
+  folder->setActions({{ObjectAction::CreateDocument, true},
+                      {ObjectAction::CreateFolder, false},
+                      {ObjectAction::CheckOut, true}});
+  CmisObject o = Wrapper();
+  o.readFrom(folder);
+  EXPECT_EQ(o.kind, CmisKindFolder);
+  EXPECT_EQ(o.id, "f-1");
+  EXPECT_EQ(o.path, "/Reports.pdf");
+  EXPECT_TRUE(o.canCreateDocument);
+  EXPECT_FALSE(o.canCreateFolder);
+  EXPECT_TRUE(o.canCheckOut);
+  EXPECT_EQ(o.object, folder);
+}
+
+TEST(ReadFromTest, DocumentKindFollowsItsName) {
+  const struct {
+    const char* name;
+    int kind;
+  } rows[] = {{"Q1.PDF", CmisKindPdf}, {"q1.ppdf", CmisKindPdf}, {"notes.txt", CmisKindDocument},
+              {"pdf", CmisKindDocument}, {"", CmisKindDocument}};
+  for (const auto& row : rows) {
+    boost::shared_ptr<FakeDocument> document(new FakeDocument());
+    SetText(*document, "cmis:name", row.name);
+    CmisObject o = Wrapper();
+    o.readFrom(document);
+    EXPECT_EQ(o.kind, row.kind) << row.name;
+  }
+}
+
+TEST(ReadFromTest, MissingPropertiesReadAsEmptyFalseAndNotADate) {
+  boost::shared_ptr<FakeDocument> document(new FakeDocument());
+  SetText(*document, "cmis:name", "a.pdf");
+  SetText(*document, "cmis:versionSeriesCheckedOutBy", "bob");  // without the checked-out flag
+  SetProperty(*document, "cmis:lastModificationDate", libcmis::PropertyType::DateTime,
+              "2026-05-04T03:02:01.123Z");
+  CmisObject o = Wrapper();
+  o.path = "/kept/a.pdf";
+  o.canCreateFolder = true;
+  o.readFrom(document);
+  EXPECT_FALSE(o.canCheckOut || o.canCheckIn || o.canCancelCheckOut);
+  EXPECT_FALSE(o.isVersionSeriesCheckedOut);
+  EXPECT_EQ(o.checkedOutBy, "");
+  EXPECT_EQ(o.creationDate, "not-a-date-time");
+  EXPECT_EQ(o.lastModificationDate, "2026-05-04 03:02:01");
+  EXPECT_EQ(o.path, "/kept/a.pdf");  // no path reported: the former one stays
+  EXPECT_TRUE(o.canCreateFolder);    // folder flags are read for folders only
+  EXPECT_EQ(o.description, "");
+  EXPECT_EQ(o.versionLabel, "");
+}
+
+TEST(ReadFromTest, CheckedOutDocumentNamesItsHolderAndKeepsLengthsBeyondTwoGigabytes) {
+  boost::shared_ptr<FakeDocument> document(new FakeDocument());
+  SetText(*document, "cmis:name", "big.pdf");
+  SetProperty(*document, "cmis:isVersionSeriesCheckedOut", libcmis::PropertyType::Bool, "true");
+  SetText(*document, "cmis:versionSeriesCheckedOutBy", "bob");
+  SetText(*document, "cmis:versionLabel", "2.1");
+  SetText(*document, "cmis:description", "Quarterly figures");
+  SetProperty(*document, "cmis:contentStreamLength", libcmis::PropertyType::Integer, "3000000123");
+  document->paths = {"/A/big.pdf"};
+  CmisObject o = Wrapper();
+  o.readFrom(document);
+  EXPECT_TRUE(o.isVersionSeriesCheckedOut);
+  EXPECT_EQ(o.checkedOutBy, "bob");
+  EXPECT_EQ(o.versionLabel, "2.1");
+  EXPECT_EQ(o.description, "Quarterly figures");
+  EXPECT_EQ(o.contentLength, 3000000123LL);
+  EXPECT_EQ(o.path, "/A/big.pdf");
+}
+
+TEST(DownloadContentTest, FailedDownloadKeepsTheLocalCopyAndItsPath) {
+  vtest::TempDir dir;
+  const std::string copy = dir.write("a.pdf", "edited locally");
+  boost::shared_ptr<FakeDocument> document(new FakeDocument());
+  CmisObject o("http://127.0.0.1:1/atom", "repo", "ann", "pw", 2, document);
+  o.setLocalFilePath(L"/before.pdf");
+
+  EXPECT_FALSE(o.downloadContent(Utf8ToWide(copy)));  // the server fails the request
+  EXPECT_EQ(vtest::readFile(copy), "edited locally");
+  EXPECT_EQ(o.localFilePath, L"/before.pdf");
+
+  document->content.reset(new std::istringstream("%PDF-1.7 new content"));
+  EXPECT_TRUE(o.downloadContent(Utf8ToWide(copy)));
+  EXPECT_EQ(vtest::readFile(copy), "%PDF-1.7 new content");
+  EXPECT_EQ(o.localFilePath, Utf8ToWide(copy));
+}
+
+TEST(WorkflowTest, FolderRefusesDocumentOperationsWithoutARequest) {
+  boost::shared_ptr<FakeFolder> folder(new FakeFolder());
+  CmisObject o("http://127.0.0.1:1/atom", "repo", "ann", "pw", 2, folder);
+  o.setLocalFilePath(L"/tmp/whatever.pdf");
+  boost::shared_ptr<CmisObject> copy;
+  EXPECT_FALSE(o.checkOut(copy));
+  EXPECT_FALSE(o.cancelCheckOut());
+  EXPECT_FALSE(o.checkIn("x.pdf", true));
+  EXPECT_FALSE(o.uploadContent());
+  EXPECT_FALSE(o.downloadContent(L"/tmp/never-written.pdf"));
+  // Ids the object does not have: nothing to send.
+  EXPECT_FALSE(o.updateProperties({{"cmis:nothing", "x"}}));
+  EXPECT_FALSE(o.updateProperty("cmis:nothing", "x"));
 }
 
 }  // namespace
