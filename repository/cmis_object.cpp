@@ -3,6 +3,7 @@
 #include "repository/cmis_client.h"
 #include "repository/cmis_client_factory.h"
 #include "repository/local_files.h"
+#include "repository/transport.h"
 
 #include <libcmis/allowable-actions.hxx>
 #include <libcmis/document.hxx>
@@ -26,15 +27,6 @@ namespace vesko {
 namespace {
 
 const char kPdfContentType[] = "application/pdf";
-
-// PROVISIONAL, until repository/transport.h offers its content-transfer scopes: these mark
-// nothing, so downloads and uploads run with the library's plain transport rules.
-struct ContentDownloadScope {
-  ContentDownloadScope() {}
-};
-struct ContentUploadScope {
-  ContentUploadScope() {}
-};
 
 libcmis::DocumentPtr AsDocument(const libcmis::ObjectPtr& o) {
   return boost::dynamic_pointer_cast<libcmis::Document>(o);
@@ -292,10 +284,7 @@ bool CmisObject::uploadContent() {
   try {
     boost::shared_ptr<std::ostream> content;
     if (!LoadFileToStream(localFilePath, content)) return false;
-    {
-      ContentUploadScope upload;
-      document->setContentStream(content, kPdfContentType, std::string(), true);
-    }
+    UploadContentStream(*document, content, kPdfContentType, std::string(), true);
     getClient()->refreshByPath(*this, path);
     return true;
   } catch (const libcmis::Exception& e) {
