@@ -1,0 +1,62 @@
+#include "repository/connector_session.h"
+
+#include <curl/curl.h>
+#include <libxml/parser.h>
+#include <sys/stat.h>
+
+#include "platform/win/files.h"
+#include "repository/text.h"
+
+namespace vesko {
+
+std::string CaCertPath;
+ConnectorSession* SessionInstance = nullptr;
+
+namespace {
+
+const DWORD kModulePathBufferLength = 260;
+
+// "cacert.pem" in the "plugins" folder beside the host executable.
+std::wstring BundlePathBesideHost() {
+  WCHAR executable[kModulePathBufferLength] = {};
+  const DWORD length = GetModuleFileNameW(nullptr, executable, kModulePathBufferLength);
+  std::wstring folder(executable, length < kModulePathBufferLength ? length
+                                                                   : kModulePathBufferLength);
+  folder = folder.substr(0, folder.find(L'\0'));
+  const size_t separator = folder.rfind(L'/');
+  folder = separator == std::wstring::npos ? std::wstring() : folder.substr(0, separator);
+  return folder + L"/plugins/cacert.pem";
+}
+
+bool FileExists(const std::string& path) {
+  struct stat info {};
+  return !path.empty() && stat(path.c_str(), &info) == 0;
+}
+
+}  // namespace
+
+ConnectorSession::ConnectorSession() {
+  const std::string bundle = WideToAnsi(BundlePathBesideHost());
+  if (FileExists(bundle)) CaCertPath = bundle;
+}
+
+ConnectorSession::~ConnectorSession() = default;
+
+ConnectorSession* ConnectorSession::Instance() {
+  if (SessionInstance == nullptr) {
+    SessionInstance = new ConnectorSession();
+    curl_global_init(CURL_GLOBAL_ALL);
+    xmlInitParser();
+  }
+  return SessionInstance;
+}
+
+void ConnectorSession::Destroy() {
+  if (SessionInstance == nullptr) return;
+  delete SessionInstance;
+  SessionInstance = nullptr;
+  curl_global_cleanup();
+  xmlCleanupParser();
+}
+
+}  // namespace vesko

@@ -1,0 +1,31 @@
+// Protection of passwords before they become part of stored preference keys.
+//
+// AES-128 in CBC mode with a key and an initialisation vector that belong to the
+// installation: the key file holds 32 random bytes (the key, then the IV) and is created on
+// first use with mode 0600, in $XDG_CONFIG_HOME (or ~/.config) under
+// "vesko-archive-connector/protection.key". The environment variable
+// VESKO_CONNECTOR_KEY_FILE names another file. The key material is never logged or shown.
+//
+// Protection is deterministic -- the same text always gives the same protected value, since
+// protected values are parts of stored keys that must be found again. A protected value is
+// base64 (with a CR LF after every 76 characters) of the cipher text of the UTF-8 text padded
+// with p bytes of value p (1 to 16). Nothing here throws; without a usable key file both
+// directions give empty text.
+#pragma once
+
+#include <string>
+
+namespace vesko {
+
+std::wstring ProtectValue(const std::wstring& plain);
+std::wstring UnprotectValue(const std::wstring& protectedValue);
+
+// The byte-level halves: padding + AES-128-CBC, and the reverse. Decryption gives empty text
+// when the cipher text is empty or not a whole number of blocks.
+std::string AesEncryptString(const std::string& plain);
+std::string AesDecryptString(const std::string& cipher);
+
+// Where the key file is looked for (see above); empty when no home folder is known.
+std::string ProtectionKeyFilePath();
+
+}  // namespace vesko

@@ -1,0 +1,159 @@
+#include "repository/text.h"
+
+#include <vector>
+
+#include "platform/win/text.h"
+
+namespace vesko {
+
+namespace {
+
+// Whole-input conversions without flags, so that malformed input is converted rather than
+// rejected: ask for the length first, then fill a buffer of exactly that length.
+std::wstring MultiByteToWide(UINT codePage, const std::string& text) {
+  if (text.empty()) return std::wstring();
+  const int length = static_cast<int>(text.size());
+  const int needed = MultiByteToWideChar(codePage, 0, text.data(), length, nullptr, 0);
+  if (needed <= 0) return std::wstring();
+  std::wstring result(static_cast<size_t>(needed), L'\0');
+  const int written = MultiByteToWideChar(codePage, 0, text.data(), length, &result[0], needed);
+  result.resize(written > 0 ? static_cast<size_t>(written) : 0);
+  return result;
+}
+
+std::string WideToMultiByte(UINT codePage, const std::wstring& text) {
+  if (text.empty()) return std::string();
+  const int length = static_cast<int>(text.size());
+  const int needed =
+      WideCharToMultiByte(codePage, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
+  if (needed <= 0) return std::string();
+  std::string result(static_cast<size_t>(needed), '\0');
+  const int written = WideCharToMultiByte(codePage, 0, text.data(), length, &result[0], needed,
+                                          nullptr, nullptr);
+  result.resize(written > 0 ? static_cast<size_t>(written) : 0);
+  return result;
+}
+
+const char kHexDigits[] = "0123456789ABCDEF";
+const char kBase64Alphabet[] =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+const int kBase64LineLength = 76;
+
+// Value of a base64 character, or -1 for anything outside the alphabet.
+int Base64Value(char c) {
+  if (c >= 'A' && c <= 'Z') return c - 'A';
+  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+  if (c >= '0' && c <= '9') return c - '0' + 52;
+  if (c == '+') return 62;
+  if (c == '/') return 63;
+  return -1;
+}
+
+bool IsUnreservedInQuery(unsigned char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+         c == '.' || c == '-' || c == '_';
+}
+
+}  // namespace
+
+std::wstring Utf8ToWide(const std::string& utf8) { return MultiByteToWide(CP_UTF8, utf8); }
+
+std::string WideToUtf8(const std::wstring& wide) { return WideToMultiByte(CP_UTF8, wide); }
+
+std::wstring AnsiToWide(const std::string& ansi) { return MultiByteToWide(CP_ACP, ansi); }
+
+std::string WideToAnsi(const std::wstring& wide) { return WideToMultiByte(CP_ACP, wide); }
+
+std::string PercentEncodeByte(unsigned char byte) {
+  std::string encoded(1, '%');
+  encoded += kHexDigits[byte >> 4];
+  encoded += kHexDigits[byte & 0x0F];
+  return encoded;
+}
+
+std::string UrlEncode(const std::string& value) {
+  std::string encoded;
+  encoded.reserve(value.size() * 3);
+  for (char ch : value) {
+    const unsigned char c = static_cast<unsigned char>(ch);
+    if (IsUnreservedInQuery(c))
+      encoded += ch;
+    else if (c == ' ')
+      encoded += '+';
+    else
+      encoded += PercentEncodeByte(c);
+  }
+  return encoded;
+}
+
+std::string Base64Encode(const unsigned char* data, int length) {
+  std::string encoded;
+  if (data == nullptr || length <= 0) return encoded;
+  const int whole = length - length % 3;
+  encoded.reserve(static_cast<size_t>(length / 3 + 1) * 4 +
+                  static_cast<size_t>(length / 57 + 1) * 2);
+  int lineLength = 0;
+  for (int i = 0; i < whole; i += 3) {
+    const unsigned group = (unsigned(data[i]) << 16) | (unsigned(data[i + 1]) << 8) | data[i + 2];
+    encoded += kBase64Alphabet[(group >> 18) & 0x3F];
+    encoded += kBase64Alphabet[(group >> 12) & 0x3F];
+    encoded += kBase64Alphabet[(group >> 6) & 0x3F];
+    encoded += kBase64Alphabet[group & 0x3F];
+    lineLength += 4;
+    if (lineLength == kBase64LineLength) {
+      encoded += "\r\n";
+      lineLength = 0;
+    }
+  }
+  const int rest = length - whole;
+  if (rest == 1) {
+    const unsigned b0 = data[whole];
+    encoded += kBase64Alphabet[b0 >> 2];
+    encoded += kBase64Alphabet[(b0 & 0x03) << 4];
+    encoded += "==";
+  } else if (rest == 2) {
+    const unsigned b0 = data[whole];
+    const unsigned b1 = data[whole + 1];
+    encoded += kBase64Alphabet[b0 >> 2];
+    encoded += kBase64Alphabet[((b0 & 0x03) << 4) | (b1 >> 4)];
+    encoded += kBase64Alphabet[(b1 & 0x0F) << 2];
+    encoded += '=';
+  }
+  return encoded;
+}
+
+std::string Base64Encode(const std::string& bytes) {
+  return Base64Encode(reinterpret_cast<const unsigned char*>(bytes.data()),
+                      static_cast<int>(bytes.size()));
+}
+
+std::string Base64Decode(const char* text, int length) {
+  std::string decoded;
+  if (text == nullptr || length <= 0) return decoded;
+  // Inside a group, a character outside the alphabet counts as 0.
+  auto value = [](char c) { return Base64Value(c) < 0 ? 0 : Base64Value(c); };
+  int position = 0;
+  while (position < length) {
+    if (Base64Value(text[position]) < 0 || length - position < 4) {
+      ++position;
+      continue;
+    }
+    const char* group = text + position;
+    const int v0 = Base64Value(group[0]);
+    const int v1 = value(group[1]);
+    decoded += static_cast<char>((v0 << 2) | (v1 >> 4));
+    if (group[2] != '=') {
+      const int v2 = value(group[2]);
+      decoded += static_cast<char>(((v1 & 0x0F) << 4) | (v2 >> 2));
+      if (group[3] != '=') decoded += static_cast<char>(((v2 & 0x03) << 6) | value(group[3]));
+    }
+    position += 4;
+  }
+  return decoded;
+}
+
+std::string Base64Decode(const std::string& text) {
+  return Base64Decode(text.data(), static_cast<int>(text.size()));
+}
+
+}  // namespace vesko

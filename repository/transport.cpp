@@ -1,0 +1,234 @@
+#include "repository/transport.h"
+
+#include <curl/curl.h>
+
+#include <cstdarg>
+#include <cstring>
+#include <mutex>
+#include <unordered_map>
+
+#include "repository/connector_session.h"
+
+extern "C" {
+CURLcode __real_curl_easy_setopt(CURL* handle, CURLoption option, ...);
+CURLcode __real_curl_easy_perform(CURL* handle);
+void __real_curl_easy_reset(CURL* handle);
+void __real_curl_easy_cleanup(CURL* handle);
+}
+
+namespace vesko {
+
+namespace {
+
+// What this layer knows of one easy handle since its last reset.
+struct HandleState {
+  // The library asked for certificate checks to be off (its no-certificate-check flag).
+  bool checksOffRequested = false;
+  // The last transfer failed certificate verification; the handle has not been reset since.
+  bool failedVerification = false;
+  std::string verificationError;
+  // An upload (CURLOPT_UPLOAD) is set up.
+  bool uploading = false;
+  char* errorBuffer = nullptr;
+  std::string url;
+};
+
+std::mutex handlesMutex;
+std::unordered_map<CURL*, HandleState> handles;
+
+HandleState Snapshot(CURL* handle) {
+  std::lock_guard<std::mutex> lock(handlesMutex);
+  return handles[handle];
+}
+
+template <typename Change>
+void Update(CURL* handle, Change change) {
+  std::lock_guard<std::mutex> lock(handlesMutex);
+  change(handles[handle]);
+}
+
+// One content upload running on this thread (UploadContentStream).
+struct UploadAttempts {
+  int rejectedWith400 = 0;
+  // A second HTTP 400: the transfer was reported to the library as done so that it stops
+  // retrying; the failure itself is kept here.
+  bool rejectedAgain = false;
+  std::string rejectionText;
+  std::string rejectionUrl;
+  CURLcode lastResult = CURLE_OK;
+  std::string lastErrorText;
+};
+
+thread_local bool downloadUrlPending = false;
+thread_local UploadAttempts* currentUpload = nullptr;
+
+std::string ErrorText(const HandleState& state, CURLcode code) {
+  if (state.errorBuffer != nullptr && state.errorBuffer[0] != '\0') return state.errorBuffer;
+  return curl_easy_strerror(code);
+}
+
+void ApplyServerTrust(CURL* handle, const HandleState& state) {
+  if (state.checksOffRequested) return;
+  __real_curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
+  __real_curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
+  const std::string bundle = CaCertPath;
+  if (!bundle.empty()) __real_curl_easy_setopt(handle, CURLOPT_CAINFO, bundle.c_str());
+}
+
+// The transfer is being run again after its server failed verification: connect and shake
+// hands only, with checks off, so that the certificate can be read (CURLINFO_CERTINFO), and
+// keep the verification failure as the transfer's result.
+CURLcode ReadCertificateOnly(CURL* handle, const HandleState& state) {
+  __real_curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 0L);
+  __real_curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 0L);
+  __real_curl_easy_setopt(handle, CURLOPT_CONNECT_ONLY, 1L);
+  __real_curl_easy_perform(handle);
+  __real_curl_easy_setopt(handle, CURLOPT_CONNECT_ONLY, 0L);
+  if (state.errorBuffer != nullptr) {
+    std::strncpy(state.errorBuffer, state.verificationError.c_str(), CURL_ERROR_SIZE - 1);
+    state.errorBuffer[CURL_ERROR_SIZE - 1] = '\0';
+  }
+  return CURLE_PEER_FAILED_VERIFICATION;
+}
+
+// Follows the transfers of a content upload (the PUTs and the library's re-read after them);
+// returns the result to give the library.
+CURLcode FollowUpload(CURL* handle, const HandleState& state, CURLcode result,
+                      UploadAttempts& upload) {
+  upload.lastResult = result;
+  upload.lastErrorText = result == CURLE_OK ? std::string() : ErrorText(state, result);
+  if (!state.uploading || result != CURLE_HTTP_RETURNED_ERROR) return result;
+  long status = 0;
+  curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
+  if (status == 400 && ++upload.rejectedWith400 > 1) {
+    upload.rejectedAgain = true;
+    upload.rejectionText = upload.lastErrorText;
+    upload.rejectionUrl = state.url;
+    return CURLE_OK;
+  }
+  return result;
+}
+
+// The library's conversion of a transfer answered with HTTP 400.
+libcmis::Exception RejectedUploadError(const UploadAttempts& upload) {
+  return libcmis::Exception("CURL error - " + std::to_string(int(CURLE_HTTP_RETURNED_ERROR)) +
+                                ": " + upload.rejectionText + ": " + upload.rejectionUrl,
+                            "invalidArgument");
+}
+
+}  // namespace
+
+ContentDownloadScope::ContentDownloadScope() : outerPending_(downloadUrlPending) {
+  downloadUrlPending = true;
+}
+
+ContentDownloadScope::~ContentDownloadScope() { downloadUrlPending = outerPending_; }
+
+std::string WithRedirectFollow(const std::string& contentUrl) {
+  return contentUrl + (contentUrl.find('?') == std::string::npos ? "?" : "&") +
+         "redirectFollow=1";
+}
+
+void UploadContentStream(libcmis::Document& document, boost::shared_ptr<std::ostream> stream,
+                         const std::string& contentType, const std::string& fileName,
+                         bool overwrite) {
+  UploadAttempts upload;
+  UploadAttempts* const outer = currentUpload;
+  currentUpload = &upload;
+  struct Restore {
+    UploadAttempts* outer;
+    ~Restore() { currentUpload = outer; }
+  } restore{outer};
+
+  try {
+    document.setContentStream(stream, contentType, fileName, overwrite);
+  } catch (const libcmis::Exception&) {
+    if (upload.rejectedAgain) throw RejectedUploadError(upload);
+    if (upload.lastResult == CURLE_COULDNT_CONNECT)
+      throw libcmis::Exception(upload.lastErrorText, "CURLE_COULDNT_CONNECT");
+    throw;
+  }
+  if (upload.rejectedAgain) throw RejectedUploadError(upload);
+}
+
+}  // namespace vesko
+
+using vesko::HandleState;
+
+extern "C" {
+
+CURLcode __wrap_curl_easy_setopt(CURL* handle, CURLoption option, ...) {
+  va_list arguments;
+  va_start(arguments, option);
+  CURLcode result;
+  if (option < CURLOPTTYPE_OBJECTPOINT) {
+    const long value = va_arg(arguments, long);
+    result = __real_curl_easy_setopt(handle, option, value);
+    if (result == CURLE_OK &&
+        (option == CURLOPT_SSL_VERIFYPEER || option == CURLOPT_SSL_VERIFYHOST ||
+         option == CURLOPT_UPLOAD)) {
+      vesko::Update(handle, [&](HandleState& state) {
+        if (option == CURLOPT_UPLOAD)
+          state.uploading = value != 0;
+        else if (value == 0)
+          state.checksOffRequested = true;
+      });
+    }
+  } else if (option >= CURLOPTTYPE_OFF_T && option < CURLOPTTYPE_BLOB) {
+    result = __real_curl_easy_setopt(handle, option, va_arg(arguments, curl_off_t));
+  } else {
+    // Object, string and function pointers, and blobs.
+    void* value = va_arg(arguments, void*);
+    std::string rewrittenUrl;
+    if (option == CURLOPT_URL && value != nullptr && vesko::downloadUrlPending) {
+      vesko::downloadUrlPending = false;
+      rewrittenUrl = vesko::WithRedirectFollow(static_cast<const char*>(value));
+      value = &rewrittenUrl[0];  // libcurl keeps its own copy
+    }
+    result = __real_curl_easy_setopt(handle, option, value);
+    if (result == CURLE_OK && (option == CURLOPT_URL || option == CURLOPT_ERRORBUFFER)) {
+      vesko::Update(handle, [&](HandleState& state) {
+        if (option == CURLOPT_URL)
+          state.url = value != nullptr ? static_cast<const char*>(value) : "";
+        else
+          state.errorBuffer = static_cast<char*>(value);
+      });
+    }
+  }
+  va_end(arguments);
+  return result;
+}
+
+CURLcode __wrap_curl_easy_perform(CURL* handle) {
+  const HandleState state = vesko::Snapshot(handle);
+  if (state.failedVerification) return vesko::ReadCertificateOnly(handle, state);
+
+  vesko::ApplyServerTrust(handle, state);
+  CURLcode result = __real_curl_easy_perform(handle);
+  if (result == CURLE_PEER_FAILED_VERIFICATION) {
+    const std::string error = vesko::ErrorText(state, result);
+    vesko::Update(handle, [&](HandleState& s) {
+      s.failedVerification = true;
+      s.verificationError = error;
+    });
+  }
+  if (vesko::currentUpload != nullptr)
+    result = vesko::FollowUpload(handle, state, result, *vesko::currentUpload);
+  return result;
+}
+
+void __wrap_curl_easy_reset(CURL* handle) {
+  __real_curl_easy_reset(handle);
+  std::lock_guard<std::mutex> lock(vesko::handlesMutex);
+  vesko::handles.erase(handle);
+}
+
+void __wrap_curl_easy_cleanup(CURL* handle) {
+  {
+    std::lock_guard<std::mutex> lock(vesko::handlesMutex);
+    vesko::handles.erase(handle);
+  }
+  __real_curl_easy_cleanup(handle);
+}
+
+}  // extern "C"

@@ -1,0 +1,62 @@
+// The connector's own rules inside libcmis's HTTP transport.
+//
+// libcmis sends every request with libcurl. The binaries that link vesko_repository route
+// curl_easy_setopt, curl_easy_perform, curl_easy_reset and curl_easy_cleanup -- libcmis's
+// calls and the connector's own -- through this layer (the linker's --wrap), which adds:
+//
+//  * Server trust, on every transfer: unless the library itself switched certificate checks
+//    off for the request (a session whose no-certificate-check flag is set), the server's
+//    certificate and host name are verified, against the bundle CaCertPath when it is set,
+//    otherwise against the default trust store.
+//  * No request after a failed verification: when the library re-runs a transfer on the same
+//    handle after it failed certificate verification (which it does to obtain the
+//    certificate for its validation handler), only a TLS handshake runs -- enough to read
+//    the certificate -- and the transfer keeps its verification failure. Nothing of the
+//    request (request line, headers, credentials, body) reaches that server.
+//  * Content download: see ContentDownloadScope.
+//  * Content upload: see UploadContentStream.
+//
+// The per-handle bookkeeping is thread-safe; the two content scopes belong to the thread that
+// opens them.
+#pragma once
+
+#include <libcmis/document.hxx>
+
+#include <boost/shared_ptr.hpp>
+
+#include <ostream>
+#include <string>
+
+namespace vesko {
+
+// While alive on this thread, the next request URL that the thread gives libcurl is the
+// document's content URL with "redirectFollow=1" added ("&" when it already holds a "?",
+// otherwise "?"). Open it right around libcmis::Document::getContentStream:
+//
+//   { ContentDownloadScope download; content = document->getContentStream(); }
+class ContentDownloadScope {
+ public:
+  ContentDownloadScope();
+  ~ContentDownloadScope();
+  ContentDownloadScope(const ContentDownloadScope&) = delete;
+  ContentDownloadScope& operator=(const ContentDownloadScope&) = delete;
+
+ private:
+  bool outerPending_;
+};
+
+// The content URL with the download parameter added.
+std::string WithRedirectFollow(const std::string& contentUrl);
+
+// libcmis::Document::setContentStream with the connector's failure rules:
+//  1. The library's own retry: an HTTP 400 to the plain body is answered by sending the body
+//     again base64-encoded. That retry happens once; a second 400 fails with the library's
+//     usual conversion of a 400 (type "invalidArgument").
+//  2. A transfer that could not connect (libcurl result 7) fails with
+//     libcmis::Exception(message = the transfer's error text, type "CURLE_COULDNT_CONNECT").
+//  3. Every other failure passes on as the library converted it.
+void UploadContentStream(libcmis::Document& document, boost::shared_ptr<std::ostream> stream,
+                         const std::string& contentType, const std::string& fileName,
+                         bool overwrite);
+
+}  // namespace vesko
