@@ -4,6 +4,7 @@
 #include "platform/win/clock.h"
 #include "platform/win/files.h"
 #include "platform/win/handles.h"
+#include "platform/win/messages.h"
 #include "platform/win/resources.h"
 #include "platform/win/text.h"
 #include "platform/win/types.h"

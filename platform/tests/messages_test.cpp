@@ -1,0 +1,180 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "platform/win/win.h"
+
+namespace {
+
+// A window that records what reaches it.
+class Recorder : public platform::WindowTarget {
+ public:
+  Recorder() : hwnd(platform::RegisterWindow(this)) {}
+  ~Recorder() { platform::UnregisterWindow(hwnd); }
+  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM) override {
+    seen.push_back(message);
+    if (onMessage) onMessage(message, wParam);
+    return static_cast<LRESULT>(message) * 10;
+  }
+  HWND hwnd;
+  std::vector<UINT> seen;
+  std::function<void(UINT, WPARAM)> onMessage;
+};
+
+class Queue : public ::testing::Test {
+ protected:
+  void SetUp() override { platform::SetUiThread(); }
+};
+
+TEST_F(Queue, PostedInOrderAndSentBeforePosted) {
+  Recorder w;
+  PostMessageW(w.hwnd, WM_USER + 1, 0, 0);
+  PostMessageW(w.hwnd, WM_USER + 2, 0, 0);
+  std::thread sender([&] { EXPECT_EQ(10 * (WM_USER + 9), SendMessageW(w.hwnd, WM_USER + 9, 0, 0)); });
+  // The send arrives while both posts still wait; it must be handled first.
+  for (int i = 0; i < 5000 && platform::PendingSendCount() == 0; ++i) Sleep(1);
+  ASSERT_EQ(1u, platform::PendingSendCount());
+  platform::PumpMessages();
+  sender.join();
+  EXPECT_EQ((std::vector<UINT>{WM_USER + 9, WM_USER + 1, WM_USER + 2}), w.seen);
+}
+
+TEST_F(Queue, SendOnTheUiThreadCallsDirectly) {
+  Recorder w;
+  EXPECT_EQ(10 * WM_USER, SendMessageW(w.hwnd, WM_USER, 0, 0));
+  EXPECT_EQ(1u, w.seen.size());
+  EXPECT_EQ(0, SendMessageW(reinterpret_cast<HWND>(0x42), WM_USER, 0, 0));
+}
+
+TEST_F(Queue, PostsToAGoneWindowAreDroppedCountedAndHookedForTheirPayload) {
+  std::vector<std::wstring*> freed;
+  int hook = platform::AddDroppedMessageHook([&](const MSG& m) {
+    if (m.message == WM_USER + 10) {
+      freed.push_back(reinterpret_cast<std::wstring*>(m.wParam));
+      delete reinterpret_cast<std::wstring*>(m.wParam);
+    }
+  });
+  size_t before = platform::DroppedMessageCount();
+  HWND gone;
+  {
+    Recorder w;
+    gone = w.hwnd;
+    EXPECT_TRUE(IsWindow(gone));
+    PostMessageW(gone, WM_USER + 10, reinterpret_cast<WPARAM>(new std::wstring(L"queued")), 1);
+  }  // destroyed with the message still queued
+  EXPECT_FALSE(IsWindow(gone));
+  EXPECT_FALSE(PostMessageW(gone, WM_USER + 10, reinterpret_cast<WPARAM>(new std::wstring(L"late")), 1));
+  EXPECT_EQ(static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE), GetLastError());
+  EXPECT_EQ(0u, platform::PumpMessages());
+  EXPECT_EQ(before + 2, platform::DroppedMessageCount());
+  EXPECT_EQ(2u, freed.size());
+  platform::RemoveDroppedMessageHook(hook);
+
+  Recorder next;
+  EXPECT_NE(gone, next.hwnd) << "handles are never reused";
+}
+
+TEST_F(Queue, WorkerSendDoesNotDeadlockAgainstAWaitingUiThread) {
+  Recorder w;
+  HANDLE finished = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  std::thread worker([&] {
+    SendMessageW(w.hwnd, WM_USER + 3, 0, 0);
+    SetEvent(finished);
+  });
+  // The UI thread blocks on the worker, which needs the UI thread: the wait answers the send.
+  EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(finished, 5000));
+  worker.join();
+  EXPECT_EQ(std::vector<UINT>{WM_USER + 3}, w.seen);
+  CloseHandle(finished);
+}
+
+TEST_F(Queue, SendsNotBegunWithinTheBoundAreWithdrawn) {
+  Recorder w;
+  platform::SetSendTimeout(50);
+  LRESULT result = -1;
+  std::thread worker([&] { result = SendMessageW(w.hwnd, WM_USER + 4, 0, 0); });
+  worker.join();  // nobody pumps
+  EXPECT_EQ(0, result);
+  platform::PumpMessages();
+  EXPECT_TRUE(w.seen.empty()) << "a withdrawn send is never delivered later";
+  platform::SetSendTimeout(60000);
+}
+
+TEST_F(Queue, WorkerTasksRunOnTheUiThread) {
+  std::thread::id ran;
+  std::thread worker([&] { EXPECT_TRUE(platform::RunOnUiThread([&] { ran = std::this_thread::get_id(); })); });
+  ASSERT_TRUE(platform::PumpUntil([&] { return ran != std::thread::id(); }, 5000));
+  worker.join();
+  EXPECT_EQ(std::this_thread::get_id(), ran);
+
+  bool posted = false;
+  platform::PostToUiThread([&] { posted = true; });
+  EXPECT_FALSE(posted);
+  platform::PumpMessages();
+  EXPECT_TRUE(posted);
+}
+
+TEST_F(Queue, TimersFireUntilKilledAndPumpUntilIsBounded) {
+  Recorder w;
+  ASSERT_NE(0u, SetTimer(w.hwnd, 7, 10, nullptr));
+  ASSERT_TRUE(platform::PumpUntil([&] { return w.seen.size() >= 2; }, 5000));
+  EXPECT_EQ(static_cast<UINT>(WM_TIMER), w.seen[0]);
+  EXPECT_TRUE(KillTimer(w.hwnd, 7));
+  EXPECT_FALSE(KillTimer(w.hwnd, 7));
+  w.seen.clear();
+  DWORD start = GetTickCount();
+  EXPECT_FALSE(platform::PumpUntil([] { return false; }, 60));
+  EXPECT_GE(GetTickCount() - start, 55u);
+  EXPECT_TRUE(w.seen.empty());
+}
+
+TEST_F(Queue, PeekTakesMatchingMessagesOnly) {
+  Recorder a, b;
+  PostMessageW(a.hwnd, WM_USER + 1, 0, 0);
+  PostMessageW(b.hwnd, WM_USER + 2, 0, 0);
+  MSG m;
+  ASSERT_TRUE(PeekMessageW(&m, b.hwnd, 0, 0, PM_REMOVE));
+  EXPECT_EQ(static_cast<UINT>(WM_USER + 2), m.message);
+  EXPECT_FALSE(PeekMessageW(&m, b.hwnd, 0, 0, PM_REMOVE));
+  ASSERT_TRUE(PeekMessageW(&m, nullptr, WM_USER + 1, WM_USER + 1, PM_NOREMOVE));
+  EXPECT_EQ(1u, platform::PumpMessages());
+  EXPECT_EQ(std::vector<UINT>{WM_USER + 1}, a.seen);
+}
+
+LRESULT CALLBACK countingHook(int code, WPARAM wParam, LPARAM lParam);
+std::vector<HWND> g_activated;
+HHOOK g_hook;
+
+LRESULT CALLBACK countingHook(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == HCBT_ACTIVATE) {
+    g_activated.push_back(reinterpret_cast<HWND>(wParam));
+    UnhookWindowsHookEx(g_hook);  // acts on one activation only
+  }
+  return CallNextHookEx(g_hook, code, wParam, lParam);
+}
+
+TEST_F(Queue, CbtHookFiresOnceForItsThreadAndIsRemoved) {
+  Recorder box, later;
+  g_hook = SetWindowsHookExW(WH_CBT, countingHook, nullptr, GetCurrentThreadId());
+  ASSERT_NE(nullptr, g_hook);
+  std::thread other([&] { platform::ActivateWindow(box.hwnd); });
+  other.join();
+  EXPECT_TRUE(g_activated.empty()) << "another thread's activation is not this thread's hook";
+  platform::ActivateWindow(box.hwnd);
+  platform::ActivateWindow(later.hwnd);
+  EXPECT_EQ(std::vector<HWND>{box.hwnd}, g_activated);
+  EXPECT_FALSE(UnhookWindowsHookEx(g_hook));
+  EXPECT_EQ(nullptr, SetWindowsHookExW(WH_CBT, countingHook, nullptr, GetCurrentThreadId() + 1));
+}
+
+TEST(Screen, DpiIsTheHostsSetting) {
+  HDC dc = GetDC(nullptr);
+  EXPECT_EQ(96, GetDeviceCaps(dc, LOGPIXELSX));
+  platform::SetScreenDpi(144);
+  EXPECT_EQ(144, GetDeviceCaps(dc, LOGPIXELSX));
+  EXPECT_EQ(1, ReleaseDC(nullptr, dc));
+}
+
+}  // namespace

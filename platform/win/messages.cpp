@@ -1,0 +1,616 @@
+#include "platform/win/messages.h"
+
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/win/clock.h"
+
+namespace platform {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Posted {
+  MSG msg{};
+  std::function<void()> task;  // set for PostToUiThread items
+};
+
+struct Sent {
+  enum class State { Waiting, Running, Done, Withdrawn };
+  HWND hwnd = nullptr;
+  UINT message = 0;
+  WPARAM wParam = 0;
+  LPARAM lParam = 0;
+  const std::function<void()>* task = nullptr;  // RunOnUiThread
+  LRESULT result = 0;
+  State state = State::Waiting;
+};
+
+struct Timer {
+  HWND hwnd;
+  UINT_PTR id;
+  UINT interval;
+  TIMERPROC proc;
+  Clock::time_point due;
+};
+
+class DesktopWindow : public WindowTarget {
+ public:
+  LRESULT HandleMessage(UINT, WPARAM, LPARAM) override { return 0; }
+};
+
+struct Queue {
+  std::mutex mutex;
+  std::condition_variable wake;      // something arrived for the UI thread
+  std::condition_variable sentDone;  // a sent message was answered
+  std::thread::id uiThread;
+  bool hasUiThread = false;
+
+  std::unordered_map<uintptr_t, WindowTarget*> windows;
+  uintptr_t nextWindow = 0x100000;
+  HWND desktop = nullptr;
+
+  std::deque<Posted> posted;
+  std::deque<std::shared_ptr<Sent>> sent;
+  std::vector<Timer> timers;
+  UINT_PTR nextThreadTimer = 0x7F00;
+
+  size_t dropped = 0;
+  std::map<int, DroppedMessageHook> dropHooks;
+  int nextDropHook = 1;
+  DWORD sendTimeout = 60000;
+};
+
+Queue& queue() {
+  static Queue* q = new Queue;  // usable from any static destructor
+  return *q;
+}
+
+std::atomic<int> g_dpi{96};
+
+// Must hold the lock.  Makes the calling thread the UI thread when there is none yet.
+void claimUiThreadLocked(Queue& q) {
+  if (!q.hasUiThread) {
+    q.hasUiThread = true;
+    q.uiThread = std::this_thread::get_id();
+  }
+}
+
+bool isUiThreadLocked(const Queue& q) {
+  return q.hasUiThread && q.uiThread == std::this_thread::get_id();
+}
+
+void runDropHooks(const std::vector<MSG>& dropped) {
+  if (dropped.empty()) return;
+  std::vector<DroppedMessageHook> hooks;
+  {
+    Queue& q = queue();
+    std::lock_guard<std::mutex> lock(q.mutex);
+    for (auto& h : q.dropHooks) hooks.push_back(h.second);
+  }
+  for (const MSG& m : dropped)
+    for (auto& h : hooks) h(m);
+}
+
+LRESULT deliver(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  WindowTarget* target = FindWindowTarget(hwnd);
+  return target ? target->HandleMessage(message, wParam, lParam) : 0;
+}
+
+// UI thread: answers one waiting send; false when none waits.
+bool serviceOneSent() {
+  Queue& q = queue();
+  std::shared_ptr<Sent> item;
+  {
+    std::lock_guard<std::mutex> lock(q.mutex);
+    if (q.sent.empty()) return false;
+    item = q.sent.front();
+    q.sent.pop_front();
+    item->state = Sent::State::Running;
+  }
+  LRESULT result = 0;
+  if (item->task)
+    (*item->task)();
+  else
+    result = deliver(item->hwnd, item->message, item->wParam, item->lParam);
+  {
+    std::lock_guard<std::mutex> lock(q.mutex);
+    item->result = result;
+    item->state = Sent::State::Done;
+  }
+  q.sentDone.notify_all();
+  return true;
+}
+
+void dispatchPosted(Posted& p) {
+  if (p.task) {
+    p.task();
+    return;
+  }
+  DispatchMessageW(&p.msg);
+}
+
+bool inFilter(const MSG& m, HWND hwnd, UINT first, UINT last) {
+  if (hwnd != nullptr && m.hwnd != hwnd) return false;
+  if (first == 0 && last == 0) return true;
+  return m.message >= first && m.message <= last;
+}
+
+// UI thread: takes the next posted item matching the filter, or a due timer as WM_TIMER.
+bool takeNext(Posted& out, HWND hwnd, UINT first, UINT last, bool remove) {
+  Queue& q = queue();
+  bool found = false;
+  {
+    std::lock_guard<std::mutex> lock(q.mutex);
+    for (auto it = q.posted.begin(); it != q.posted.end(); ++it) {
+      if (!it->task && !inFilter(it->msg, hwnd, first, last)) continue;
+      if (it->task && (hwnd != nullptr || first != 0 || last != 0)) continue;
+      out = *it;
+      if (remove) q.posted.erase(it);
+      found = true;
+      break;
+    }
+    if (!found && (first == 0 || (WM_TIMER >= first && WM_TIMER <= last))) {
+      auto now = Clock::now();
+      Timer* next = nullptr;
+      for (Timer& t : q.timers)
+        if (t.due <= now && (hwnd == nullptr || t.hwnd == hwnd) && (!next || t.due < next->due))
+          next = &t;
+      if (next) {
+        out = Posted{};
+        out.msg.hwnd = next->hwnd;
+        out.msg.message = WM_TIMER;
+        out.msg.wParam = next->id;
+        out.msg.lParam = reinterpret_cast<LPARAM>(next->proc);
+        out.msg.time = GetTickCount();
+        if (remove) next->due = now + std::chrono::milliseconds(next->interval);
+        found = true;
+      }
+    }
+  }
+  return found;
+}
+
+// UI thread: handles one thing (a waiting send first); false when nothing was pending.
+bool dispatchOne() {
+  if (serviceOneSent()) return true;
+  Posted p;
+  if (!takeNext(p, nullptr, 0, 0, true)) return false;
+  if (!p.task && p.msg.hwnd != nullptr && !IsWindow(p.msg.hwnd)) {
+    {
+      Queue& q = queue();
+      std::lock_guard<std::mutex> lock(q.mutex);
+      ++q.dropped;
+    }
+    runDropHooks({p.msg});
+    return true;
+  }
+  if (!p.task) {
+    // Pre-translation: the addressed window, then its parents.
+    for (HWND h = p.msg.hwnd; h != nullptr;) {
+      WindowTarget* t = FindWindowTarget(h);
+      if (!t) break;
+      if (t->PreTranslate(p.msg)) return true;
+      h = t->ParentWindow();
+    }
+  }
+  dispatchPosted(p);
+  return true;
+}
+
+// UI thread: waits until something arrives, the earliest timer is due, or the deadline.
+void waitForWork(Clock::time_point deadline) {
+  Queue& q = queue();
+  std::unique_lock<std::mutex> lock(q.mutex);
+  if (!q.sent.empty() || !q.posted.empty()) return;
+  auto until = deadline;
+  for (const Timer& t : q.timers) until = std::min(until, t.due);
+  // Wake at least every 10 ms: the caller's condition may depend on other state.
+  until = std::min(until, Clock::now() + std::chrono::milliseconds(10));
+  q.wake.wait_until(lock, until, [&q] { return !q.sent.empty() || !q.posted.empty(); });
+}
+
+// Waits for the UI thread to answer a queued send, within the send time-out; a send that has
+// not begun by then is withdrawn.  Returns false when withdrawn.
+bool awaitSent(Queue& q, std::unique_lock<std::mutex>& lock, const std::shared_ptr<Sent>& item) {
+  auto isDone = [&item] { return item->state == Sent::State::Done; };
+  if (q.sendTimeout != INFINITE &&
+      !q.sentDone.wait_for(lock, std::chrono::milliseconds(q.sendTimeout), isDone) &&
+      item->state == Sent::State::Waiting) {
+    q.sent.erase(std::find(q.sent.begin(), q.sent.end(), item));
+    item->state = Sent::State::Withdrawn;
+    return false;
+  }
+  // Begun (or no bound): the handler may refer to the sender's frame, so wait for its end.
+  q.sentDone.wait(lock, isDone);
+  return true;
+}
+
+}  // namespace
+
+HWND RegisterWindow(WindowTarget* target) {
+  Queue& q = queue();
+  std::lock_guard<std::mutex> lock(q.mutex);
+  claimUiThreadLocked(q);
+  uintptr_t id = q.nextWindow;
+  q.nextWindow += 4;
+  q.windows.emplace(id, target);
+  return reinterpret_cast<HWND>(id);
+}
+
+void UnregisterWindow(HWND window) {
+  Queue& q = queue();
+  std::vector<MSG> dropped;
+  {
+    std::lock_guard<std::mutex> lock(q.mutex);
+    if (q.windows.erase(reinterpret_cast<uintptr_t>(window)) == 0) return;
+    for (auto it = q.posted.begin(); it != q.posted.end();) {
+      if (!it->task && it->msg.hwnd == window) {
+        dropped.push_back(it->msg);
+        it = q.posted.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    q.dropped += dropped.size();
+    q.timers.erase(std::remove_if(q.timers.begin(), q.timers.end(),
+                                  [window](const Timer& t) { return t.hwnd == window; }),
+                   q.timers.end());
+    for (auto it = q.sent.begin(); it != q.sent.end();) {
+      if (!(*it)->task && (*it)->hwnd == window) {
+        (*it)->state = Sent::State::Done;
+        it = q.sent.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+  q.sentDone.notify_all();
+  runDropHooks(dropped);
+}
+
+WindowTarget* FindWindowTarget(HWND window) {
+  Queue& q = queue();
+  std::lock_guard<std::mutex> lock(q.mutex);
+  auto it = q.windows.find(reinterpret_cast<uintptr_t>(window));
+  return it == q.windows.end() ? nullptr : it->second;
+}
+
+void SetUiThread() {
+  Queue& q = queue();
+  std::lock_guard<std::mutex> lock(q.mutex);
+  q.hasUiThread = true;
+  q.uiThread = std::this_thread::get_id();
+}
+
+bool IsUiThread() {
+  Queue& q = queue();
+  std::lock_guard<std::mutex> lock(q.mutex);
+  return isUiThreadLocked(q);
+}
+
+bool HasUiThread() {
+  Queue& q = queue();
+  std::lock_guard<std::mutex> lock(q.mutex);
+  return q.hasUiThread;
+}
+
+size_t PumpMessages() {
+  size_t n = 0;
+  // Bounded, so that a handler that posts to itself cannot keep the caller here for ever.
+  while (n < 100000 && dispatchOne()) ++n;
+  return n;
+}
+
+bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs) {
+  auto deadline = timeoutMs == INFINITE ? Clock::time_point::max()
+                                        : Clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    if (done()) return true;
+    if (dispatchOne()) continue;
+    if (Clock::now() >= deadline) return done();
+    waitForWork(deadline);
+  }
+}
+
+bool RunOnUiThread(const std::function<void()>& task) {
+  Queue& q = queue();
+  auto item = std::make_shared<Sent>();
+  item->task = &task;
+  std::unique_lock<std::mutex> lock(q.mutex);
+  if (!q.hasUiThread || isUiThreadLocked(q)) {
+    lock.unlock();
+    task();
+    return true;
+  }
+  q.sent.push_back(item);
+  q.wake.notify_all();
+  if (awaitSent(q, lock, item)) return true;
+  SetLastError(ERROR_TIMEOUT);
+  return false;
+}
+
+void PostToUiThread(std::function<void()> task) {
+  Queue& q = queue();
+  {
+    std::lock_guard<std::mutex> lock(q.mutex);
+    Posted p;
+    p.task = std::move(task);
+    q.posted.push_back(std::move(p));
+  }
+  q.wake.notify_all();
+}
+
+void ServiceSentMessages() {
+  if (!IsUiThread()) return;
+  while (serviceOneSent()) {
+  }
+}
+
+size_t PendingSendCount() {
+  Queue& q = queue();
+  std::lock_guard<std::mutex> lock(q.mutex);
+  return q.sent.size();
+}
+
+void SetSendTimeout(DWORD milliseconds) {
+  Queue& q = queue();
+  std::lock_guard<std::mutex> lock(q.mutex);
+  q.sendTimeout = milliseconds;
+}
+
+size_t DroppedMessageCount() {
+  Queue& q = queue();
+  std::lock_guard<std::mutex> lock(q.mutex);
+  return q.dropped;
+}
+
+int AddDroppedMessageHook(DroppedMessageHook hook) {
+  Queue& q = queue();
+  std::lock_guard<std::mutex> lock(q.mutex);
+  int id = q.nextDropHook++;
+  q.dropHooks.emplace(id, std::move(hook));
+  return id;
+}
+
+void RemoveDroppedMessageHook(int id) {
+  Queue& q = queue();
+  std::lock_guard<std::mutex> lock(q.mutex);
+  q.dropHooks.erase(id);
+}
+
+void SetScreenDpi(int dpi) { g_dpi = dpi > 0 ? dpi : 96; }
+int ScreenDpi() { return g_dpi; }
+
+}  // namespace platform
+
+using platform::queue;
+
+BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto& q = queue();
+  MSG m{window, message, wParam, lParam, GetTickCount(), {0, 0}};
+  {
+    std::lock_guard<std::mutex> lock(q.mutex);
+    if (q.windows.count(reinterpret_cast<uintptr_t>(window)) != 0) {
+      platform::Posted p;
+      p.msg = m;
+      q.posted.push_back(std::move(p));
+      q.wake.notify_all();
+      return TRUE;
+    }
+    ++q.dropped;
+  }
+  platform::runDropHooks({m});
+  SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+  return FALSE;
+}
+
+LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto& q = queue();
+  auto item = std::make_shared<platform::Sent>();
+  item->hwnd = window;
+  item->message = message;
+  item->wParam = wParam;
+  item->lParam = lParam;
+  std::unique_lock<std::mutex> lock(q.mutex);
+  if (q.windows.count(reinterpret_cast<uintptr_t>(window)) == 0) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return 0;
+  }
+  if (!q.hasUiThread || platform::isUiThreadLocked(q)) {
+    lock.unlock();
+    return platform::deliver(window, message, wParam, lParam);
+  }
+  q.sent.push_back(item);
+  q.wake.notify_all();
+  if (platform::awaitSent(q, lock, item)) return item->result;
+  SetLastError(ERROR_TIMEOUT);
+  return 0;
+}
+
+BOOL PeekMessageW(LPMSG msg, HWND window, UINT first, UINT last, UINT remove) {
+  if (!platform::IsUiThread() || msg == nullptr) return FALSE;
+  platform::ServiceSentMessages();
+  platform::Posted p;
+  if (!platform::takeNext(p, window, first, last, (remove & PM_REMOVE) != 0)) return FALSE;
+  if (p.task) return FALSE;
+  *msg = p.msg;
+  return TRUE;
+}
+
+LRESULT DispatchMessageW(const MSG* msg) {
+  if (msg == nullptr) return 0;
+  if (msg->message == WM_TIMER && msg->lParam != 0) {
+    reinterpret_cast<TIMERPROC>(msg->lParam)(msg->hwnd, WM_TIMER, msg->wParam, GetTickCount());
+    return 0;
+  }
+  return platform::deliver(msg->hwnd, msg->message, msg->wParam, msg->lParam);
+}
+
+BOOL IsWindow(HWND window) {
+  auto& q = queue();
+  std::lock_guard<std::mutex> lock(q.mutex);
+  return window != nullptr && q.windows.count(reinterpret_cast<uintptr_t>(window)) != 0;
+}
+
+HWND GetDesktopWindow() {
+  static platform::DesktopWindow* desktop = new platform::DesktopWindow;
+  auto& q = queue();
+  {
+    std::lock_guard<std::mutex> lock(q.mutex);
+    if (q.desktop) return q.desktop;
+  }
+  HWND h = platform::RegisterWindow(desktop);
+  std::lock_guard<std::mutex> lock(q.mutex);
+  if (q.desktop) {  // another thread won: keep one desktop
+    q.windows.erase(reinterpret_cast<uintptr_t>(h));
+    return q.desktop;
+  }
+  q.desktop = h;
+  return h;
+}
+
+DWORD GetCurrentThreadId() { return static_cast<DWORD>(syscall(SYS_gettid)); }
+
+UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC proc) {
+  auto& q = queue();
+  std::lock_guard<std::mutex> lock(q.mutex);
+  if (window != nullptr && q.windows.count(reinterpret_cast<uintptr_t>(window)) == 0) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return 0;
+  }
+  if (window == nullptr) {
+    if (proc == nullptr) return 0;
+    if (id == 0) id = q.nextThreadTimer++;
+  }
+  elapse = std::max<UINT>(elapse, 10);
+  auto due = platform::Clock::now() + std::chrono::milliseconds(elapse);
+  for (auto& t : q.timers)
+    if (t.hwnd == window && t.id == id) {
+      t.interval = elapse, t.proc = proc, t.due = due;
+      return window ? 1 : id;
+    }
+  q.timers.push_back(platform::Timer{window, id, elapse, proc, due});
+  q.wake.notify_all();
+  return window ? 1 : id;
+}
+
+BOOL KillTimer(HWND window, UINT_PTR id) {
+  auto& q = queue();
+  std::lock_guard<std::mutex> lock(q.mutex);
+  auto before = q.timers.size();
+  q.timers.erase(std::remove_if(q.timers.begin(), q.timers.end(),
+                                [&](const platform::Timer& t) {
+                                  return t.hwnd == window && t.id == id;
+                                }),
+                 q.timers.end());
+  return q.timers.size() != before ? TRUE : FALSE;
+}
+
+// ---- hooks -----------------------------------------------------------------------------
+
+namespace {
+
+struct Hook {
+  uintptr_t id;
+  std::thread::id thread;
+  HOOKPROC proc;
+};
+
+std::mutex g_hookMutex;
+std::vector<Hook> g_hooks;  // newest last; a thread's chain runs newest first
+uintptr_t g_nextHook = 0x5000;
+
+HOOKPROC nextHookAfter(uintptr_t id, std::thread::id thread, uintptr_t* nextId) {
+  std::lock_guard<std::mutex> lock(g_hookMutex);
+  bool passed = id == 0;
+  for (auto it = g_hooks.rbegin(); it != g_hooks.rend(); ++it) {
+    if (it->thread != thread) continue;
+    if (passed) {
+      *nextId = it->id;
+      return it->proc;
+    }
+    if (it->id == id) passed = true;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+HHOOK SetWindowsHookExW(int kind, HOOKPROC proc, HINSTANCE, DWORD threadId) {
+  if (kind != WH_CBT || proc == nullptr || (threadId != 0 && threadId != GetCurrentThreadId())) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  std::lock_guard<std::mutex> lock(g_hookMutex);
+  uintptr_t id = g_nextHook;
+  g_nextHook += 4;
+  g_hooks.push_back(Hook{id, std::this_thread::get_id(), proc});
+  return reinterpret_cast<HHOOK>(id);
+}
+
+BOOL UnhookWindowsHookEx(HHOOK hook) {
+  std::lock_guard<std::mutex> lock(g_hookMutex);
+  auto id = reinterpret_cast<uintptr_t>(hook);
+  auto it = std::find_if(g_hooks.begin(), g_hooks.end(), [id](const Hook& h) { return h.id == id; });
+  if (it == g_hooks.end()) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  g_hooks.erase(it);
+  return TRUE;
+}
+
+LRESULT CallNextHookEx(HHOOK hook, int code, WPARAM wParam, LPARAM lParam) {
+  uintptr_t nextId = 0;
+  // A hook that has removed itself has no place in the chain any more: nothing follows it.
+  HOOKPROC next = nextHookAfter(reinterpret_cast<uintptr_t>(hook), std::this_thread::get_id(), &nextId);
+  return next ? next(code, wParam, lParam) : 0;
+}
+
+namespace platform {
+
+void ActivateWindow(HWND window) {
+  uintptr_t first = 0;
+  HOOKPROC proc = nextHookAfter(0, std::this_thread::get_id(), &first);
+  if (!proc) return;
+  CBTACTIVATESTRUCT info{FALSE, nullptr};
+  proc(HCBT_ACTIVATE, reinterpret_cast<WPARAM>(window), reinterpret_cast<LPARAM>(&info));
+}
+
+}  // namespace platform
+
+// ---- device contexts ---------------------------------------------------------------------
+
+HDC GetDC(HWND window) {
+  // One screen context for every window; it carries nothing but its capabilities.
+  static char screen;
+  (void)window;
+  return reinterpret_cast<HDC>(&screen);
+}
+
+int ReleaseDC(HWND, HDC dc) { return dc != nullptr ? 1 : 0; }
+
+int GetDeviceCaps(HDC dc, int index) {
+  if (dc == nullptr) return 0;
+  int dpi = platform::ScreenDpi();
+  switch (index) {
+    case LOGPIXELSX:
+    case LOGPIXELSY: return dpi;
+    case HORZRES: return 1920 * dpi / 96;
+    case VERTRES: return 1080 * dpi / 96;
+    default: return 0;
+  }
+}

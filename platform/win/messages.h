@@ -1,0 +1,205 @@
+// Windows, the UI message queue, timers, hooks and the screen's DPI.
+//
+// Rules:
+// - One UI thread per process: the thread that calls platform::SetUiThread() (the host's main
+//   thread), or else the first thread that registers a window.  Window handlers run there.
+// - PostMessageW from any thread appends to the queue.  A message for a window that is gone,
+//   or that goes before the message is handled, is dropped and counted; dropped-message hooks
+//   see it, so the owner of a payload can free it.
+// - SendMessageW on the UI thread calls the window directly.  From another thread it is
+//   marshalled to the UI thread and waits for the answer.  Sent messages are handled before
+//   posted ones, in every pump and modal loop, and also while the UI thread is blocked in
+//   WaitForSingleObject (or a CSingleLock), so a worker that sends to the UI thread never
+//   deadlocks against a UI thread that waits for that worker.  A send that the UI thread has
+//   not begun within the send time-out (platform::SetSendTimeout) is withdrawn and answers 0
+//   with ERROR_TIMEOUT.
+// - Timers post WM_TIMER (or call their TIMERPROC) when the queue has nothing else to do.
+// - Nothing runs by itself: the host pumps (platform::PumpMessages, platform::PumpUntil),
+//   and modal loops pump while they run.
+#pragma once
+
+#include <functional>
+
+#include "platform/win/types.h"
+
+#define WM_NULL 0x0000u
+#define WM_CREATE 0x0001u
+#define WM_DESTROY 0x0002u
+#define WM_MOVE 0x0003u
+#define WM_SIZE 0x0005u
+#define WM_ACTIVATE 0x0006u
+#define WM_SETFOCUS 0x0007u
+#define WM_KILLFOCUS 0x0008u
+#define WM_ENABLE 0x000Au
+#define WM_SETTEXT 0x000Cu
+#define WM_GETTEXT 0x000Du
+#define WM_GETTEXTLENGTH 0x000Eu
+#define WM_PAINT 0x000Fu
+#define WM_CLOSE 0x0010u
+#define WM_QUIT 0x0012u
+#define WM_ERASEBKGND 0x0014u
+#define WM_SHOWWINDOW 0x0018u
+#define WM_SETCURSOR 0x0020u
+#define WM_DRAWITEM 0x002Bu
+#define WM_SETFONT 0x0030u
+#define WM_NOTIFY 0x004Eu
+#define WM_CONTEXTMENU 0x007Bu
+#define WM_SETICON 0x0080u
+#define WM_NCDESTROY 0x0082u
+#define WM_KEYDOWN 0x0100u
+#define WM_KEYUP 0x0101u
+#define WM_CHAR 0x0102u
+#define WM_INITDIALOG 0x0110u
+#define WM_COMMAND 0x0111u
+#define WM_SYSCOMMAND 0x0112u
+#define WM_TIMER 0x0113u
+#define WM_CTLCOLORMSGBOX 0x0132u
+#define WM_CTLCOLOREDIT 0x0133u
+#define WM_CTLCOLORLISTBOX 0x0134u
+#define WM_CTLCOLORBTN 0x0135u
+#define WM_CTLCOLORDLG 0x0136u
+#define WM_CTLCOLORSCROLLBAR 0x0137u
+#define WM_CTLCOLORSTATIC 0x0138u
+#define WM_MOUSEMOVE 0x0200u
+#define WM_LBUTTONDOWN 0x0201u
+#define WM_LBUTTONUP 0x0202u
+#define WM_LBUTTONDBLCLK 0x0203u
+#define WM_RBUTTONDOWN 0x0204u
+#define WM_RBUTTONUP 0x0205u
+#define WM_USER 0x0400u
+#define WM_APP 0x8000u
+
+#define CTLCOLOR_MSGBOX 0
+#define CTLCOLOR_EDIT 1
+#define CTLCOLOR_LISTBOX 2
+#define CTLCOLOR_BTN 3
+#define CTLCOLOR_DLG 4
+#define CTLCOLOR_SCROLLBAR 5
+#define CTLCOLOR_STATIC 6
+
+#define ICON_SMALL 0
+#define ICON_BIG 1
+
+#define VK_BACK 0x08
+#define VK_TAB 0x09
+#define VK_RETURN 0x0D
+#define VK_ESCAPE 0x1B
+#define VK_SPACE 0x20
+#define VK_LEFT 0x25
+#define VK_UP 0x26
+#define VK_RIGHT 0x27
+#define VK_DOWN 0x28
+#define VK_DELETE 0x2E
+#define VK_F5 0x74
+
+struct MSG {
+  HWND hwnd;
+  UINT message;
+  WPARAM wParam;
+  LPARAM lParam;
+  DWORD time;
+  POINT pt;
+};
+typedef MSG* LPMSG;
+
+#define PM_NOREMOVE 0x0000u
+#define PM_REMOVE 0x0001u
+
+BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// UI thread only: takes the next posted message within [first, last] (0, 0: any) for the
+// window (null: any); sent messages are handled first.  FALSE when there is none.
+BOOL PeekMessageW(LPMSG msg, HWND window, UINT first, UINT last, UINT remove);
+LRESULT DispatchMessageW(const MSG* msg);
+inline BOOL TranslateMessage(const MSG*) { return FALSE; }
+BOOL IsWindow(HWND window);
+HWND GetDesktopWindow();
+DWORD GetCurrentThreadId();
+
+typedef void(CALLBACK* TIMERPROC)(HWND, UINT, UINT_PTR, DWORD);
+// A null window with a TIMERPROC makes a thread timer whose id is returned.
+UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC proc);
+BOOL KillTimer(HWND window, UINT_PTR id);
+
+// Computer-based-training hooks, per thread.  Only window activation (HCBT_ACTIVATE) is
+// reported: by modal dialogs when they start and by whoever calls platform::ActivateWindow
+// (the host's message box).
+#define WH_CBT 5
+#define HCBT_CREATEWND 3
+#define HCBT_DESTROYWND 4
+#define HCBT_ACTIVATE 5
+typedef LRESULT(CALLBACK* HOOKPROC)(int code, WPARAM wParam, LPARAM lParam);
+struct CBTACTIVATESTRUCT {
+  BOOL fMouse;
+  HWND hWndActive;
+};
+// threadId 0 or the caller's id; hooks for other threads are refused (null).
+HHOOK SetWindowsHookExW(int kind, HOOKPROC proc, HINSTANCE module, DWORD threadId);
+BOOL UnhookWindowsHookEx(HHOOK hook);
+LRESULT CallNextHookEx(HHOOK hook, int code, WPARAM wParam, LPARAM lParam);
+
+// Device contexts exist only to be asked for the screen's pixels per inch.
+#define LOGPIXELSX 88
+#define LOGPIXELSY 90
+#define HORZRES 8
+#define VERTRES 10
+HDC GetDC(HWND window);
+int ReleaseDC(HWND window, HDC dc);
+int GetDeviceCaps(HDC dc, int index);
+
+namespace platform {
+
+// What the queue delivers messages to; the class library's CWnd implements it.
+class WindowTarget {
+ public:
+  virtual LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) = 0;
+  // Called for posted messages before they are dispatched, from the addressed window up
+  // through its parents; true swallows the message.
+  virtual bool PreTranslate(MSG& msg) { return false; }
+  virtual HWND ParentWindow() const { return nullptr; }
+
+ protected:
+  ~WindowTarget() = default;
+};
+
+// Registers a window and returns its new handle; handles are never reused.
+HWND RegisterWindow(WindowTarget* target);
+// The window is gone: its queued messages are dropped (counted, hooks called), its timers
+// killed, and sends waiting for it answer 0.
+void UnregisterWindow(HWND window);
+WindowTarget* FindWindowTarget(HWND window);
+
+void SetUiThread();
+bool IsUiThread();
+bool HasUiThread();
+
+// Handles everything that is pending now (sent, posted, due timers); returns the count.
+size_t PumpMessages();
+// Pumps and waits until done() is true or the time is up; returns done().
+bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs);
+// Runs the function on the UI thread and waits for it (directly when called there).  False
+// when it was withdrawn after the send time-out.
+bool RunOnUiThread(const std::function<void()>& task);
+// Queues the function behind the posted messages.
+void PostToUiThread(std::function<void()> task);
+// UI thread: handles the sent messages that are waiting (used by blocking waits).
+void ServiceSentMessages();
+
+// Sends from other threads that wait for the UI thread now.
+size_t PendingSendCount();
+
+void SetSendTimeout(DWORD milliseconds);  // default 60000; INFINITE for no bound
+
+size_t DroppedMessageCount();
+using DroppedMessageHook = std::function<void(const MSG&)>;
+int AddDroppedMessageHook(DroppedMessageHook hook);
+void RemoveDroppedMessageHook(int id);
+
+// Fires the calling thread's CBT hooks for the activation of a window.
+void ActivateWindow(HWND window);
+
+// The screen's pixels per logical inch (96 unless the host sets another).
+void SetScreenDpi(int dpi);
+int ScreenDpi();
+
+}  // namespace platform
