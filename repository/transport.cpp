@@ -76,13 +76,15 @@ void ApplyServerTrust(CURL* handle, const HandleState& state) {
 }
 
 // The transfer is being run again after its server failed verification: connect and shake
-// hands only, with checks off, so that the certificate can be read (CURLINFO_CERTINFO), and
-// keep the verification failure as the transfer's result.
+// hands only, with checks off, so that the certificate can be read (CURLINFO_CERTINFO), close
+// that connection at once, and keep the verification failure as the transfer's result.
 CURLcode ReadCertificateOnly(CURL* handle, const HandleState& state) {
   __real_curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 0L);
   __real_curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 0L);
   __real_curl_easy_setopt(handle, CURLOPT_CONNECT_ONLY, 1L);
+  __real_curl_easy_setopt(handle, CURLOPT_FORBID_REUSE, 1L);
   __real_curl_easy_perform(handle);
+  __real_curl_easy_setopt(handle, CURLOPT_FORBID_REUSE, 0L);
   __real_curl_easy_setopt(handle, CURLOPT_CONNECT_ONLY, 0L);
   if (state.errorBuffer != nullptr) {
     std::strncpy(state.errorBuffer, state.verificationError.c_str(), CURL_ERROR_SIZE - 1);
