@@ -95,6 +95,12 @@ CURLcode ReadCertificateOnly(CURL* handle, const HandleState& state) {
 
 // Follows the transfers of a content upload (the PUTs and the library's re-read after them);
 // returns the result to give the library.
+//
+// The library answers an HTTP 400 to an upload by sending the body again base64-encoded, and
+// would go on doing so for as long as the server keeps answering 400. The second 400 is
+// therefore handed to the library as a finished transfer: its own status check fails the
+// upload without a further retry, and UploadContentStream puts the 400's usual conversion in
+// place of that failure.
 CURLcode FollowUpload(CURL* handle, const HandleState& state, CURLcode result,
                       UploadAttempts& upload) {
   upload.lastResult = result;
