@@ -12,7 +12,7 @@ void SetHostCoreTable(HostWord* coreTable, int pluginId) {
 
 HostFunction FetchHostFunction(HostFunctionId id) {
   if (HostCoreTable == nullptr) return nullptr;
-  auto getFunction = abi::SlotProc<HostGetFunctionProc>(HostCoreTable[abi::core_table::kGetFunction]);
+  auto getFunction = hostabi::SlotProc<HostGetFunctionProc>(HostCoreTable[hostabi::core_table::kGetFunction]);
   if (getFunction == nullptr) return nullptr;
   return getFunction(id.table, id.function, PluginId);
 }

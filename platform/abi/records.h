@@ -66,7 +66,7 @@ typedef void (*HostLoginNotifyProc)(void);
 
 }  // extern "C"
 
-namespace abi {
+namespace hostabi {
 
 // Version both handshake stages are called with; any other is refused by the module.
 inline constexpr int kInterfaceVersion = 0x10000;
@@ -176,4 +176,4 @@ Proc SlotProc(HostWord word) {
   return reinterpret_cast<Proc>(word);
 }
 
-}  // namespace abi
+}  // namespace hostabi
