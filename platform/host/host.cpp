@@ -1,0 +1,463 @@
+#include "platform/host/host.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/host/plugin_loader.h"
+#include "platform/win/text.h"
+
+namespace vhost {
+namespace {
+
+Host* currentHost = nullptr;
+
+std::string MakePrivateFolder() {
+  const char* base = std::getenv("TMPDIR");
+  std::string pattern = std::string(base && *base ? base : "/tmp") + "/vesko-editor-XXXXXX";
+  std::vector<char> buffer(pattern.begin(), pattern.end());
+  buffer.push_back('\0');
+  if (!mkdtemp(buffer.data())) return ".";
+  return buffer.data();
+}
+
+std::wstring ExecutableFolder() {
+  char buffer[4096];
+  ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+  if (n <= 0) return L".";
+  std::string path(buffer, static_cast<std::size_t>(n));
+  std::size_t slash = path.rfind('/');
+  return Widen(slash == std::string::npos ? "." : path.substr(0, slash));
+}
+
+bool WriteFileReplacing(const std::string& path, const std::string& content, std::string* error) {
+  std::string temporary = path + ".saving";
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out << content;
+    out.flush();
+    if (!out) {
+      if (error) *error = "cannot write " + path;
+      std::remove(temporary.c_str());
+      return false;
+    }
+  }
+  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+    if (error) *error = "cannot replace " + path;
+    std::remove(temporary.c_str());
+    return false;
+  }
+  return true;
+}
+
+int DefaultButton(unsigned style) {
+  static const int first[] = {1, 1, 3, 6, 6, 4, 2};
+  static const int second[] = {1, 2, 4, 7, 7, 2, 10};
+  static const int third[] = {1, 2, 5, 2, 7, 2, 11};
+  unsigned type = style & 0xF;
+  if (type > 6) return 1;
+  switch (style & 0x300) {
+    case 0x100: return second[type];
+    case 0x200: return third[type];
+    default: return first[type];
+  }
+}
+
+}  // namespace
+
+std::string Narrow(const std::wstring& text) { return platform::ToUtf8(text); }
+std::wstring Widen(const std::string& text) { return platform::FromUtf8(text); }
+std::wstring WideOrEmpty(const wchar_t* text) { return text ? std::wstring(text) : std::wstring(); }
+std::string NarrowOrEmpty(const char* text) { return text ? std::string(text) : std::string(); }
+
+Host::Host(HostOptions options) : options_(std::move(options)), nextPluginId_(options_.firstPluginId) {
+  previous_ = currentHost;
+  currentHost = this;
+  if (options_.configDirectory.empty()) {
+    options_.configDirectory = MakePrivateFolder();
+    ownsConfigDirectory_ = true;
+  }
+  mkdir(options_.configDirectory.c_str(), 0700);
+  if (options_.hostDirectory.empty()) options_.hostDirectory = ExecutableFolder();
+  preferences_ = std::make_unique<PreferenceStore>(options_.configDirectory + "/preferences.txt");
+
+  // Frames, each with its ribbon bar: the built-in Home tab and the two File pages.
+  for (int i = 0; i < std::max(1, options_.frameCount); ++i) {
+    auto bar = std::make_shared<RibbonBar>();
+    auto home = std::make_shared<RibbonCategory>();
+    home->id = "Home";
+    home->title = L"Home";
+    bar->categories.push_back(categories.Add(home));
+    for (const char* name : {"File_Main_FilePageOpen", "File_Main_FilePageSaveAs"}) {
+      auto page = std::make_shared<BackstagePage>();
+      page->name = name;
+      bar->backstagePages.push_back(backstagePages.Add(page));
+    }
+    auto frame = std::make_shared<Frame>();
+    frame->ribbonBar = ribbonBars.Add(bar);
+    frameOrder.push_back(frames.Add(frame));
+  }
+  ServeFunctions();
+}
+
+Host::~Host() {
+  UnloadPlugins();
+  if (ownsConfigDirectory_) {
+    std::error_code ignored;
+    std::filesystem::remove_all(options_.configDirectory, ignored);
+  }
+  if (currentHost == this) currentHost = previous_;
+}
+
+Host& Host::Current() {
+  if (!currentHost) throw std::logic_error("no stand-in editor exists");
+  return *currentHost;
+}
+
+bool Host::Exists() { return currentHost != nullptr; }
+
+void Host::ServeFunctions() {
+  ServeFunctionTables(registry_);
+  ServeStrings(registry_);
+  ServeApplication(registry_);
+  ServePreferences(registry_);
+  ServeDocuments(registry_);
+  ServeResources(registry_);
+  ServeDialogs(registry_);
+  ServeRibbon(registry_);
+  ServeHostControls(registry_);
+}
+
+// ---- plug-ins ----
+
+PluginModule* Host::LoadPlugin(const std::string& path, std::string* error, int handshakeVersion) {
+  auto module = std::make_unique<PluginModule>(path, nextPluginId_++);
+  if (!module->Load(handshakeVersion)) {
+    if (error) *error = module->error();
+    return nullptr;
+  }
+  PluginModule* raw = module.get();
+  plugins_.push_back(std::move(module));
+  raw->Start();
+  return raw;
+}
+
+void Host::UnloadPlugins() {
+  while (!plugins_.empty()) {
+    plugins_.back()->Unload();
+    plugins_.pop_back();
+  }
+}
+
+void Host::ForgetRegistrations(int pluginId) {
+  std::lock_guard<std::recursive_mutex> lock(mutex);
+  for (auto& [handle, registration] : registrations.Live())
+    if (registration->pluginId == pluginId) registrations.Remove(handle);
+  appEventRecords.erase(pluginId);
+}
+
+int Host::CallingPluginId() const {
+  if (runningPlugin_) return runningPlugin_;
+  return plugins_.empty() ? 0 : plugins_.back()->pluginId();
+}
+
+HostHandle Host::Register(RecordKind kind, const HostWord* record, std::size_t documentedBytes) {
+  if (!record) return 0;
+  if (record[0] != documentedBytes) {
+    ReportProblem("callback record of size " + std::to_string(record[0]) + " refused (expected " +
+                  std::to_string(documentedBytes) + ")");
+    return 0;
+  }
+  auto registration = std::make_shared<Registration>();
+  registration->kind = kind;
+  registration->record = record;
+  registration->pluginId = CallingPluginId();
+  return registrations.Add(registration);
+}
+
+bool Host::Unregister(RecordKind kind, HostHandle handle) {
+  auto registration = registrations.Get(handle);
+  if (!registration) return false;
+  if (registration->kind != kind) {
+    ReportProblem("registration unregistered through the wrong table");
+    return false;
+  }
+  registrations.Remove(handle);
+  return true;
+}
+
+std::vector<std::shared_ptr<Registration>> Host::RegistrationsOf(RecordKind kind) const {
+  std::vector<std::shared_ptr<Registration>> out;
+  for (auto& [handle, registration] : registrations.Live())
+    if (registration->kind == kind) out.push_back(registration);
+  return out;
+}
+
+// ---- events ----
+
+void Host::FireAppEvent(std::size_t slot) {
+  std::vector<HostWord> procs;
+  {
+    std::lock_guard<std::recursive_mutex> lock(mutex);
+    for (auto& [id, record] : appEventRecords)
+      if (slot < record.size() && record[slot]) procs.push_back(record[slot]);
+  }
+  for (HostWord proc : procs) hostabi::SlotProc<HostAppEventProc>(proc)();
+}
+
+void Host::FireAppCallback(std::size_t slot) {
+  for (auto& r : RegistrationsOf(RecordKind::App))
+    if (HostWord proc = r->record[slot]) hostabi::SlotProc<HostAppEventProc>(proc)();
+}
+
+void Host::FireDocEvent(std::size_t slot, HostHandle document) {
+  for (auto& r : RegistrationsOf(RecordKind::Document))
+    if (HostWord proc = r->record[slot])
+      hostabi::SlotProc<HostDocEventProc>(proc)(r->record[hostabi::doc_record::kClientWord], document);
+}
+
+void Host::FireDocSaved(HostHandle document, int flag) {
+  for (auto& r : RegistrationsOf(RecordKind::Document))
+    if (HostWord proc = r->record[hostabi::doc_record::kSaved])
+      hostabi::SlotProc<HostDocSavedProc>(proc)(r->record[hostabi::doc_record::kClientWord], document, flag);
+}
+
+std::vector<std::pair<int, int>> Host::FireDocTempCopyQuery(HostHandle document) {
+  std::vector<std::pair<int, int>> answers;
+  for (auto& r : RegistrationsOf(RecordKind::Document))
+    if (HostWord proc = r->record[hostabi::doc_record::kTempCopyQuery]) {
+      int out = 0;
+      int result = hostabi::SlotProc<HostDocTempCopyQueryProc>(proc)(r->record[hostabi::doc_record::kClientWord], document, &out);
+      answers.emplace_back(result, out);
+    }
+  return answers;
+}
+
+void Host::FireDocDeactivated() {
+  for (auto& r : RegistrationsOf(RecordKind::Document))
+    if (HostWord proc = r->record[hostabi::doc_record::kDeactivated]) hostabi::SlotProc<HostDocDeactivatedProc>(proc)();
+}
+
+void Host::FirePlaceClicked(const std::string& placeName) {
+  for (auto& r : RegistrationsOf(RecordKind::Place))
+    if (HostWord proc = r->record[hostabi::place_record::kClicked])
+      hostabi::SlotProc<HostPlaceClickedProc>(proc)(r->record[hostabi::place_record::kClientWord], placeName.c_str());
+}
+
+void Host::FireRecentPinChanged(const std::string& list, const std::wstring& key, int pinned) {
+  for (auto& r : RegistrationsOf(RecordKind::RecentList))
+    if (HostWord proc = r->record[hostabi::recent_list_record::kPinChanged])
+      hostabi::SlotProc<HostRecentPinChangedProc>(proc)(r->record[hostabi::recent_list_record::kClientWord], list.c_str(), 0,
+                                                    key.c_str(), pinned);
+}
+
+void Host::FireRecentRemoved(const std::string& list, const std::wstring& key) {
+  for (auto& r : RegistrationsOf(RecordKind::RecentList))
+    if (HostWord proc = r->record[hostabi::recent_list_record::kRemoved])
+      hostabi::SlotProc<HostRecentRemovedProc>(proc)(r->record[hostabi::recent_list_record::kClientWord], list.c_str(), 0,
+                                                 key.c_str());
+}
+
+void Host::FireLogin() {
+  HostLoginNotifyProc proc;
+  {
+    std::lock_guard<std::recursive_mutex> lock(mutex);
+    proc = loginCallback;
+  }
+  if (proc) proc();
+}
+
+void Host::FireLogout() {
+  HostLoginNotifyProc proc;
+  {
+    std::lock_guard<std::recursive_mutex> lock(mutex);
+    proc = logoutCallback;
+  }
+  if (proc) proc();
+}
+
+// ---- documents ----
+
+HostHandle Host::OpenDocument(const std::wstring& path, std::string* error) {
+  for (HostHandle open : documents()) {
+    auto doc = documentTable.Peek(open);
+    if (doc && doc->path == path) {
+      ActivateDocument(open);
+      return open;
+    }
+  }
+  std::ifstream in(Narrow(path), std::ios::binary);
+  if (!in) {
+    if (error) *error = "cannot open " + Narrow(path);
+    return 0;
+  }
+  std::ostringstream content;
+  content << in.rdbuf();
+  auto doc = std::make_shared<Document>();
+  doc->path = path;
+  doc->content = content.str();
+  HostHandle handle = documentTable.Add(doc);
+  {
+    std::lock_guard<std::recursive_mutex> lock(mutex);
+    openDocuments.push_back(handle);
+  }
+  FireDocEvent(hostabi::doc_record::kOpened, handle);
+  ActivateDocument(handle);
+  return handle;
+}
+
+HostHandle Host::NewDocument(const std::wstring& name, std::string content) {
+  auto doc = std::make_shared<Document>();
+  doc->path = name;
+  doc->content = std::move(content);
+  doc->isNew = true;
+  doc->modified = true;
+  HostHandle handle = documentTable.Add(doc);
+  {
+    std::lock_guard<std::recursive_mutex> lock(mutex);
+    openDocuments.push_back(handle);
+  }
+  FireDocEvent(hostabi::doc_record::kOpened, handle);
+  ActivateDocument(handle);
+  return handle;
+}
+
+bool Host::SaveDocument(HostHandle document, std::string* error) {
+  auto doc = documentTable.Get(document);
+  if (!doc) return false;
+  if (doc->isNew) {
+    if (error) *error = "the document has no file yet; save it under a name";
+    return false;
+  }
+  if (!WriteFileReplacing(Narrow(doc->path), doc->content, error)) return false;
+  doc->saves++;
+  doc->modified = false;
+  FireDocSaved(document, 0);  // inside the call, as the editor does
+  return true;
+}
+
+bool Host::SaveDocumentAs(HostHandle document, const std::wstring& path, std::string* error) {
+  auto doc = documentTable.Get(document);
+  if (!doc) return false;
+  if (!WriteFileReplacing(Narrow(path), doc->content, error)) return false;
+  doc->path = path;
+  doc->isNew = false;
+  doc->saves++;
+  doc->modified = false;
+  FireDocSaved(document, 1);  // saved under a new name
+  return true;
+}
+
+bool Host::CloseDocument(HostHandle document) {
+  if (!documentTable.Get(document)) return false;
+  FireDocTempCopyQuery(document);
+  FireDocEvent(hostabi::doc_record::kWillClose, document);
+  HostHandle next = 0;
+  bool wasActive = false;
+  {
+    std::lock_guard<std::recursive_mutex> lock(mutex);
+    openDocuments.erase(std::remove(openDocuments.begin(), openDocuments.end(), document), openDocuments.end());
+    wasActive = active == document;
+    if (wasActive) {
+      active = 0;
+      next = openDocuments.empty() ? 0 : openDocuments.back();
+    }
+  }
+  documentTable.Remove(document);
+  if (wasActive) {
+    if (next)
+      ActivateDocument(next);
+    else
+      FireDocDeactivated();
+  }
+  return true;
+}
+
+bool Host::ActivateDocument(HostHandle document) {
+  if (!documentTable.Get(document)) return false;
+  {
+    std::lock_guard<std::recursive_mutex> lock(mutex);
+    if (active == document) return true;
+    active = document;
+  }
+  FireDocEvent(hostabi::doc_record::kActivated, document);
+  return true;
+}
+
+HostHandle Host::activeDocument() const {
+  std::lock_guard<std::recursive_mutex> lock(mutex);
+  return active;
+}
+
+std::vector<HostHandle> Host::documents() const {
+  std::lock_guard<std::recursive_mutex> lock(mutex);
+  return openDocuments;
+}
+
+// ---- message boxes ----
+
+void Host::QueueMessageBoxAnswer(int button) {
+  std::lock_guard<std::recursive_mutex> lock(mutex);
+  queuedAnswers_.push_back(button);
+}
+
+int Host::ShowMessageBox(MessageBoxRecord box) {
+  std::optional<int> answer;
+  {
+    std::lock_guard<std::recursive_mutex> lock(mutex);
+    if (!queuedAnswers_.empty()) {
+      answer = queuedAnswers_.front();
+      queuedAnswers_.pop_front();
+    }
+  }
+  if (!answer && answerer_) answer = answerer_(box);
+  if (!answer) {
+    if ((box.style & 0xF) != 0)
+      ReportProblem("message box \"" + Narrow(box.text) + "\" needed an answer and got none");
+    answer = DefaultButton(box.style);
+  }
+  box.answer = *answer;
+  std::lock_guard<std::recursive_mutex> lock(mutex);
+  boxes_.push_back(std::move(box));
+  return *answer;
+}
+
+std::vector<MessageBoxRecord> Host::messageBoxes() const {
+  std::lock_guard<std::recursive_mutex> lock(mutex);
+  return boxes_;
+}
+
+// ---- look-ups ----
+
+RecentList* Host::FindRecentList(const std::string& name) {
+  for (RecentList& list : recentLists)
+    if (list.name == name) return &list;
+  return nullptr;
+}
+
+HostHandle Host::FindBackstagePage(HostHandle bar, const std::string& name) const {
+  auto b = ribbonBars.Get(bar);
+  if (!b) return 0;
+  for (HostHandle page : b->backstagePages) {
+    auto p = backstagePages.Peek(page);
+    if (p && p->name == name) return page;
+  }
+  return 0;
+}
+
+HostHandle Host::FindCategory(HostHandle bar, const std::string& id) const {
+  auto b = ribbonBars.Get(bar);
+  if (!b) return 0;
+  for (HostHandle category : b->categories) {
+    auto c = categories.Peek(category);
+    if (c && c->id == id) return category;
+  }
+  return 0;
+}
+
+}  // namespace vhost

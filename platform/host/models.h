@@ -1,0 +1,159 @@
+// What the stand-in editor keeps of the objects it shows: documents, progress dialogs,
+// message boxes, ribbon elements, backstage places, recent-file lists, function tables and
+// registrations. The host serves them to plug-ins through its function tables and shows them
+// to tests and to the console through the automation API.
+#pragma once
+
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/abi/records.h"
+
+namespace vhost {
+
+struct Document {
+  std::wstring path;     // absolute path of its file; a bare name while it is new
+  std::string content;   // the bytes the next save writes
+  bool isNew = false;    // made in the editor, without a file of its own
+  bool modified = false;
+  int saves = 0;
+  int stateUpdates = 0;  // DocUpdateState calls
+  int stateApplies = 0;  // DocApplyState calls
+};
+
+struct ProgressDialog {
+  HostWindow owner = 0;
+  int option = 0;
+  mutable std::mutex mutex;  // workers poll the cancel state
+  std::wstring text;
+  int low = 0, high = 100, position = 0;
+  bool cancelled = false;
+  bool destroyed = false;
+  int pumps = 0;
+};
+
+// One box as the editor showed it, with the answer it got.
+struct MessageBoxRecord {
+  std::wstring text;
+  std::wstring caption;
+  unsigned style = 0;
+  int reserved = 0;
+  HostWindow owner = 0;
+  int answer = 0;
+  struct Button {
+    int id = 0;
+    std::wstring text;
+    int left = 0, top = 0, right = 0, bottom = 0;  // client coordinates of the box
+  };
+  std::vector<Button> buttons;  // after the CBT hook had its turn
+};
+
+struct Bitmap {
+  HostModuleInstance module = 0;
+  unsigned id = 0;
+  std::size_t bytes = 0;
+  int width = 0, height = 0;
+};
+
+struct RibbonButton {
+  std::string id;
+  std::wstring label;
+  std::wstring tooltip;
+  int commandId = 0;
+  int option = 0;
+  HostRibbonExecuteProc execute = nullptr;
+  HostRibbonEnabledProc enabled = nullptr;
+  Bitmap largeImage, smallImage;  // copies: the plug-in releases its bitmaps afterwards
+};
+
+struct RibbonPanel {
+  std::string id;
+  std::wstring title;
+  int commandBase = 0;
+  std::vector<HostHandle> buttons;
+};
+
+struct RibbonCategory {
+  std::string id;
+  std::wstring title;
+  bool visible = true;
+  int option = 0;
+  std::vector<HostHandle> panels;
+};
+
+struct BackstagePlace {
+  std::string name;
+  HostPlaceWindowProc window = nullptr;
+  HostPlaceReleaseProc release = nullptr;
+  void* userData = nullptr;
+  std::wstring title;
+  std::wstring icon;
+  int position = 0;
+  int option = 0;
+  HostWindow shownWindow = 0;  // the page window while the place is shown
+};
+
+struct BackstagePage {
+  std::string name;
+  std::vector<BackstagePlace> places;
+  int refreshes = 0;
+};
+
+struct RibbonBar {
+  std::vector<HostHandle> categories;  // built-in "Home" first
+  std::string activeCategory = "Home";
+  std::vector<HostHandle> backstagePages;
+  std::string shownBackstagePage;  // empty while the File view is closed
+  int updates = 0;
+};
+
+struct Frame {
+  HostHandle ribbonBar = 0;
+};
+
+struct RecentItem {
+  std::wstring key;
+  std::wstring text;
+  std::wstring tooltip;
+  HostRecentItemOpenProc open = nullptr;
+  int option = 0;
+  bool pinned = false;
+  int reserved = 0;
+};
+
+struct RecentList {
+  std::string name;
+  std::wstring extension;
+  std::wstring title;
+  int option = 0, position = 0;
+  std::vector<RecentItem> items;
+  int refreshes = 0;
+};
+
+struct FunctionTable {
+  std::string name;  // empty until registered
+  int version = 0;
+  std::vector<HostFunction> entries;
+};
+
+enum class RecordKind { App, Document, Place, RecentList };
+
+struct Registration {
+  RecordKind kind = RecordKind::App;
+  const HostWord* record = nullptr;  // the plug-in's record, read when an event fires
+  int pluginId = 0;
+};
+
+struct ResourceService {
+  HostModuleInstance module = 0;
+  int language = 0;
+};
+
+struct Value {
+  std::vector<std::wstring> strings;
+};
+
+}  // namespace vhost

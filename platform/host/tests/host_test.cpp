@@ -1,0 +1,270 @@
+#include "platform/host/host.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <thread>
+
+#include "platform/host/plugin_loader.h"
+
+namespace vhost {
+namespace {
+
+// Calls a host function the way a plug-in does: fetched by its numbers first.
+template <typename Def, typename... A>
+auto CallHost(const Def& def, A... args) {
+  HostFunction f = Host::Current().registry().Fetch(def.table, def.function, 1);
+  return reinterpret_cast<typename Def::Pointer>(f)(args...);
+}
+
+std::string TestPluginEvents() {
+  HostHandle table = CallHost(hostfn::HftFind, "Host Test HFT", 1);
+  if (!table) return "(no table)";
+  auto events = reinterpret_cast<const char* (*)()>(CallHost(hostfn::HftGetEntry, table, 0));
+  return events();
+}
+
+void ClearTestPluginEvents() {
+  HostHandle table = CallHost(hostfn::HftFind, "Host Test HFT", 1);
+  reinterpret_cast<void (*)()>(CallHost(hostfn::HftGetEntry, table, 1))();
+}
+
+std::string WriteTempFile(const std::string& content) {
+  char pattern[] = "/tmp/vesko-doc-XXXXXX.pdf";
+  int fd = mkstemps(pattern, 4);
+  ssize_t written = write(fd, content.data(), content.size());
+  close(fd);
+  EXPECT_EQ(written, static_cast<ssize_t>(content.size()));
+  return pattern;
+}
+
+class HostTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ClearProblems(); }
+  void TearDown() override {
+    host_.UnloadPlugins();
+    EXPECT_EQ(Problems(), std::vector<std::string>{});
+  }
+  PluginModule* Load() {
+    std::string error;
+    PluginModule* module = host_.LoadPlugin(VESKO_HOST_TEST_PLUGIN, &error);
+    EXPECT_NE(module, nullptr) << error;
+    return module;
+  }
+  Host host_;
+};
+
+TEST_F(HostTest, LoadsAModuleThroughBothHandshakeStagesAndItsCallbacks) {
+  PluginModule* module = Load();
+  ASSERT_NE(module, nullptr);
+  EXPECT_EQ(module->steps(),
+            (std::vector<std::string>{"main", "handshake", "register", "export", "import", "init"}));
+  EXPECT_EQ(module->mainVersion(), hostabi::kInterfaceVersion);
+  EXPECT_EQ(module->moduleSdkVersion(), hostabi::kModuleSdkVersion);
+  EXPECT_EQ(module->innerName(), "HostTestPlugin");
+  EXPECT_EQ(module->displayName(), L"Host Test");
+  EXPECT_EQ(module->initResult(), 1);
+  EXPECT_EQ(TestPluginEvents(), "export;import;init;");
+
+  host_.FireLogin();
+  host_.FireLogout();
+  host_.FireAppEvent(hostabi::app_event_record::kRebuildUi);
+  EXPECT_EQ(TestPluginEvents(), "export;import;init;login;logout;rebuildui;");
+
+  module->Unload();
+  EXPECT_EQ(module->steps().back(), "unload");
+  EXPECT_FALSE(module->loaded());
+}
+
+TEST_F(HostTest, AHandshakeVersionOtherThanTheInterfaceIsRefused) {
+  struct Case {
+    int version;
+    bool accepted;
+  };
+  for (Case c : {Case{hostabi::kInterfaceVersion, true}, Case{0x10001, false}, Case{0xFFFF, false}}) {
+    SCOPED_TRACE(c.version);
+    std::string error;
+    PluginModule* module = host_.LoadPlugin(VESKO_HOST_TEST_PLUGIN, &error, c.version);
+    EXPECT_EQ(module != nullptr, c.accepted);
+    if (!c.accepted) {
+      EXPECT_NE(error.find("refused the first handshake stage"), std::string::npos) << error;
+    }
+    host_.UnloadPlugins();
+  }
+}
+
+TEST_F(HostTest, InactiveModeKeepsInitFromStartingAnything) {
+  host_.mutableOptions().inactiveMode = true;
+  PluginModule* module = Load();
+  ASSERT_NE(module, nullptr);
+  EXPECT_EQ(module->initResult(), 0);
+  EXPECT_EQ(TestPluginEvents(), "export;import;init(inactive);");
+}
+
+TEST_F(HostTest, WithoutLoginTableTheModuleFindsNone) {
+  HostOptions options;
+  options.loginTable = false;
+  {
+    Host other(options);
+    std::string error;
+    ASSERT_NE(other.LoadPlugin(VESKO_HOST_TEST_PLUGIN, &error), nullptr) << error;
+    EXPECT_EQ(TestPluginEvents(), "export;import(no login);init;");
+  }
+}
+
+TEST_F(HostTest, AnUnknownFunctionYieldsATrapThatIsReported) {
+  HostFunction trap = host_.registry().Fetch(999, 3, 7);
+  ASSERT_NE(trap, nullptr);
+  reinterpret_cast<HostWord (*)()>(trap)();
+  std::vector<std::string> problems = Problems();
+  ASSERT_EQ(problems.size(), 2u);
+  EXPECT_NE(problems[0].find("999/3"), std::string::npos);
+  ASSERT_EQ(host_.registry().Unknown().size(), 1u);
+  EXPECT_EQ(host_.registry().Unknown()[0], (HostFunctionId{999, 3}));
+  ClearProblems();
+}
+
+TEST_F(HostTest, SaveWritesTheFileAndFiresAfterSaveInsideTheCall) {
+  Load();
+  std::string path = WriteTempFile("%PDF-1.4 old");
+  HostHandle doc = CallHost(hostfn::DocOpen, Widen(path).c_str(), L"", 1, 0);
+  ASSERT_NE(doc, 0u);
+  EXPECT_EQ(CallHost(hostfn::AppGetActiveDoc), doc);
+  host_.documentTable.Get(doc)->content = "%PDF-1.4 new content";
+  ClearTestPluginEvents();
+
+  EXPECT_EQ(CallHost(hostfn::DocSave, doc, 0, 0, 1, 1), 1);
+  // The handler ran before the call returned and found the new file already written.
+  EXPECT_EQ(TestPluginEvents(), "saved(0,20);");
+
+  std::string copy = path + ".copy.pdf";
+  EXPECT_EQ(CallHost(hostfn::DocSaveAs, doc, Widen(copy).c_str(), 0, 0, 0, 0), 1);
+  EXPECT_EQ(TestPluginEvents(), "saved(0,20);saved(1,20);");
+  HostHandle s = CallHost(hostfn::WideStringNew);
+  CallHost(hostfn::DocGetFilePath, doc, s);
+  EXPECT_EQ(std::wstring(CallHost(hostfn::WideStringGetText, s)), Widen(copy));
+  CallHost(hostfn::WideStringRelease, s);
+  unlink(path.c_str());
+  unlink(copy.c_str());
+}
+
+TEST_F(HostTest, ClosingFiresTheQueryThenWillCloseAndTheHandleGoesStale) {
+  Load();
+  std::string first = WriteTempFile("%PDF a");
+  std::string second = WriteTempFile("%PDF b");
+  HostHandle a = host_.OpenDocument(Widen(first));
+  HostHandle b = host_.OpenDocument(Widen(second));
+  ClearTestPluginEvents();
+
+  EXPECT_EQ(CallHost(hostfn::DocClose, b, 0, 0, 0), 1);
+  EXPECT_EQ(TestPluginEvents(), "tempcopyquery;willclose;activated;");
+  EXPECT_EQ(CallHost(hostfn::AppGetActiveDoc), a);
+  EXPECT_EQ(CallHost(hostfn::AppGetDocCount), 1);
+  host_.CloseDocument(a);
+  EXPECT_EQ(TestPluginEvents(), "tempcopyquery;willclose;activated;tempcopyquery;willclose;deactivated;");
+
+  EXPECT_EQ(CallHost(hostfn::DocIsNew, b), 0);
+  ASSERT_EQ(Problems().size(), 1u);
+  EXPECT_NE(Problems()[0].find("stale handle"), std::string::npos);
+  ClearProblems();
+  unlink(first.c_str());
+  unlink(second.c_str());
+}
+
+TEST_F(HostTest, AFailedSaveLeavesTheFileAndReportsNoSave) {
+  Load();
+  std::string path = WriteTempFile("%PDF keep");
+  HostHandle doc = host_.OpenDocument(Widen(path));
+  host_.documentTable.Get(doc)->content = "lost?";
+  ClearTestPluginEvents();
+  std::string error;
+  EXPECT_FALSE(host_.SaveDocumentAs(doc, L"/nonexistent-folder/x.pdf", &error));
+  EXPECT_NE(error.find("cannot write"), std::string::npos);
+  EXPECT_EQ(TestPluginEvents(), "");
+  std::ifstream in(path);
+  std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(content, "%PDF keep");
+  unlink(path.c_str());
+}
+
+TEST_F(HostTest, MessageBoxesAreAnsweredFromTheScriptAndRecorded) {
+  host_.QueueMessageBoxAnswer(7);
+  EXPECT_EQ(CallHost(hostfn::MessageBox, L"Remove?", 0x24u, L"Alfresco", 0, HostWindow{42}), 7);
+  EXPECT_EQ(CallHost(hostfn::MessageBox, L"Done", 0x40u, L"Alfresco", 0, HostWindow{0}), 1);
+  auto boxes = host_.messageBoxes();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0].text, L"Remove?");
+  EXPECT_EQ(boxes[0].style, 0x24u);
+  EXPECT_EQ(boxes[0].caption, L"Alfresco");
+  EXPECT_EQ(boxes[0].owner, 42u);
+  EXPECT_EQ(boxes[0].answer, 7);
+  EXPECT_EQ(boxes[1].answer, 1);
+  EXPECT_TRUE(Problems().empty());
+
+  // A question nobody answered is a fault of the test or of the module.
+  EXPECT_EQ(CallHost(hostfn::MessageBox, L"Check in?", 0x24u, L"Alfresco", 0, HostWindow{0}), 6);
+  EXPECT_EQ(Problems().size(), 1u);
+  ClearProblems();
+}
+
+TEST_F(HostTest, ProgressDialogStateIsVisibleAndItsCancelReachesWorkers) {
+  HostHandle dialog = CallHost(hostfn::ProgressCreate, HostWindow{0}, 0);
+  CallHost(hostfn::ProgressSetRange, dialog, 0, 100);
+  CallHost(hostfn::ProgressSetText, dialog, L"Downloading file...");
+  CallHost(hostfn::ProgressSetPos, dialog, 60);
+  auto state = host_.progressDialogs.Get(dialog);
+  EXPECT_EQ(state->text, L"Downloading file...");
+  EXPECT_EQ(state->position, 60);
+  EXPECT_EQ(state->high, 100);
+
+  int seen = -1;
+  state->cancelled = true;
+  std::thread worker([&] {
+    CallHost(hostfn::ProgressPump, dialog);
+    seen = CallHost(hostfn::ProgressIsCancelled, dialog);
+  });
+  worker.join();
+  EXPECT_EQ(seen, 1);
+  EXPECT_TRUE(Problems().empty());  // both may be called from workers
+
+  CallHost(hostfn::ProgressDestroy, dialog);
+  EXPECT_TRUE(host_.progressHistory.back().second->destroyed);
+  CallHost(hostfn::ProgressSetPos, dialog, 100);  // used after it was destroyed
+  ASSERT_EQ(Problems().size(), 1u);
+  EXPECT_NE(Problems()[0].find("progress dialog"), std::string::npos);
+  ClearProblems();
+}
+
+TEST_F(HostTest, UiOnlyFunctionsCalledFromAWorkerAreReported) {
+  std::thread worker([] { CallHost(hostfn::AppGetActiveDoc); });
+  worker.join();
+  ASSERT_EQ(Problems().size(), 1u);
+  EXPECT_NE(Problems()[0].find("20/24"), std::string::npos);
+  ClearProblems();
+}
+
+TEST_F(HostTest, CallbackRecordsOfTheWrongSizeAreRefused) {
+  HostWord record[hostabi::place_record::kWords] = {16};
+  EXPECT_EQ(CallHost(hostfn::RibbonRegisterPlaceCallbacks, static_cast<const HostWord*>(record)), 0u);
+  EXPECT_EQ(Problems().size(), 1u);
+  ClearProblems();
+}
+
+TEST_F(HostTest, PreferencesReachTheFileAndTheTypedReadOfTheRoot) {
+  CallHost(hostfn::PrefSetString, L"Plugins\\ECMServerAlfresco\\Preferences", L"ECMServerAlfresco", L"http://a/atom");
+  HostHandle value = CallHost(hostfn::ValueNew);
+  HostHandle root = CallHost(hostfn::ConfigGetRoot);
+  EXPECT_EQ(CallHost(hostfn::ConfigReadValue, root, L"Plugins\\ECMServerAlfresco", L"Preferences",
+                     L"ECMServerAlfresco", "String", &value), 1);
+  ASSERT_EQ(CallHost(hostfn::ValueGetCount, value), 1);
+  HostHandle s = CallHost(hostfn::WideStringNew);
+  CallHost(hostfn::ValueGetString, value, 0, s);
+  EXPECT_EQ(std::wstring(CallHost(hostfn::WideStringGetText, s)), L"http://a/atom");
+
+  PreferenceStore reread(host_.preferences().filePath());
+  EXPECT_EQ(reread.Get(L"Plugins\\ECMServerAlfresco\\Preferences", L"ECMServerAlfresco"), L"http://a/atom");
+}
+
+}  // namespace
+}  // namespace vhost
