@@ -130,13 +130,11 @@ boost::shared_ptr<CCmisClient> CmisObject::getClient() const {
   return CCmisClientFactory::Instance()->getClient(url, user, password, repositoryId, serverKind);
 }
 
-void CmisObject::refresh(const libcmis::Object* version) {
+void CmisObject::refresh(libcmis::Object* version) {
   if (version) {
-    // The library's getters are not const.
-    libcmis::Object& source = const_cast<libcmis::Object&>(*version);
-    const std::vector<std::string> paths = source.getPaths();
+    const std::vector<std::string> paths = version->getPaths();
     if (paths.empty())
-      getClient()->refreshById(*this, source.getId());
+      getClient()->refreshById(*this, version->getId());
     else
       getClient()->refreshByPath(*this, paths.front());
     return;

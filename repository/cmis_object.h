@@ -45,7 +45,7 @@ class CmisObject {
 
   // Re-reads this object from the server: from `version` when given (by its path, or by its
   // id when it has none), otherwise by this object's path or id. Throws on failure.
-  void refresh(const libcmis::Object* version = nullptr);
+  void refresh(libcmis::Object* version = nullptr);
   bool tryRefresh();
 
   bool updateProperty(const std::string& propertyId, const std::string& value);

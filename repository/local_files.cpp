@@ -48,7 +48,7 @@ void SplitPath(const std::string& path, std::string& folder, std::string& leaf) 
 }  // namespace
 
 std::uint64_t GetLocalFileSize(const std::wstring& path) {
-  const int fd = ::open(WideToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = ::open(WideToUtf8(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return 0;
   struct stat info {};
   const bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
