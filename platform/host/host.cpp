@@ -10,6 +10,8 @@
 #include <sstream>
 
 #include "platform/host/plugin_loader.h"
+#include "platform/host/window_layer.h"
+#include "platform/win/messages.h"
 #include "platform/win/text.h"
 
 namespace vhost {
@@ -78,6 +80,10 @@ std::string NarrowOrEmpty(const char* text) { return text ? std::string(text) : 
 Host::Host(HostOptions options) : options_(std::move(options)), nextPluginId_(options_.firstPluginId) {
   previous_ = currentHost;
   currentHost = this;
+  // The editor's thread is the UI thread of the process.
+  platform::SetUiThread();
+  registry_.SetUiThread(std::this_thread::get_id());
+  platform::SetScreenDpi(options_.dpi);
   if (options_.configDirectory.empty()) {
     options_.configDirectory = MakePrivateFolder();
     ownsConfigDirectory_ = true;
@@ -103,10 +109,12 @@ Host::Host(HostOptions options) : options_(std::move(options)), nextPluginId_(op
     frameOrder.push_back(frames.Add(frame));
   }
   ServeFunctions();
+  CreateMainWindow();
 }
 
 Host::~Host() {
   UnloadPlugins();
+  DestroyMainWindow();
   if (ownsConfigDirectory_) {
     std::error_code ignored;
     std::filesystem::remove_all(options_.configDirectory, ignored);

@@ -1,0 +1,361 @@
+#include "platform/host/automation.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "platform/win/messages.h"
+
+namespace vhost {
+namespace {
+
+void SetError(std::string* error, const std::string& text) {
+  if (error) *error = text;
+}
+
+HostHandle FirstRibbonBar(const Host& host) {
+  std::lock_guard<std::recursive_mutex> lock(host.mutex);
+  if (host.frameOrder.empty()) return 0;
+  auto frame = host.frames.Peek(host.frameOrder.front());
+  return frame ? frame->ribbonBar : 0;
+}
+
+}  // namespace
+
+std::optional<int> MessageBoxButtonId(const std::string& name) {
+  static const std::pair<const char*, int> names[] = {{"ok", 1}, {"cancel", 2}, {"abort", 3}, {"retry", 4},
+                                                      {"ignore", 5}, {"yes", 6}, {"no", 7}};
+  for (auto& [n, id] : names)
+    if (name == n) return id;
+  if (!name.empty() && name.find_first_not_of("0123456789") == std::string::npos) return std::stoi(name);
+  return std::nullopt;
+}
+
+// ---- ribbon ----
+
+std::vector<RibbonButtonView> Automation::RibbonButtons() const {
+  std::vector<RibbonButtonView> views;
+  std::vector<std::pair<RibbonButtonView, HostRibbonEnabledProc>> pending;
+  {
+    std::lock_guard<std::recursive_mutex> lock(host_.mutex);
+    auto bar = host_.ribbonBars.Peek(FirstRibbonBar(host_));
+    if (!bar) return views;
+    for (HostHandle c : bar->categories) {
+      auto category = host_.categories.Peek(c);
+      if (!category) continue;
+      for (HostHandle p : category->panels) {
+        auto panel = host_.panels.Peek(p);
+        if (!panel) continue;
+        for (HostHandle b : panel->buttons) {
+          auto button = host_.buttons.Peek(b);
+          if (!button) continue;
+          RibbonButtonView view;
+          view.category = category->id;
+          view.categoryTitle = category->title;
+          view.categoryVisible = category->visible;
+          view.panel = panel->id;
+          view.id = button->id;
+          view.label = button->label;
+          view.tooltip = button->tooltip;
+          view.commandId = button->commandId;
+          view.hasExecute = button->execute != nullptr;
+          pending.emplace_back(view, button->enabled);
+        }
+      }
+    }
+  }
+  // The enabled-state callbacks run outside the editor's lock: they call back into it.
+  for (auto& [view, enabled] : pending) {
+    view.enabled = enabled ? enabled() != 0 : true;
+    views.push_back(view);
+  }
+  return views;
+}
+
+std::optional<RibbonButtonView> Automation::RibbonButton(const std::string& id) const {
+  for (const RibbonButtonView& view : RibbonButtons())
+    if (view.id == id) return view;
+  return std::nullopt;
+}
+
+std::string Automation::ActiveCategory() const {
+  std::lock_guard<std::recursive_mutex> lock(host_.mutex);
+  auto bar = host_.ribbonBars.Peek(FirstRibbonBar(host_));
+  return bar ? bar->activeCategory : "";
+}
+
+bool Automation::PressRibbonButton(const std::string& id, std::string* error) {
+  std::optional<RibbonButtonView> view = RibbonButton(id);
+  if (!view) {
+    SetError(error, "no ribbon button \"" + id + "\"");
+    return false;
+  }
+  if (!view->categoryVisible) {
+    SetError(error, "the button's tab \"" + view->category + "\" is hidden");
+    return false;
+  }
+  if (!view->enabled) {
+    SetError(error, "the button is greyed out");
+    return false;
+  }
+  HostRibbonExecuteProc execute = nullptr;
+  {
+    std::lock_guard<std::recursive_mutex> lock(host_.mutex);
+    for (auto& [handle, button] : host_.buttons.Live())
+      if (button->id == id) execute = button->execute;
+  }
+  if (!execute) {
+    SetError(error, "the button does nothing");
+    return false;
+  }
+  execute();
+  return true;
+}
+
+// ---- documents ----
+
+HostHandle Automation::OpenDocument(const std::string& path, std::string* error) {
+  return host_.OpenDocument(Widen(path), error);
+}
+
+bool Automation::SaveDocument(HostHandle document, std::string* error) {
+  if (!document) document = host_.activeDocument();
+  if (!document) {
+    SetError(error, "no document is open");
+    return false;
+  }
+  return host_.SaveDocument(document, error);
+}
+
+bool Automation::SaveDocumentAs(const std::string& path, HostHandle document, std::string* error) {
+  if (!document) document = host_.activeDocument();
+  if (!document) {
+    SetError(error, "no document is open");
+    return false;
+  }
+  return host_.SaveDocumentAs(document, Widen(path), error);
+}
+
+bool Automation::CloseDocument(HostHandle document) {
+  if (!document) document = host_.activeDocument();
+  return document && host_.CloseDocument(document);
+}
+
+bool Automation::ActivateDocument(HostHandle document) { return host_.ActivateDocument(document); }
+
+std::wstring Automation::DocumentPath(HostHandle document) const {
+  auto doc = host_.documentTable.Peek(document);
+  return doc ? doc->path : L"";
+}
+
+// ---- backstage ----
+
+std::vector<PlaceView> Automation::Places(const std::string& page) const {
+  std::vector<PlaceView> views;
+  std::lock_guard<std::recursive_mutex> lock(host_.mutex);
+  auto p = host_.backstagePages.Peek(host_.FindBackstagePage(FirstRibbonBar(host_), page));
+  if (!p) return views;
+  for (const BackstagePlace& place : p->places)
+    views.push_back(PlaceView{page, place.name, place.title, place.icon, place.shownWindow != 0, place.shownWindow});
+  return views;
+}
+
+std::string Automation::ShownBackstagePage() const {
+  std::lock_guard<std::recursive_mutex> lock(host_.mutex);
+  auto bar = host_.ribbonBars.Peek(FirstRibbonBar(host_));
+  return bar ? bar->shownBackstagePage : "";
+}
+
+bool Automation::ShowPlace(const std::string& page, const std::string& name, std::string* error) {
+  HostPlaceWindowProc window = nullptr;
+  void* userData = nullptr;
+  {
+    std::lock_guard<std::recursive_mutex> lock(host_.mutex);
+    HostHandle bar = FirstRibbonBar(host_);
+    auto p = host_.backstagePages.Peek(host_.FindBackstagePage(bar, page));
+    if (!p) {
+      SetError(error, "no backstage page \"" + page + "\"");
+      return false;
+    }
+    if (auto b = host_.ribbonBars.Peek(bar)) b->shownBackstagePage = page;
+    for (BackstagePlace& place : p->places)
+      if (place.name == name) {
+        window = place.window;
+        userData = place.userData;
+      }
+  }
+  if (!window) {
+    SetError(error, "no place \"" + name + "\" on " + page);
+    return false;
+  }
+  HostWindow shown = window(host_.mainWindow, userData);
+  std::lock_guard<std::recursive_mutex> lock(host_.mutex);
+  auto p = host_.backstagePages.Peek(host_.FindBackstagePage(FirstRibbonBar(host_), page));
+  if (p)
+    for (BackstagePlace& place : p->places)
+      if (place.name == name) place.shownWindow = shown;
+  if (!shown) SetError(error, "the place gave no window");
+  return shown != 0;
+}
+
+bool Automation::LeavePlace(const std::string& page, const std::string& name) {
+  HostPlaceReleaseProc release = nullptr;
+  void* userData = nullptr;
+  {
+    std::lock_guard<std::recursive_mutex> lock(host_.mutex);
+    auto p = host_.backstagePages.Peek(host_.FindBackstagePage(FirstRibbonBar(host_), page));
+    if (!p) return false;
+    for (BackstagePlace& place : p->places)
+      if (place.name == name && place.shownWindow) {
+        release = place.release;
+        userData = place.userData;
+        place.shownWindow = 0;
+      }
+  }
+  if (release) release(0, userData);
+  return release != nullptr;
+}
+
+bool Automation::ActOnPlace(const std::string& name) {
+  host_.FirePlaceClicked(name);
+  return true;
+}
+
+// ---- recent-file lists ----
+
+std::vector<RecentList> Automation::RecentLists() const {
+  std::lock_guard<std::recursive_mutex> lock(host_.mutex);
+  return host_.recentLists;
+}
+
+namespace {
+
+std::optional<RecentItem> ItemAt(Host& host, const std::string& list, std::size_t index, std::string* error) {
+  std::lock_guard<std::recursive_mutex> lock(host.mutex);
+  RecentList* l = host.FindRecentList(list);
+  if (!l) {
+    SetError(error, "no recent-file list \"" + list + "\"");
+    return std::nullopt;
+  }
+  if (index >= l->items.size()) {
+    SetError(error, "the list has no item " + std::to_string(index));
+    return std::nullopt;
+  }
+  return l->items[index];
+}
+
+}  // namespace
+
+bool Automation::OpenRecentItem(const std::string& list, std::size_t index, std::string* error) {
+  std::optional<RecentItem> item = ItemAt(host_, list, index, error);
+  if (!item) return false;
+  if (!item->open) {
+    SetError(error, "the item has no open handler");
+    return false;
+  }
+  item->open(item->key.c_str());
+  return true;
+}
+
+bool Automation::PinRecentItem(const std::string& list, std::size_t index, bool pinned, std::string* error) {
+  std::optional<RecentItem> item = ItemAt(host_, list, index, error);
+  if (!item) return false;
+  {
+    std::lock_guard<std::recursive_mutex> lock(host_.mutex);
+    RecentList* l = host_.FindRecentList(list);
+    for (RecentItem& i : l->items)
+      if (i.key == item->key) i.pinned = pinned;
+  }
+  host_.FireRecentPinChanged(list, item->key, pinned ? 1 : 0);
+  return true;
+}
+
+bool Automation::RemoveRecentItem(const std::string& list, std::size_t index, std::string* error) {
+  std::optional<RecentItem> item = ItemAt(host_, list, index, error);
+  if (!item) return false;
+  host_.FireRecentRemoved(list, item->key);
+  std::lock_guard<std::recursive_mutex> lock(host_.mutex);
+  if (RecentList* l = host_.FindRecentList(list)) {
+    auto& items = l->items;
+    items.erase(std::remove_if(items.begin(), items.end(), [&](const RecentItem& i) { return i.key == item->key; }),
+                items.end());
+  }
+  return true;
+}
+
+// ---- account, events, tables ----
+
+void Automation::LogIn(const std::wstring& email, const std::wstring& password, const std::wstring& token) {
+  host_.SetAccount(Host::Account{email, password, token});
+  host_.FireLogin();
+}
+
+void Automation::LogOut() {
+  host_.SetAccount(Host::Account{});
+  host_.FireLogout();
+}
+
+void Automation::RequestCancel() { host_.FireAppCallback(hostabi::app_record::kCancelRequest); }
+
+void Automation::RebuildUi() { host_.FireAppEvent(hostabi::app_event_record::kRebuildUi); }
+
+bool Automation::CallTableEntry(const std::string& table, int version, int entry, std::string* error) {
+  HostFunction function = nullptr;
+  {
+    std::lock_guard<std::recursive_mutex> lock(host_.mutex);
+    bool found = false;
+    for (auto& [handle, t] : host_.functionTables.Live())
+      if (t->name == table && t->version == version) {
+        found = true;
+        if (entry >= 0 && static_cast<std::size_t>(entry) < t->entries.size())
+          function = t->entries[static_cast<std::size_t>(entry)];
+      }
+    if (!found) {
+      SetError(error, "no function table \"" + table + "\" version " + std::to_string(version));
+      return false;
+    }
+  }
+  if (!function) {
+    SetError(error, "the table has no entry " + std::to_string(entry));
+    return false;
+  }
+  function();
+  return true;
+}
+
+// ---- progress ----
+
+std::optional<ProgressView> Automation::OpenProgressDialog() const {
+  std::lock_guard<std::recursive_mutex> lock(host_.mutex);
+  for (auto it = host_.progressHistory.rbegin(); it != host_.progressHistory.rend(); ++it) {
+    std::lock_guard<std::mutex> dialogLock(it->second->mutex);
+    if (it->second->destroyed) continue;
+    const ProgressDialog& d = *it->second;
+    return ProgressView{it->first, d.text, d.low, d.high, d.position, d.cancelled};
+  }
+  return std::nullopt;
+}
+
+bool Automation::CancelProgress() {
+  std::optional<ProgressView> open = OpenProgressDialog();
+  if (!open) return false;
+  auto dialog = host_.progressDialogs.Peek(open->handle);
+  if (!dialog) return false;
+  std::lock_guard<std::mutex> lock(dialog->mutex);
+  dialog->cancelled = true;
+  return true;
+}
+
+// ---- waiting ----
+
+bool Automation::WaitFor(const std::function<bool()>& condition, int timeoutMs) {
+  if (platform::IsUiThread()) return platform::PumpUntil(condition, static_cast<DWORD>(timeoutMs));
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+}  // namespace vhost
