@@ -1,0 +1,67 @@
+// The console editor's commands: one line in, what the editor shows out. Runs on the UI
+// thread, also inside the modal loops of dialogs and message boxes.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/host/automation.h"
+
+namespace vconsole {
+
+class Console {
+ public:
+  Console(vhost::Automation& automation, std::ostream& out, bool interactive);
+
+  // Runs one command line. False when it failed (a script then ends with a failure).
+  bool Execute(const std::string& line);
+  bool quitRequested() const { return quit_; }
+  int failures() const { return failures_; }
+
+  // What a message box gets when no answer was queued: the box is shown, then the commands
+  // that follow are handled until one answers it (or the time is up).
+  int AnswerMessageBox(const vhost::MessageBoxRecord& box);
+
+  void PrintState();
+  void PrintHelp();
+
+ private:
+  struct Command {
+    const char* name;
+    const char* arguments;
+    const char* help;
+    std::function<bool(const std::vector<std::string>&)> run;
+  };
+  void Define();
+  bool Fail(const std::string& text);
+  void Print(const std::string& text);
+  void PrintRibbon();
+  void PrintDocuments();
+  void PrintPlaces();
+  void PrintRecentLists();
+  void PrintTables();
+  void PrintPlugins();
+  void PrintProgress();
+  void PrintBoxes(std::size_t from);
+  HostHandle DocumentArgument(const std::vector<std::string>& args, std::size_t index);
+
+  vhost::Automation& automation_;
+  std::ostream& out_;
+  bool interactive_;
+  std::vector<Command> commands_;
+  std::string lastOutput_;
+  std::string rawArguments_;  // the command line after its first word, as typed
+  bool quit_ = false;
+  int failures_ = 0;
+  std::size_t boxesShown_ = 0;
+  bool boxWaiting_ = false;
+  std::optional<int> boxAnswer_;
+};
+
+// Splits a command line into words; "double quotes" keep blanks, \" and \\ escape.
+std::vector<std::string> SplitCommandLine(const std::string& line);
+
+}  // namespace vconsole

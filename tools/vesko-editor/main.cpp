@@ -1,0 +1,181 @@
+// vesko-editor: the stand-in editor as a terminal program. Loads a plug-in module, shows what
+// the editor shows as text and takes commands (type "help"), from the terminal or a script.
+//
+//   vesko-editor [--plugin PATH] [--script FILE] [--config DIR] [--dpi N] [--language N]
+//                [--inactive] [--quiet]
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <condition_variable>
+#include <fstream>
+#include <iostream>
+#include <mutex>
+#include <thread>
+
+#include "platform/host/automation.h"
+#include "platform/host/plugin_loader.h"
+#include "platform/win/messages.h"
+#include "tools/vesko-editor/console.h"
+
+namespace {
+
+struct Arguments {
+  std::string plugin;
+  std::string script;
+  std::string config;
+  int dpi = 96;
+  int language = 0;
+  bool inactive = false;
+  bool quiet = false;
+};
+
+std::string ExecutableFolder() {
+  char buffer[4096];
+  ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+  std::string path = n > 0 ? std::string(buffer, static_cast<std::size_t>(n)) : ".";
+  std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "." : path.substr(0, slash);
+}
+
+int Usage(const char* why) {
+  if (why) std::cerr << "vesko-editor: " << why << "\n";
+  std::cerr << "usage: vesko-editor [--plugin PATH] [--script FILE] [--config DIR] [--dpi N] [--language N]\n"
+               "                    [--inactive] [--quiet]\n";
+  return 2;
+}
+
+// Feeds command lines to the UI thread one at a time. After each line it waits until the UI
+// thread is free again: the command has finished, or it runs a modal loop (a dialog or a
+// message box), which handles the lines that follow.
+class CommandFeeder {
+ public:
+  explicit CommandFeeder(std::istream& in, vconsole::Console& console, bool echo)
+      : in_(in), console_(console), echo_(echo) {}
+
+  void Run() {
+    std::string line;
+    while (!stopping_ && std::getline(in_, line)) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      RunOnUi([this, line] {
+        if (echo_) std::cout << "> " << line << "\n";
+        bool ok = console_.Execute(line);
+        if (!ok && !interactive_) scriptFailed_ = true;
+      });
+      if (stopping_ || console_.quitRequested()) break;
+    }
+    finished_ = true;
+    platform::PostToUiThread([] {});
+  }
+
+  void SetInteractive(bool interactive) { interactive_ = interactive; }
+  void Stop() { stopping_ = true; }
+  bool finished() const { return finished_; }
+  bool scriptFailed() const { return scriptFailed_; }
+
+ private:
+  void RunOnUi(std::function<void()> task) {
+    std::mutex mutex;
+    std::condition_variable reached;
+    bool free = false;
+    platform::PostToUiThread(std::move(task));
+    // The marker runs once the UI thread handles its queue again.
+    platform::PostToUiThread([&] {
+      std::lock_guard<std::mutex> lock(mutex);
+      free = true;
+      reached.notify_all();
+    });
+    std::unique_lock<std::mutex> lock(mutex);
+    reached.wait(lock, [&] { return free || stopping_.load(); });
+  }
+
+  std::istream& in_;
+  vconsole::Console& console_;
+  bool echo_;
+  bool interactive_ = true;
+  std::atomic<bool> stopping_{false};
+  std::atomic<bool> finished_{false};
+  std::atomic<bool> scriptFailed_{false};
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Arguments args;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    auto value = [&](const char* name) -> const char* {
+      if (i + 1 >= argc) return nullptr;
+      (void)name;
+      return argv[++i];
+    };
+    const char* v = nullptr;
+    if (a == "--plugin" && (v = value("--plugin"))) args.plugin = v;
+    else if (a == "--script" && (v = value("--script"))) args.script = v;
+    else if (a == "--config" && (v = value("--config"))) args.config = v;
+    else if (a == "--dpi" && (v = value("--dpi"))) args.dpi = std::atoi(v);
+    else if (a == "--language" && (v = value("--language"))) args.language = std::atoi(v);
+    else if (a == "--inactive") args.inactive = true;
+    else if (a == "--quiet") args.quiet = true;
+    else if (a == "--help" || a == "-h") return Usage(nullptr);
+    else return Usage(("unknown argument " + a).c_str());
+  }
+  if (args.plugin.empty()) args.plugin = ExecutableFolder() + "/plugins/VeskoArchiveConnector.so";
+
+  std::ifstream scriptFile;
+  if (!args.script.empty()) {
+    scriptFile.open(args.script);
+    if (!scriptFile) return Usage(("cannot read " + args.script).c_str());
+  }
+  bool interactive = args.script.empty();
+
+  vhost::HostOptions options;
+  // The editor's configuration folder: given, or the user's own.
+  if (args.config.empty()) {
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    const char* home = std::getenv("HOME");
+    if (xdg && *xdg) args.config = std::string(xdg) + "/vesko-editor";
+    else if (home && *home) args.config = std::string(home) + "/.config/vesko-editor";
+  }
+  if (!args.config.empty()) std::filesystem::create_directories(args.config);
+  options.configDirectory = args.config;
+  options.dpi = args.dpi;
+  options.language = args.language;
+  options.inactiveMode = args.inactive;
+  vhost::Host host(options);
+  vhost::Automation automation(host);
+  vconsole::Console console(automation, std::cout, interactive);
+  host.SetMessageBoxAnswerer([&](const vhost::MessageBoxRecord& box) { return console.AnswerMessageBox(box); });
+
+  std::cout << "Vesko PDF Editor (stand-in), configuration in " << host.options().configDirectory << "\n";
+  std::string error;
+  vhost::PluginModule* plugin = host.LoadPlugin(args.plugin, &error);
+  if (!plugin) {
+    std::cout << "error: " << error << "\n";
+    return 1;
+  }
+  std::cout << "loaded " << args.plugin << ", init returned " << plugin->initResult() << "\n";
+  if (!args.quiet) console.PrintState();
+  if (interactive) std::cout << "Type help for the commands.\n";
+
+  CommandFeeder feeder(interactive ? std::cin : scriptFile, console, !interactive);
+  feeder.SetInteractive(interactive);
+  std::thread reader([&] { feeder.Run(); });
+  while (!console.quitRequested() && !feeder.finished())
+    platform::PumpUntil([&] { return console.quitRequested() || feeder.finished(); }, 200);
+  platform::PumpMessages();
+  feeder.Stop();
+  // A terminal reader may still wait for a line; it holds nothing of the editor.
+  if (interactive)
+    reader.detach();
+  else
+    reader.join();
+
+  host.UnloadPlugins();
+  std::vector<std::string> problems = vhost::Problems();
+  std::cout << "unloaded; " << (problems.empty() ? "no problems" : std::to_string(problems.size()) + " problems")
+            << "\n";
+  for (const std::string& p : problems) std::cout << "  " << p << "\n";
+  bool failed = feeder.scriptFailed() || console.failures() > 0 || !problems.empty();
+  return !interactive && failed ? 1 : 0;
+}
