@@ -1,0 +1,10 @@
+// Not built yet: each operation records that it was reached and does nothing else.
+#include "locations/location_history.h"
+
+#include "shell/unfinished_calls.h"
+
+namespace vesko {
+
+void RemoveFileEntry(const LocationEntry&) { NoteUnfinishedCall("RemoveFileEntry"); }
+
+}  // namespace vesko

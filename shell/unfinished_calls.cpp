@@ -1,0 +1,36 @@
+#include "shell/unfinished_calls.h"
+
+#include <algorithm>
+#include <mutex>
+
+namespace vesko {
+namespace {
+
+std::mutex& CallsMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+std::vector<std::string>& Calls() {
+  static std::vector<std::string> calls;
+  return calls;
+}
+
+}  // namespace
+
+void NoteUnfinishedCall(const char* name) {
+  std::lock_guard<std::mutex> lock(CallsMutex());
+  Calls().emplace_back(name);
+}
+
+std::vector<std::string> UnfinishedCallsReached() {
+  std::lock_guard<std::mutex> lock(CallsMutex());
+  return Calls();
+}
+
+bool WasUnfinishedCallReached(const std::string& name) {
+  std::lock_guard<std::mutex> lock(CallsMutex());
+  return std::find(Calls().begin(), Calls().end(), name) != Calls().end();
+}
+
+}  // namespace vesko

@@ -1,0 +1,43 @@
+// The private messages that workers post to the hidden dispatcher window.  All are posted,
+// never sent; each handler runs on the UI thread and returns 0.
+#pragma once
+
+#include "platform/win/win.h"
+
+namespace vesko {
+
+// wParam: result code (0 success); lParam: the DlgLogin.
+constexpr UINT WM_SIGNIN_RESULT = WM_USER + 1;
+// wParam: status string id or 0; lParam: percent 0 to 100 (100 closes the progress dialog).
+constexpr UINT WM_PROGRESS_POS = WM_USER + 2;
+// wParam: status string id or 0; opens the progress dialog.
+constexpr UINT WM_PROGRESS_TEXT = WM_USER + 3;
+// wParam: 1 success, 0 failure; lParam: the DlgVersioning.
+constexpr UINT WM_VERSIONING_DONE = WM_USER + 4;
+// wParam: 0 or -1 with the DlgEcmFileBrowser, 1 or 2 with the DlgVersioning (handed over).
+constexpr UINT WM_DOWNLOAD_DONE = WM_USER + 5;
+// wParam: 0 ok, 1 folder not found, 2 other error; lParam: the DlgEcmFileBrowser.
+constexpr UINT WM_FOLDER_LISTED = WM_USER + 6;
+// wParam: 0 ok, 8 failed with a chosen repository, 1 no organisation, 2 other failure;
+// lParam: the DlgEcmFileBrowser.
+constexpr UINT WM_ROOT_LISTED = WM_USER + 7;
+constexpr UINT WM_OPEN_SESSION_DOC = WM_USER + 8;
+// wParam: string id; lParam: server kind.
+constexpr UINT WM_SHOW_MESSAGE = WM_USER + 9;
+// wParam: a heap CString with a location key, handed over; lParam: is-file flag.
+constexpr UINT WM_LOCATION_MISSING = WM_USER + 10;
+constexpr UINT WM_SSO_PLACE_READY = WM_USER + 12;
+// lParam: the DlgEcmFileBrowser.
+constexpr UINT WM_LIST_KEY_MOVED = WM_USER + 13;
+
+// Result codes of WM_DOWNLOAD_DONE.
+constexpr WPARAM kDownloadFailed = static_cast<WPARAM>(-1);
+constexpr WPARAM kDownloadOpened = 0;
+constexpr WPARAM kRedownloadDone = 1;
+constexpr WPARAM kRedownloadFailed = 2;
+
+// Posts to the hidden window from any thread.  When the window is gone (or the post fails)
+// the message is dropped and a payload it hands over is freed.  Returns whether it was posted.
+bool PostToHideWindow(UINT message, WPARAM wParam, LPARAM lParam);
+
+}  // namespace vesko
