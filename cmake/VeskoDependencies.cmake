@@ -20,4 +20,6 @@ find_path(HTTPLIB_INCLUDE_DIR httplib.h REQUIRED)
 add_library(vesko_httplib INTERFACE)
 target_include_directories(vesko_httplib SYSTEM INTERFACE ${HTTPLIB_INCLUDE_DIR})
 target_compile_definitions(vesko_httplib INTERFACE CPPHTTPLIB_OPENSSL_SUPPORT)
-target_link_libraries(vesko_httplib INTERFACE OpenSSL::SSL OpenSSL::Crypto Threads::Threads)
+# Debian builds cpp-httplib as a shared library: the header only declares it.
+find_library(HTTPLIB_LIBRARY NAMES cpp-httplib REQUIRED)
+target_link_libraries(vesko_httplib INTERFACE ${HTTPLIB_LIBRARY} OpenSSL::SSL OpenSSL::Crypto Threads::Threads)

@@ -1,0 +1,126 @@
+// What every test server of this project shares: the request log, fault injection, a control
+// channel on its own loopback listener, a service listener that can refuse connections for a
+// while, and the start-up protocol (two lines on standard output) that tests/fixtures/
+// server_process.h reads. A server builds its httplib::Server, hands it to a ServerRunner,
+// adds its own routes and control read-outs, and calls run().
+#pragma once
+
+#include <httplib.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace vtools {
+
+// One line per request: "METHOD TARGET USER STATUS" (USER "-" when none, STATUS 0 for a
+// connection dropped on purpose). Kept in memory for the control channel and, when a file is
+// given, appended to it and flushed line by line.
+class RequestLog {
+public:
+    bool openFile(const std::string& path);
+    void add(const std::string& method, const std::string& target, const std::string& user, int status);
+    std::string text() const;
+    void clear();
+    ~RequestLog();
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<std::string> lines_;
+    std::FILE* file_ = nullptr;
+};
+
+struct Fault {
+    enum class Action { Status, Drop, Stall };
+    std::string method;  // empty: any
+    std::regex pattern;  // searched in the request target
+    std::string patternText;
+    Action action = Action::Status;
+    int status = 500;
+    std::string body;
+    int milliseconds = 0;
+    int remaining = 1;  // 0: for ever
+};
+
+class FaultSet {
+public:
+    void add(Fault fault);
+    void clear();
+    // The first fault that matches and has uses left, with one use taken.
+    std::optional<Fault> take(const std::string& method, const std::string& target);
+
+private:
+    std::mutex mutex_;
+    std::vector<Fault> faults_;
+};
+
+// The Basic-authentication user name of a request, as sent; empty when there is none.
+std::string basicUserOf(const httplib::Request& request);
+// User name and password of a Basic Authorization header; nullopt when absent or malformed.
+std::optional<std::pair<std::string, std::string>> basicCredentialsOf(const httplib::Request& request);
+
+class ServerRunner {
+public:
+    // `service` is an httplib::Server or httplib::SSLServer.
+    explicit ServerRunner(std::unique_ptr<httplib::Server> service);
+    ~ServerRunner();
+
+    httplib::Server& service() { return *service_; }
+    httplib::Server& control() { return control_; }
+    RequestLog& log() { return log_; }
+    FaultSet& faults() { return faults_; }
+
+    // Handling before the service's routes, run after the faults: authentication, say.
+    void setPreRouting(httplib::Server::HandlerWithResponse preRouting) { preRouting_ = std::move(preRouting); }
+
+    // Binds the service to host:port (port 0: a free one) and the control channel to
+    // 127.0.0.1, prints "<serviceUrl(port)>" and "control http://127.0.0.1:<port>" on standard
+    // output, and serves until SIGTERM or SIGINT. Returns the process exit code.
+    int run(const std::string& host, int port, const std::function<std::string(int)>& serviceUrl);
+
+    // Waits `ms`, or less when the server stops meanwhile.
+    void sleepFor(std::chrono::milliseconds ms);
+
+private:
+    void installHooks();
+    void addControlRoutes();
+    bool listenService();
+    void refuse(std::chrono::milliseconds duration);
+    void accept();
+
+    std::unique_ptr<httplib::Server> service_;
+    httplib::Server control_;
+    RequestLog log_;
+    FaultSet faults_;
+    httplib::Server::HandlerWithResponse preRouting_;
+
+    std::string bindHost_;
+    int port_ = 0;
+    std::mutex listenMutex_;
+    std::thread serviceThread_;
+    std::thread controlThread_;
+    std::mutex timersMutex_;
+    std::vector<std::thread> timers_;  // re-open the listener after a timed refusal
+    bool refusing_ = false;
+    uint64_t refuseGeneration_ = 0;
+
+    std::mutex sleepMutex_;
+    std::condition_variable sleepWake_;
+    std::atomic<bool> stopping_{false};
+};
+
+// Percent-decoding of a URL component ("+" stays "+").
+std::string percentDecode(const std::string& text);
+// Percent-encoding for a query value: everything but unreserved characters.
+std::string percentEncode(const std::string& text);
+
+}  // namespace vtools
