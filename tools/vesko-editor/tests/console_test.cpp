@@ -1,0 +1,82 @@
+#include "tools/vesko-editor/console.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/fixtures/child_process.h"
+#include "tests/fixtures/temp_dir.h"
+
+namespace vconsole {
+namespace {
+
+TEST(SplitCommandLine, WordsQuotesAndEscapes) {
+  struct Case {
+    const char* line;
+    std::vector<std::string> words;
+  };
+  const Case cases[] = {
+      {"", {}},
+      {"  show  ", {"show"}},
+      {"call \"Alfresco Extension HFT\" 1 0", {"call", "Alfresco Extension HFT", "1", "0"}},
+      {"open \"/tmp/a \\\"b\\\".pdf\"", {"open", "/tmp/a \"b\".pdf"}},
+      {"login a@b.c \"\"", {"login", "a@b.c", ""}},
+      {"type 12018\tBob", {"type", "12018", "Bob"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(SplitCommandLine(c.line), c.words);
+  }
+}
+
+vtest::ProcessResult RunScript(const vtest::TempDir& dir, const std::string& script) {
+  std::string file = dir.write("commands.txt", script);
+  return vtest::runProcess(VESKO_EDITOR_EXE,
+                           {"--plugin", VESKO_HOST_TEST_PLUGIN, "--config", dir.file("config"), "--script", file,
+                            "--quiet"},
+                           std::chrono::milliseconds(30000));
+}
+
+TEST(ConsoleEditor, RunsAScriptAgainstAPlugin) {
+  vtest::TempDir dir;
+  vtest::ProcessResult run = RunScript(dir,
+                                       "tables\n"
+                                       "expect \"Host Test HFT\" version 1: 2 of 2 entries set\n"
+                                       "plugins\n"
+                                       "expect login callback set, logout callback set\n"
+                                       "login someone@example.com secret token\n"
+                                       "quit\n");
+  EXPECT_EQ(run.exitStatus, 0) << run.standardOutput;
+  EXPECT_NE(run.standardOutput.find("steps: main handshake register export import init, init 1"), std::string::npos);
+  EXPECT_NE(run.standardOutput.find("unloaded; no problems"), std::string::npos) << run.standardOutput;
+}
+
+TEST(ConsoleEditor, AFailedExpectationOrUnknownCommandFailsTheScript) {
+  struct Case {
+    const char* script;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"tables\nexpect \"No Such Table\"\n", "error: expected \"\"No Such Table\"\""},
+      {"frobnicate\n", "error: unknown command \"frobnicate\""},
+      {"press No_Such_Button\n", "error: no ribbon button \"No_Such_Button\""},
+      {"open /nonexistent/file.pdf\n", "error: cannot open /nonexistent/file.pdf"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    vtest::TempDir dir;
+    vtest::ProcessResult run = RunScript(dir, c.script);
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_NE(run.standardOutput.find(c.said), std::string::npos) << run.standardOutput;
+  }
+}
+
+TEST(ConsoleEditor, AMissingPluginIsReported) {
+  vtest::TempDir dir;
+  vtest::ProcessResult run = vtest::runProcess(
+      VESKO_EDITOR_EXE, {"--plugin", dir.file("missing.so"), "--config", dir.file("config"), "--script", "/dev/null"},
+      std::chrono::milliseconds(30000));
+  EXPECT_EQ(run.exitStatus, 1);
+  EXPECT_NE(run.standardOutput.find("error: cannot load"), std::string::npos) << run.standardOutput;
+}
+
+}  // namespace
+}  // namespace vconsole
