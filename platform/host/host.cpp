@@ -11,6 +11,7 @@
 
 #include "platform/host/plugin_loader.h"
 #include "platform/host/window_layer.h"
+#include "platform/win/files.h"
 #include "platform/win/messages.h"
 #include "platform/win/text.h"
 
@@ -89,7 +90,13 @@ Host::Host(HostOptions options) : options_(std::move(options)), nextPluginId_(op
     ownsConfigDirectory_ = true;
   }
   mkdir(options_.configDirectory.c_str(), 0700);
-  if (options_.hostDirectory.empty()) options_.hostDirectory = ExecutableFolder();
+  platform::SetHostExecutablePath(options_.executablePath);
+  if (options_.hostDirectory.empty()) {
+    const std::wstring& exe = options_.executablePath;
+    std::size_t slash = exe.rfind(L'/');
+    options_.hostDirectory = exe.empty() ? ExecutableFolder() : slash == std::wstring::npos ? L"." : exe.substr(0, slash);
+    options_.hostDirectory += L"/";
+  }
   preferences_ = std::make_unique<PreferenceStore>(options_.configDirectory + "/preferences.txt");
 
   // Frames, each with its ribbon bar: the built-in Home tab and the two File pages.
@@ -115,6 +122,7 @@ Host::Host(HostOptions options) : options_(std::move(options)), nextPluginId_(op
 Host::~Host() {
   UnloadPlugins();
   DestroyMainWindow();
+  platform::SetHostExecutablePath(L"");
   if (ownsConfigDirectory_) {
     std::error_code ignored;
     std::filesystem::remove_all(options_.configDirectory, ignored);

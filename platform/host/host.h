@@ -24,7 +24,10 @@ class PluginModule;
 struct HostOptions {
   // Folder of the preference file; made when missing. Empty: a fresh private folder.
   std::string configDirectory;
-  // What HostAppGetDirectory reports; empty: the folder of the running executable.
+  // Where the editor's executable is taken to live (its "plugins" folder is beside it);
+  // empty: the running executable.
+  std::wstring executablePath;
+  // What HostAppGetDirectory reports, ending in "/"; empty: the folder of the executable.
   std::wstring hostDirectory;
   std::string appName = "Vesko PDF Editor";
   std::string version = "12.0.1";
