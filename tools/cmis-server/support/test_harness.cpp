@@ -103,7 +103,7 @@ void RequestLog::add(const std::string& method, const std::string& target, const
     // Targets come percent-encoded from the wire; a raw space or control character would
     // break the line format, so it is encoded here as well.
     std::string safeTarget;
-    for (unsigned char c : target) {
+    for (unsigned char c : targetFilter_ ? targetFilter_(target) : target) {
         if (c <= 0x20 || c == 0x7F) {
             char hex[4];
             std::snprintf(hex, sizeof hex, "%%%02X", c);

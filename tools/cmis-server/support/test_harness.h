@@ -29,6 +29,9 @@ class RequestLog {
 public:
     bool openFile(const std::string& path);
     void add(const std::string& method, const std::string& target, const std::string& user, int status);
+    // Rewrites every target before it is kept, for a server whose URLs carry secrets. Set it
+    // before the server starts.
+    void setTargetFilter(std::function<std::string(const std::string&)> filter) { targetFilter_ = std::move(filter); }
     std::string text() const;
     void clear();
     ~RequestLog();
@@ -37,6 +40,7 @@ private:
     mutable std::mutex mutex_;
     std::vector<std::string> lines_;
     std::FILE* file_ = nullptr;
+    std::function<std::string(const std::string&)> targetFilter_;
 };
 
 struct Fault {

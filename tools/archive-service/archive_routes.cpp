@@ -1,0 +1,212 @@
+#include "tools/archive-service/archive_routes.h"
+
+#include <httplib.h>
+
+#include <cstdio>
+#include <sstream>
+
+#include "tools/archive-service/archive_accounts.h"
+
+namespace archive {
+namespace {
+
+const char kJsonType[] = "application/json;charset=UTF-8";
+
+std::string Base64Decode(const std::string& text) {
+    static const std::string kAlphabet =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    unsigned int bits = 0;
+    int count = 0;
+    for (char c : text) {
+        const size_t value = kAlphabet.find(c);
+        if (value == std::string::npos) break;  // "=" padding or the end of the value
+        bits = (bits << 6) | static_cast<unsigned int>(value);
+        count += 6;
+        if (count >= 8) {
+            count -= 8;
+            out += static_cast<char>((bits >> count) & 0xFF);
+        }
+    }
+    return out;
+}
+
+std::string XmlEscape(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += "&quot;"; break;
+            default: out += c;
+        }
+    }
+    return out;
+}
+
+std::string Failure(const char* codeKey, int code, const std::string& message) {
+    return std::string("{\"") + codeKey + "\":" + std::to_string(code) + ",\"msg\":" + JsonQuote(message) +
+           ",\"data\":null}";
+}
+
+// The token a request carries: the query key given, else an "Authorization: Bearer" header.
+std::string TokenOf(const httplib::Request& request, const char* queryKey) {
+    if (request.has_param(queryKey)) return request.get_param_value(queryKey);
+    const std::string authorization = request.get_header_value("Authorization");
+    const std::string bearer = "Bearer ";
+    if (authorization.compare(0, bearer.size(), bearer) == 0) return authorization.substr(bearer.size());
+    return {};
+}
+
+void AccessToken(const httplib::Request& request, httplib::Response& response, ArchiveAccounts& accounts) {
+    const std::string email = request.get_param_value("email");
+    if (!accounts.checkPassword(email, request.get_param_value("password"))) {
+        response.set_content(Failure("ret", 10001, "Incorrect email or password"), kJsonType);
+        return;
+    }
+    response.set_content("{\"ret\":0,\"data\":" + JsonQuote(accounts.issueToken(email)) + "}", kJsonType);
+}
+
+void OrganisationInformation(const httplib::Request& request, httplib::Response& response,
+                             const ArchiveAccounts& accounts) {
+    const auto user = accounts.userOfToken(TokenOf(request, "access-token"));
+    if (!user) {
+        response.set_content(Failure("errorCode", 401, "Invalid access token"), kJsonType);
+        return;
+    }
+    std::string data;
+    for (const auto& organisation : accounts.organisationsOf(*user)) {
+        if (!data.empty()) data += ",";
+        data += "{\"subscribeId\":" + JsonQuote(organisation.id) + ",\"company\":" + JsonQuote(organisation.company) +
+                "}";
+    }
+    response.set_content("{\"errorCode\":0,\"data\":[" + data + "]}", kJsonType);
+}
+
+void OrganisationMember(const httplib::Request& request, httplib::Response& response,
+                        const ArchiveAccounts& accounts) {
+    if (!accounts.userOfToken(TokenOf(request, "access_token"))) {
+        response.set_content(Failure("ret", 401, "Invalid access token"), kJsonType);
+        return;
+    }
+    const auto organisation = accounts.organisation(request.matches[2].str());
+    if (!organisation) {
+        response.set_content(Failure("ret", 404, "No such organisation"), kJsonType);
+        return;
+    }
+    const std::string email = NormalizeEmail(request.get_param_value("email"));
+    const auto member = organisation->members.find(email);
+    if (member == organisation->members.end()) {
+        response.set_content("{\"ret\":0,\"data\":{\"orgmember\":null}}", kJsonType);
+        return;
+    }
+    response.set_content("{\"ret\":0,\"data\":{\"orgmember\":{\"orgUserName\":" + JsonQuote(member->second) +
+                             ",\"email\":" + JsonQuote(email) + "}}}",
+                         kJsonType);
+}
+
+std::string ServiceDocument(const std::vector<Workspace>& workspaces) {
+    std::ostringstream xml;
+    xml << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<app:service xmlns:app=\"http://www.w3.org/2007/app\" xmlns:atom=\"http://www.w3.org/2005/Atom\"\n"
+           "    xmlns:cmis=\"http://docs.oasis-open.org/ns/cmis/core/200908/\"\n"
+           "    xmlns:cmisra=\"http://docs.oasis-open.org/ns/cmis/restatom/200908/\">\n";
+    for (const auto& workspace : workspaces) {
+        xml << "  <app:workspace>\n"
+            << "    <atom:title>" << XmlEscape(workspace.title()) << "</atom:title>\n"
+            << "    <cmisra:repositoryInfo>\n"
+            << "      <cmis:repositoryId>" << XmlEscape(workspace.id) << "</cmis:repositoryId>\n"
+            << "      <cmis:repositoryName>" << XmlEscape(workspace.name) << "</cmis:repositoryName>\n"
+            << "      <cmis:cmisVersionSupported>1.1</cmis:cmisVersionSupported>\n"
+            << "    </cmisra:repositoryInfo>\n"
+            << "  </app:workspace>\n";
+    }
+    xml << "</app:service>\n";
+    return xml.str();
+}
+
+void ServiceDocumentRoute(const httplib::Request& request, httplib::Response& response,
+                          const ArchiveAccounts& accounts) {
+    if (AuthenticatedUser(request, accounts).empty()) {
+        response.status = 401;
+        response.set_header("WWW-Authenticate", "Basic realm=\"Vesko Archive\"");
+        response.set_content("<html><body><h1>401 Unauthorized</h1></body></html>\n", "text/html");
+        return;
+    }
+    response.set_content(ServiceDocument(accounts.workspaces()), "application/atomsvc+xml;charset=UTF-8");
+}
+
+}  // namespace
+
+std::string JsonQuote(const std::string& text) {
+    std::string out = "\"";
+    for (unsigned char c : text) {
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            default:
+                if (c < 0x20) {
+                    char escaped[8];
+                    std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+                    out += escaped;
+                } else {
+                    out += static_cast<char>(c);
+                }
+        }
+    }
+    return out + "\"";
+}
+
+std::string AuthenticatedUser(const httplib::Request& request, const ArchiveAccounts& accounts) {
+    const std::string authorization = request.get_header_value("Authorization");
+    const std::string bearer = "Bearer ", basic = "Basic ";
+    if (authorization.compare(0, bearer.size(), bearer) == 0)
+        return accounts.userOfToken(authorization.substr(bearer.size())).value_or("");
+    if (authorization.compare(0, basic.size(), basic) == 0) {
+        const std::string credentials = Base64Decode(authorization.substr(basic.size()));
+        const size_t colon = credentials.find(':');
+        if (colon == std::string::npos) return {};
+        const std::string user = credentials.substr(0, colon);
+        return accounts.checkPassword(user, credentials.substr(colon + 1)) ? NormalizeEmail(user) : "";
+    }
+    return {};
+}
+
+std::string RedactedTarget(const std::string& target) {
+    const size_t question = target.find('?');
+    if (question == std::string::npos) return target;
+    std::string out = target.substr(0, question + 1);
+    std::istringstream pairs(target.substr(question + 1));
+    std::string pair;
+    bool first = true;
+    while (std::getline(pairs, pair, '&')) {
+        if (!first) out += "&";
+        first = false;
+        const std::string key = pair.substr(0, pair.find('='));
+        const bool secret = key == "password" || key == "access_token" || key == "access-token" || key == "token";
+        out += secret && key.size() < pair.size() ? key + "=***" : pair;
+    }
+    return out;
+}
+
+void RegisterArchiveRoutes(httplib::Server& server, ArchiveAccounts& accounts) {
+    server.Get("/rest/users/accessToken", [&accounts](const httplib::Request& request, httplib::Response& response) {
+        AccessToken(request, response, accounts);
+    });
+    server.Get("/api/org", [&accounts](const httplib::Request& request, httplib::Response& response) {
+        OrganisationInformation(request, response, accounts);
+    });
+    server.Get(R"((.*)/rest/orgs/([^/]+)/members)",
+               [&accounts](const httplib::Request& request, httplib::Response& response) {
+                   OrganisationMember(request, response, accounts);
+               });
+    server.Get(R"((.*)/atom)", [&accounts](const httplib::Request& request, httplib::Response& response) {
+        ServiceDocumentRoute(request, response, accounts);
+    });
+}
+
+}  // namespace archive
