@@ -15,6 +15,7 @@ namespace {
 
 constexpr const char* kXmlDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
 constexpr const char* kLinkAllowableActions = "http://docs.oasis-open.org/ns/cmis/link/200908/allowableactions";
+constexpr const char* kLinkFolderTree = "http://docs.oasis-open.org/ns/cmis/link/200908/foldertree";
 constexpr const char* kLinkTypeDescendants = "http://docs.oasis-open.org/ns/cmis/link/200908/typedescendants";
 constexpr const char* kUrnPrefix = "urn:cmis-server:";
 
@@ -226,6 +227,9 @@ std::string entryXml(const ObjectView& v, const Links& links, const std::string&
     out += link(kLinkAllowableActions, mime::kAllowableActions, links.resource("allowableactions", o.id));
     if (o.isFolder()) {
         out += link("down", mime::kFeed, links.resource("children", o.id));
+        // Where a folder with everything below it is deleted.
+        out += link("down", "application/cmistree+xml", links.resource("descendants", o.id));
+        out += link(kLinkFolderTree, "application/cmistree+xml", links.resource("foldertree", o.id));
         if (!o.parentId.empty()) out += link("up", mime::kEntry, links.resource("entry", o.parentId));
     } else {
         out += link("up", mime::kFeed, links.resource("parents", o.id));
