@@ -188,7 +188,7 @@ bool Automation::ShowPlace(const std::string& page, const std::string& name, std
     SetError(error, "no place \"" + name + "\" on " + page);
     return false;
   }
-  HostWindow shown = window(host_.mainWindow, userData);
+  HostWindow shown = window(host_.backstageWindow ? host_.backstageWindow : host_.mainWindow, userData);
   std::lock_guard<std::recursive_mutex> lock(host_.mutex);
   auto p = host_.backstagePages.Peek(host_.FindBackstagePage(FirstRibbonBar(host_), page));
   if (p)
@@ -320,6 +320,47 @@ bool Automation::CallTableEntry(const std::string& table, int version, int entry
     return false;
   }
   function();
+  return true;
+}
+
+// ---- host-made controls ----
+
+std::vector<std::pair<HostHandle, HostControl>> Automation::HostControls() const {
+  std::vector<std::pair<HostHandle, HostControl>> out;
+  std::lock_guard<std::recursive_mutex> lock(host_.mutex);
+  for (auto& [handle, control] : host_.hostControls.Live()) out.emplace_back(handle, *control);
+  return out;
+}
+
+std::optional<HostHandle> Automation::HostList(int itemId) const {
+  std::optional<HostHandle> found;
+  for (auto& [handle, control] : HostControls())
+    if (control.code == 10 && control.itemId == itemId) found = handle;  // the newest one
+  return found;
+}
+
+bool Automation::ActOnHostListRow(HostHandle list, int row, bool pin, std::string* error) {
+  auto control = host_.hostControls.Peek(list);
+  if (!control || control->code != 10) {
+    SetError(error, "no such host list");
+    return false;
+  }
+  HostListItemProc proc = nullptr;
+  void* userData = nullptr;
+  {
+    std::lock_guard<std::recursive_mutex> lock(host_.mutex);
+    if (row < 0 || static_cast<std::size_t>(row) >= control->rows.size()) {
+      SetError(error, "the list has no row " + std::to_string(row));
+      return false;
+    }
+    proc = pin ? control->pin : control->click;
+    userData = control->userData;
+  }
+  if (!proc) {
+    SetError(error, pin ? "the list has no pin handler" : "the list has no open handler");
+    return false;
+  }
+  proc(row, userData);
   return true;
 }
 

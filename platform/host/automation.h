@@ -90,6 +90,13 @@ class Automation {
   // Calls an entry without arguments of a table a plug-in published.
   bool CallTableEntry(const std::string& table, int version, int entry, std::string* error = nullptr);
 
+  // ---- controls the editor made over plug-in dialogs (place pages) ----
+  std::vector<std::pair<HostHandle, HostControl>> HostControls() const;
+  // The newest host list over the dialog item with that id.
+  std::optional<HostHandle> HostList(int itemId) const;
+  // Opens a row (its click handler) or clicks its pin.
+  bool ActOnHostListRow(HostHandle list, int row, bool pin, std::string* error = nullptr);
+
   // ---- progress dialog and message boxes ----
   std::optional<ProgressView> OpenProgressDialog() const;  // the newest one not destroyed
   bool CancelProgress();

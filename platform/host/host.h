@@ -74,8 +74,9 @@ class Host {
   HostHandle Register(RecordKind kind, const HostWord* record, std::size_t documentedBytes);
   bool Unregister(RecordKind kind, HostHandle registration);
 
-  // The main window (an HWND value); 0 until the window layer makes one.
+  // The main window and the File view's window that holds place pages (HWND values).
   HostWindow mainWindow = 0;
+  HostWindow backstageWindow = 0;
 
   // ---- events the editor fires into registered records (UI thread) ----
   void FireAppEvent(std::size_t slot);       // hostabi::app_event_record slot of every module
@@ -137,6 +138,8 @@ class Host {
   HandleTable<BackstagePage> backstagePages{HandleKind::BackstagePage};
   HandleTable<ResourceService> resourceServices{HandleKind::ResourceService};
   HandleTable<int> configRoots{HandleKind::ConfigRoot};
+  HandleTable<HostControl> hostControls{HandleKind::HostControl};
+  HandleTable<std::wstring> listImages{HandleKind::ListImage};
 
   std::vector<HostHandle> openDocuments;  // opening order
   HostHandle active = 0;

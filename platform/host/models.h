@@ -152,6 +152,31 @@ struct ResourceService {
   int language = 0;
 };
 
+// A control the editor made over a plug-in dialog's item (a list, label or button): its
+// window object is handed to the plug-in, which binds it to its own item's window.
+struct HostControlRow {
+  std::wstring text;
+  HostHandle image = 0;
+  void* data = nullptr;
+  bool pinned = false;
+};
+
+struct HostControl {
+  int code = 0;                 // 10 list, 9 label, 0 button
+  HostWindow item = 0;          // the dialog item it was made over
+  int itemId = 0;
+  void* windowObject = nullptr; // the window class library's CWnd, owned by the editor
+  HostWindow ownWindow = 0;     // the window the object was first bound to
+  std::vector<HostControlRow> rows;
+  HostListItemProc click = nullptr;
+  HostListItemProc pin = nullptr;
+  void* userData = nullptr;
+  int updateDepth = 0;
+  std::map<std::string, int> settings;  // option, style, alignment, spacing, font size, colour
+  std::wstring icon;
+  HostHandle bitmap = 0;
+};
+
 struct Value {
   std::vector<std::wstring> strings;
 };
