@@ -1,5 +1,11 @@
 // The headless window class library.  Include this umbrella header (it includes win.h).
 #pragma once
 
+#include "platform/mfc/controls.h"
 #include "platform/mfc/cstring.h"
+#include "platform/mfc/dialog.h"
+#include "platform/mfc/images.h"
+#include "platform/mfc/menu.h"
+#include "platform/mfc/thread.h"
+#include "platform/mfc/wnd.h"
 #include "platform/win/win.h"

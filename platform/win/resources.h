@@ -86,7 +86,8 @@ enum class ControlKind {
   Edit,
   ComboBox,
   ListView,
-  Link,          // a link button (CMFCLinkCtrl)
+  Link,          // a link button (CMFCLinkCtrl): BN_CLICKED, opens its URL
+  SysLink,       // a link text ("<a>...</a>"): NM_CLICK
   PropertyGrid,  // CMFCPropertyGridCtrl
   Custom,        // a placeholder that the dialog's code or the host covers
 };
@@ -101,9 +102,11 @@ struct DialogItemTemplate {
   int x = 0, y = 0, cx = 0, cy = 0;
 };
 
+// A modal dialog is shown after OnInitDialog when its style holds WS_VISIBLE; without it the
+// dialog stays hidden until its own code shows it.
 struct DialogTemplate {
   UINT id = 0;
-  DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
+  DWORD style = WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU;
   std::wstring caption;
   int x = 0, y = 0, cx = 0, cy = 0;  // dialog units
   std::vector<DialogItemTemplate> items;

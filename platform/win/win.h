@@ -6,5 +6,6 @@
 #include "platform/win/handles.h"
 #include "platform/win/messages.h"
 #include "platform/win/resources.h"
+#include "platform/win/shell.h"
 #include "platform/win/text.h"
 #include "platform/win/types.h"

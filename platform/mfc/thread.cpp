@@ -1,0 +1,198 @@
+#include "platform/mfc/thread.h"
+
+#include <chrono>
+
+#include "platform/mfc/images.h"
+
+namespace {
+
+std::atomic<int> g_liveWorkers{0};
+std::mutex g_workersMutex;
+std::condition_variable g_workersChanged;
+std::atomic<CWinApp*> g_app{nullptr};
+
+struct ThreadExit {
+  UINT code;
+};
+
+// The handle the CWinThread hands out: signalled when the worker has ended, and carrying its
+// exit code for GetExitCodeThread.
+class ThreadObject : public platform::WaitableObject {
+ public:
+  ThreadObject() : WaitableObject(true, false) {}
+  std::atomic<DWORD> exitCode{STILL_ACTIVE};
+};
+
+}  // namespace
+
+CWinThread::CWinThread(AFX_THREADPROC proc, LPVOID param) : proc_(proc), param_(param) {}
+
+CWinThread::~CWinThread() {
+  if (thread_.joinable()) {
+    // Deleted from its own worker (auto-delete): the thread ends right after.
+    if (thread_.get_id() == std::this_thread::get_id())
+      thread_.detach();
+    else
+      thread_.join();
+  }
+  if (m_hThread) CloseHandle(m_hThread);
+}
+
+BOOL CWinThread::CreateThread(DWORD flags, UINT) {
+  if (!proc_ || thread_.joinable()) return FALSE;
+  auto object = std::make_shared<ThreadObject>();
+  done_ = object;
+  m_hThread = platform::RegisterHandle(object);
+  // Held while thread_ is assigned: the worker begins by taking it, so it never sees a
+  // half-made object (an auto-deleting worker may delete it at once).
+  std::lock_guard<std::mutex> lock(mutex_);
+  suspended_ = (flags & CREATE_SUSPENDED) != 0;
+  ++g_liveWorkers;
+  try {
+    thread_ = std::thread([this] { run(); });
+  } catch (const std::system_error&) {
+    --g_liveWorkers;
+    CloseHandle(m_hThread);
+    m_hThread = nullptr;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+DWORD CWinThread::ResumeThread() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  DWORD was = suspended_ ? 1 : 0;
+  suspended_ = false;
+  resumed_.notify_all();
+  return was;
+}
+
+DWORD CWinThread::ExitCode() const { return exitCode_; }
+
+void CWinThread::run() {
+  {
+    std::unique_lock<std::mutex> lock(mutex_);
+    resumed_.wait(lock, [this] { return !suspended_; });
+    m_nThreadID = GetCurrentThreadId();
+  }
+  UINT code = 0;
+  try {
+    code = proc_(param_);
+  } catch (const ThreadExit& e) {
+    code = e.code;
+  }
+  exitCode_ = code;
+  auto object = std::static_pointer_cast<ThreadObject>(done_);
+  object->exitCode = code;
+  bool autoDelete = m_bAutoDelete != FALSE;
+  object->Signal();
+  if (autoDelete) delete this;  // nothing of this object is touched after this line
+  {
+    std::lock_guard<std::mutex> lock(g_workersMutex);
+    --g_liveWorkers;
+  }
+  g_workersChanged.notify_all();
+}
+
+CWinThread* AfxBeginThread(AFX_THREADPROC proc, LPVOID param, int priority, UINT stackSize,
+                           DWORD flags, LPSECURITY_ATTRIBUTES) {
+  auto* thread = new CWinThread(proc, param);
+  thread->SetThreadPriority(priority);
+  if (!thread->CreateThread(flags, stackSize)) {
+    delete thread;
+    return nullptr;
+  }
+  return thread;
+}
+
+void AfxEndThread(UINT exitCode, BOOL) { throw ThreadExit{exitCode}; }
+
+BOOL GetExitCodeThread(HANDLE thread, LPDWORD exitCode) {
+  auto object = platform::LookupHandleAs<ThreadObject>(thread);
+  if (!object || !exitCode) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  *exitCode = object->exitCode;
+  return TRUE;
+}
+
+CWinApp::CWinApp(LPCWSTR appName) : CWinThread(nullptr, nullptr), m_pszAppName(appName) {
+  m_bAutoDelete = FALSE;
+  CWinApp* none = nullptr;
+  g_app.compare_exchange_strong(none, this);
+}
+
+CWinApp::~CWinApp() {
+  CWinApp* self = this;
+  g_app.compare_exchange_strong(self, nullptr);
+}
+
+HICON CWinApp::LoadIcon(UINT id) const {
+  return LoadIconW(m_hInstance, MAKEINTRESOURCEW(id));
+}
+
+CWinApp* AfxGetApp() { return g_app; }
+
+namespace {
+
+BOOL lockTimed(std::recursive_timed_mutex& m, DWORD timeout) {
+  if (timeout == INFINITE && !platform::IsUiThread()) {
+    m.lock();
+    return TRUE;
+  }
+  // On the UI thread the wait answers sent messages between tries (see messages.h).
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout == INFINITE ? 0 : timeout);
+  for (;;) {
+    if (m.try_lock_for(std::chrono::milliseconds(5))) return TRUE;
+    platform::ServiceSentMessages();
+    if (timeout != INFINITE && std::chrono::steady_clock::now() >= deadline) return FALSE;
+  }
+}
+
+}  // namespace
+
+CMutex::CMutex(BOOL initiallyOwn, LPCWSTR, LPSECURITY_ATTRIBUTES) {
+  if (initiallyOwn) mutex_.lock();
+}
+BOOL CMutex::Lock(DWORD timeout) { return lockTimed(mutex_, timeout); }
+BOOL CMutex::Unlock() {
+  mutex_.unlock();
+  return TRUE;
+}
+
+BOOL CCriticalSection::Lock(DWORD timeout) { return lockTimed(mutex_, timeout); }
+BOOL CCriticalSection::Unlock() {
+  mutex_.unlock();
+  return TRUE;
+}
+
+CSingleLock::CSingleLock(CSyncObject* object, BOOL initialLock) : object_(object) {
+  if (initialLock) Lock();
+}
+
+CSingleLock::~CSingleLock() { Unlock(); }
+
+BOOL CSingleLock::Lock(DWORD timeout) {
+  if (!object_ || locked_) return FALSE;
+  locked_ = object_->Lock(timeout) != FALSE;
+  return locked_ ? TRUE : FALSE;
+}
+
+BOOL CSingleLock::Unlock() {
+  if (!object_ || !locked_) return FALSE;
+  locked_ = false;
+  return object_->Unlock();
+}
+
+namespace platform {
+
+int LiveWorkerCount() { return g_liveWorkers; }
+
+bool WaitForWorkers(DWORD timeoutMs) {
+  std::unique_lock<std::mutex> lock(g_workersMutex);
+  return g_workersChanged.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                                   [] { return g_liveWorkers.load() == 0; });
+}
+
+}  // namespace platform

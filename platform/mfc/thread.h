@@ -1,0 +1,134 @@
+// Threads, the application object and locks.
+//
+// AfxBeginThread runs a worker on a std::thread.  Priority is accepted and ignored; a worker
+// started CREATE_SUSPENDED waits for ResumeThread.  m_hThread is a waitable handle (signalled
+// when the worker has ended) that lives as long as the CWinThread; with m_bAutoDelete (the
+// default) the CWinThread deletes itself when the worker ends, so a caller that waits on it
+// turns auto-delete off first.  platform::LiveWorkerCount tells how many workers are still
+// running, so tests can assert that nothing outlives unload.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "platform/mfc/wnd.h"
+
+#define THREAD_PRIORITY_LOWEST (-2)
+#define THREAD_PRIORITY_BELOW_NORMAL (-1)
+#define THREAD_PRIORITY_NORMAL 0
+#define THREAD_PRIORITY_ABOVE_NORMAL 1
+#define THREAD_PRIORITY_HIGHEST 2
+#define CREATE_SUSPENDED 0x00000004u
+#define STILL_ACTIVE 259u
+
+typedef UINT(CALLBACK* AFX_THREADPROC)(LPVOID);
+
+class CWinThread : public CCmdTarget {
+ public:
+  CWinThread(AFX_THREADPROC proc, LPVOID param);
+  ~CWinThread() override;
+  CWinThread(const CWinThread&) = delete;
+  CWinThread& operator=(const CWinThread&) = delete;
+
+  // Starts the worker; false when a thread could not be made.
+  BOOL CreateThread(DWORD flags = 0, UINT stackSize = 0);
+  DWORD ResumeThread();
+  BOOL SetThreadPriority(int priority) {
+    priority_ = priority;
+    return TRUE;
+  }
+  int GetThreadPriority() const { return priority_; }
+  // The worker's exit code, or STILL_ACTIVE while it runs.
+  DWORD ExitCode() const;
+
+  HANDLE m_hThread = nullptr;
+  DWORD m_nThreadID = 0;
+  BOOL m_bAutoDelete = TRUE;
+
+ private:
+  void run();
+  AFX_THREADPROC proc_;
+  LPVOID param_;
+  int priority_ = THREAD_PRIORITY_NORMAL;
+  std::mutex mutex_;
+  std::condition_variable resumed_;
+  bool suspended_ = false;
+  std::shared_ptr<platform::WaitableObject> done_;
+  std::atomic<DWORD> exitCode_{STILL_ACTIVE};
+  std::thread thread_;
+};
+
+CWinThread* AfxBeginThread(AFX_THREADPROC proc, LPVOID param, int priority = THREAD_PRIORITY_NORMAL,
+                           UINT stackSize = 0, DWORD flags = 0, LPSECURITY_ATTRIBUTES security = nullptr);
+// Ends the calling worker (its CWinThread) with the exit code: unwinds by an exception that
+// the worker's start routine catches.
+[[noreturn]] void AfxEndThread(UINT exitCode, BOOL deleteThread = TRUE);
+BOOL GetExitCodeThread(HANDLE thread, LPDWORD exitCode);
+
+// The module's application object.  No instance initialisation is run.
+class CWinApp : public CWinThread {
+ public:
+  explicit CWinApp(LPCWSTR appName = nullptr);
+  ~CWinApp() override;
+  virtual BOOL InitInstance() { return TRUE; }
+  virtual int ExitInstance() { return 0; }
+  HICON LoadIcon(UINT id) const;
+  LPCWSTR m_pszAppName = nullptr;
+  HINSTANCE m_hInstance = nullptr;
+};
+
+// The first CWinApp made in the process (null when none lives).
+CWinApp* AfxGetApp();
+
+class CSyncObject {
+ public:
+  virtual ~CSyncObject() = default;
+  virtual BOOL Lock(DWORD timeout = INFINITE) = 0;
+  virtual BOOL Unlock() = 0;
+};
+
+// A recursive mutex: the owning thread may lock it again.  Names are accepted and ignored.
+class CMutex : public CSyncObject {
+ public:
+  explicit CMutex(BOOL initiallyOwn = FALSE, LPCWSTR name = nullptr, LPSECURITY_ATTRIBUTES attributes = nullptr);
+  BOOL Lock(DWORD timeout = INFINITE) override;
+  BOOL Unlock() override;
+
+ private:
+  std::recursive_timed_mutex mutex_;
+};
+
+class CCriticalSection : public CSyncObject {
+ public:
+  BOOL Lock(DWORD timeout = INFINITE) override;
+  BOOL Unlock() override;
+
+ private:
+  std::recursive_timed_mutex mutex_;
+};
+
+// Holds a lock for a scope; on the UI thread a waiting Lock still answers sent messages.
+class CSingleLock {
+ public:
+  explicit CSingleLock(CSyncObject* object, BOOL initialLock = FALSE);
+  ~CSingleLock();
+  CSingleLock(const CSingleLock&) = delete;
+  CSingleLock& operator=(const CSingleLock&) = delete;
+  BOOL Lock(DWORD timeout = INFINITE);
+  BOOL Unlock();
+  BOOL IsLocked() const { return locked_; }
+
+ private:
+  CSyncObject* object_;
+  bool locked_ = false;
+};
+
+namespace platform {
+// Workers started by AfxBeginThread that have not ended yet.
+int LiveWorkerCount();
+// Waits (bounded) until no worker runs; true when none is left.
+bool WaitForWorkers(DWORD timeoutMs);
+}  // namespace platform
