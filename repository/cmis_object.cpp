@@ -32,6 +32,15 @@ libcmis::DocumentPtr AsDocument(const libcmis::ObjectPtr& o) {
   return boost::dynamic_pointer_cast<libcmis::Document>(o);
 }
 
+// A private working copy: it says so, or it is the object its version series names as the
+// checked-out copy.
+bool IsPrivateWorkingCopy(const libcmis::ObjectPtr& o) {
+  if (!o) return false;
+  if (ReadBoolProperty(o, "cmis:isPrivateWorkingCopy")) return true;
+  const std::string pwcId = ReadStringProperty(o, "cmis:versionSeriesCheckedOutId");
+  return !pwcId.empty() && pwcId == o->getId();
+}
+
 bool Allowed(const libcmis::AllowableActionsPtr& actions, libcmis::ObjectAction::Type action) {
   return actions && actions->isAllowed(action);
 }
@@ -139,7 +148,9 @@ void CmisObject::refresh(libcmis::Object* version) {
       getClient()->refreshByPath(*this, paths.front());
     return;
   }
-  if (!path.empty()) {
+  // A working copy can share its document's path, and the path then names the document: the
+  // copy is found again by its id, which stays the same while it is edited.
+  if (!path.empty() && !IsPrivateWorkingCopy(object)) {
     getClient()->refreshByPath(*this, path);
   } else if (object) {
     getClient()->refreshById(*this, object->getId());
@@ -234,12 +245,10 @@ bool CmisObject::cancelCheckOut() {
   try {
     // Cancelling a check-out deletes the object it is sent to, so it must only ever reach the
     // private working copy, never the checked-out document itself.
-    const std::string pwcId = ReadStringProperty(object, "cmis:versionSeriesCheckedOutId");
-    const bool isWorkingCopy = ReadBoolProperty(object, "cmis:isPrivateWorkingCopy") ||
-                               (!pwcId.empty() && pwcId == document->getId());
-    if (isWorkingCopy) {
+    if (IsPrivateWorkingCopy(object)) {
       document->cancelCheckout();
     } else {
+      const std::string pwcId = ReadStringProperty(object, "cmis:versionSeriesCheckedOutId");
       if (pwcId.empty()) return false;  // not checked out, or the copy is not visible to us
       libcmis::DocumentPtr pwc = AsDocument(getClient()->fetchObjectById(pwcId));
       if (!pwc) return false;
@@ -283,7 +292,7 @@ bool CmisObject::uploadContent() {
     boost::shared_ptr<std::ostream> content;
     if (!LoadFileToStream(localFilePath, content)) return false;
     UploadContentStream(*document, content, kPdfContentType, std::string(), true);
-    getClient()->refreshByPath(*this, path);
+    refresh();
     return true;
   } catch (const libcmis::Exception& e) {
     if (e.getType() == "CURLE_COULDNT_CONNECT") return false;
@@ -291,7 +300,7 @@ bool CmisObject::uploadContent() {
   }
   // The content may or may not have been stored: show what the server now holds.
   try {
-    getClient()->refreshByPath(*this, path);
+    refresh();
   } catch (...) {
   }
   return false;
