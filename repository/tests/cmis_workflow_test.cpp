@@ -1,0 +1,199 @@
+// The document workflow of CmisObject against cmis-server on loopback: check-out, discard,
+// check-in, content upload and download, property updates.
+#include "repository/cmis_client_factory.h"
+#include "repository/text.h"
+
+#include "tests/fixtures/cmis_server.h"
+#include "tests/fixtures/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+namespace vesko {
+namespace {
+
+using vtest::CmisServer;
+
+class WorkflowServerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    server.addDocument("/Reports/q1.pdf", "%PDF-1.4 first");
+    client = CCmisClientFactory::Instance()->getClient(server.bindingUrl(), CmisServer::kAlice,
+                                                       CmisServer::kAlicePassword,
+                                                       server.repositoryId(), 2);
+    document = client->getObjectByPath("/Reports/q1.pdf", false);
+  }
+
+  std::string Server(const std::string& property) {
+    return server.property("/Reports/q1.pdf", property);
+  }
+
+  CmisServer server;
+  vtest::TempDir dir;
+  boost::shared_ptr<CCmisClient> client;
+  CmisObjectPtr document;
+};
+
+TEST_F(WorkflowServerTest, CheckOutHandsOverTheWorkingCopyAndCancelRestoresTheDocument) {
+  EXPECT_TRUE(document->canCheckOut);
+  CmisObjectPtr pwc;
+  ASSERT_TRUE(document->checkOut(pwc));
+  ASSERT_TRUE(pwc);
+  EXPECT_EQ(Server("cmis:isVersionSeriesCheckedOut"), "true");
+  EXPECT_TRUE(document->isVersionSeriesCheckedOut);
+  EXPECT_EQ(document->checkedOutBy, "alice");
+  EXPECT_EQ(pwc->versionLabel, "pwc");
+  EXPECT_TRUE(pwc->isVersionSeriesCheckedOut);
+  EXPECT_EQ(pwc->checkedOutBy, "alice");
+  EXPECT_NE(pwc->id, document->id);
+  EXPECT_EQ(client->findCached(pwc->path), document);  // the copy sits beside the document
+  EXPECT_EQ(client->objectCache[ParentPath(pwc->path)].back(), pwc);
+
+  ASSERT_TRUE(pwc->cancelCheckOut());
+  EXPECT_EQ(Server("cmis:isVersionSeriesCheckedOut"), "false");
+  EXPECT_EQ(pwc->id, document->id);  // re-read as the latest version
+  EXPECT_EQ(pwc->versionLabel, "1.0");
+  EXPECT_FALSE(pwc->isVersionSeriesCheckedOut);
+  EXPECT_EQ(server.versionLabels("/Reports/q1.pdf"), std::vector<std::string>{"1.0"});
+}
+
+TEST_F(WorkflowServerTest, CancelOnTheCheckedOutDocumentCancelsItsWorkingCopyOnly) {
+  CmisObjectPtr pwc;
+  ASSERT_TRUE(document->checkOut(pwc));
+  ASSERT_TRUE(pwc);
+  const std::string documentId = document->id;
+  server.clearLog();
+
+  ASSERT_TRUE(document->cancelCheckOut());
+  EXPECT_TRUE(server.exists("/Reports/q1.pdf"));
+  EXPECT_EQ(server.content("/Reports/q1.pdf"), std::optional<std::string>("%PDF-1.4 first"));
+  EXPECT_EQ(Server("cmis:isVersionSeriesCheckedOut"), "false");
+  EXPECT_FALSE(server.exists(pwc->id));
+  for (const vtest::LogRecord& r : server.requests("DELETE", ""))
+    EXPECT_EQ(r.target.find(UrlEncode(documentId)), std::string::npos) << r.target;
+  EXPECT_FALSE(document->isVersionSeriesCheckedOut);
+
+  // Nothing checked out: nothing to cancel, and nothing is deleted.
+  server.clearLog();
+  EXPECT_FALSE(document->cancelCheckOut());
+  EXPECT_EQ(server.countRequests("DELETE", ""), 0u);
+  EXPECT_TRUE(server.exists("/Reports/q1.pdf"));
+}
+
+TEST_F(WorkflowServerTest, CheckInSendsTheLocalCopyAsMajorOrMinorVersion) {
+  const struct {
+    bool major;
+    const char* label;
+    const char* content;
+  } rounds[] = {{false, "1.1", "%PDF minor"}, {true, "2.0", "%PDF major"}};
+  for (const auto& round : rounds) {
+    CmisObjectPtr pwc;
+    ASSERT_TRUE(document->checkOut(pwc));
+    ASSERT_TRUE(pwc);
+    pwc->setLocalFilePath(Utf8ToWide(dir.write("q1.pdf", round.content)));
+    ASSERT_TRUE(pwc->checkIn("", round.major)) << round.label;
+    EXPECT_EQ(pwc->versionLabel, round.label);
+    EXPECT_FALSE(pwc->isVersionSeriesCheckedOut);
+    EXPECT_EQ(Server("cmis:versionLabel"), round.label);
+    EXPECT_EQ(Server("cmis:contentStreamFileName"), "q1.pdf");  // the object's own name
+    EXPECT_EQ(server.content("/Reports/q1.pdf"), std::optional<std::string>(round.content));
+    document->refresh();
+  }
+  EXPECT_EQ(server.versionLabels("/Reports/q1.pdf"),
+            (std::vector<std::string>{"1.0", "1.1", "2.0"}));
+
+  // A missing local copy sends nothing.
+  CmisObjectPtr pwc;
+  ASSERT_TRUE(document->checkOut(pwc));
+  pwc->setLocalFilePath(Utf8ToWide(dir.file("gone.pdf")));
+  server.clearLog();
+  EXPECT_FALSE(pwc->checkIn("q1.pdf", true));
+  EXPECT_TRUE(server.log().empty());
+}
+
+TEST_F(WorkflowServerTest, UploadAndDownloadRoundTrip) {
+  CmisObjectPtr pwc;
+  ASSERT_TRUE(document->checkOut(pwc));
+  const std::wstring working = Utf8ToWide(dir.file("q1.pdf"));
+  ASSERT_TRUE(pwc->downloadContent(working));
+  EXPECT_EQ(pwc->localFilePath, working);
+  EXPECT_EQ(vtest::readFile(dir.file("q1.pdf")), "%PDF-1.4 first");
+
+  std::string edited = "%PDF-1.7 ";
+  for (int i = 0; i < 40000; ++i) edited += static_cast<char>(i % 251);  // binary, several chunks
+  dir.write("q1.pdf", edited);
+  const std::string pwcId = pwc->id;
+  ASSERT_TRUE(pwc->uploadContent());
+  EXPECT_EQ(pwc->id, pwcId);  // re-read as the working copy, not as the document of its path
+  EXPECT_EQ(pwc->versionLabel, "pwc");
+  EXPECT_EQ(pwc->contentLength, static_cast<std::int64_t>(edited.size()));
+  EXPECT_TRUE(server.content(pwc->id) == edited);
+
+  const std::wstring again = Utf8ToWide(dir.file("again.pdf"));
+  ASSERT_TRUE(pwc->downloadContent(again));
+  EXPECT_TRUE(vtest::readFile(dir.file("again.pdf")) == edited);
+}
+
+TEST_F(WorkflowServerTest, FailedDownloadLeavesTheLocalCopyIntact) {
+  const std::string copy = dir.write("q1.pdf", "local edits");
+  document->setLocalFilePath(Utf8ToWide(copy));
+  server.failAlways("GET", "content", 500);
+  EXPECT_FALSE(document->downloadContent(Utf8ToWide(copy)));
+  server.clearFaults();
+  server.dropOnce("GET", "content");
+  EXPECT_FALSE(document->downloadContent(Utf8ToWide(copy)));
+  EXPECT_EQ(vtest::readFile(copy), "local edits");
+  EXPECT_EQ(document->localFilePath, Utf8ToWide(copy));
+}
+
+TEST_F(WorkflowServerTest, UploadFailures) {
+  CmisObjectPtr pwc;
+  ASSERT_TRUE(document->checkOut(pwc));
+  pwc->setLocalFilePath(Utf8ToWide(dir.write("q1.pdf", "%PDF new")));
+
+  // Unreachable server: false at once, without re-reading.
+  server.refuseConnections();
+  EXPECT_FALSE(pwc->uploadContent());
+  server.acceptConnections();
+  server.clearLog();
+
+  // A refused upload re-reads the object so that it matches the server again.
+  server.failAlways("PUT", "content", 409);
+  EXPECT_FALSE(pwc->uploadContent());
+  EXPECT_GE(server.countRequests("GET", ""), 1u);
+  server.clearFaults();
+  EXPECT_EQ(server.content(pwc->id), std::optional<std::string>("%PDF-1.4 first"));
+
+  // Folder or missing local copy: nothing is sent.
+  CmisObjectPtr folder = client->getObjectByPath("/Reports", false);
+  server.clearLog();
+  pwc->setLocalFilePath(Utf8ToWide(dir.file("gone.pdf")));
+  EXPECT_FALSE(pwc->uploadContent());
+  EXPECT_FALSE(folder->uploadContent());
+  EXPECT_TRUE(server.log().empty());
+}
+
+TEST_F(WorkflowServerTest, DescriptionUpdateReachesTheServer) {
+  ASSERT_TRUE(document->updateProperty("cmis:description", "Quarterly figures"));
+  EXPECT_EQ(document->description, "Quarterly figures");
+  EXPECT_EQ(Server("cmis:description"), "Quarterly figures");
+
+  ASSERT_TRUE(document->updateProperties({{"cmis:description", "Second"}, {"cmis:nothing", "x"}}));
+  EXPECT_EQ(document->description, "Second");
+  EXPECT_EQ(Server("cmis:description"), "Second");
+
+  server.clearLog();
+  EXPECT_FALSE(document->updateProperties({{"cmis:nothing", "x"}}));
+  EXPECT_TRUE(server.log().empty());
+}
+
+TEST_F(WorkflowServerTest, RefreshWithoutPathFindsTheObjectById) {
+  document->path.clear();
+  server.clearLog();
+  EXPECT_TRUE(document->tryRefresh());
+  EXPECT_EQ(document->path, "/Reports/q1.pdf");
+  server.remove("/Reports/q1.pdf");
+  EXPECT_FALSE(document->tryRefresh());
+}
+
+}  // namespace
+}  // namespace vesko
