@@ -148,10 +148,12 @@ class UploadTest : public ::testing::Test {
   libcmis::DocumentPtr workingCopy_;
 };
 
-TEST_F(UploadTest, StoresTheContent) {
-  Upload("%PDF-1.4 second");
+TEST_F(UploadTest, StoresTheContentExactly) {
+  std::string content = "%PDF-1.7 ";
+  for (int i = 0; i < 40000; ++i) content += static_cast<char>(i % 251);  // binary, many reads
+  Upload(content);
   EXPECT_EQ(StoredContentPuts(server_), 1u);
-  EXPECT_EQ(server_.content(workingCopy_->getId()), std::optional<std::string>("%PDF-1.4 second"));
+  EXPECT_TRUE(server_.content(workingCopy_->getId()) == content);
 }
 
 TEST_F(UploadTest, RefusedConnectionIsCouldNotConnect) {
