@@ -314,7 +314,9 @@ TEST_F(LibcmisAgainstServer, EveryRepositoryHasItsOwnContent) {
     vtest::CmisServerOptions options;
     options.repositories = {{"sales", "Sales"}, {"legal", "Legal"}};
     options.seedDirectory = seed.path();
+    options.bindingPath = "/cmis/atom11";
     CmisServer server(options);
+    EXPECT_EQ(server.bindingUrl(), server.origin() + "/cmis/atom11");
 
     auto sales = openSession(server, CmisServer::kAlice, CmisServer::kAlicePassword, "sales");
     auto legal = openSession(server, CmisServer::kAlice, CmisServer::kAlicePassword, "legal");
