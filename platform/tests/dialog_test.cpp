@@ -1,0 +1,270 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/mfc/mfc.h"
+
+namespace {
+
+using platform::ControlKind;
+using platform::DialogItemTemplate;
+using platform::DialogTemplate;
+
+constexpr UINT kSignIn = 100, kNested = 101, kHidden = 102;
+constexpr UINT kName = 1001, kMajor = 1002, kMinor = 1003, kNone = 1004, kGo = 1005, kSave = 1006;
+
+DialogItemTemplate item(UINT id, ControlKind kind, DWORD style, const wchar_t* text, int x, int y,
+                        int cx, int cy, bool visible = true) {
+  DialogItemTemplate t;
+  t.id = id, t.kind = kind, t.style = style, t.text = text, t.visible = visible;
+  t.x = x, t.y = y, t.cx = cx, t.cy = cy;
+  return t;
+}
+
+DialogTemplate signInTemplate() {
+  DialogTemplate t;
+  t.id = kSignIn;
+  t.caption = L"Sign In";
+  t.cx = 279, t.cy = 158;
+  t.items = {item(kName, ControlKind::Edit, WS_TABSTOP | ES_AUTOHSCROLL, L"", 10, 10, 100, 14),
+             item(kMajor, ControlKind::Button, BS_AUTORADIOBUTTON | WS_GROUP, L"Major", 10, 30, 50, 10),
+             item(kMinor, ControlKind::Button, BS_AUTORADIOBUTTON, L"Minor", 10, 42, 50, 10),
+             item(kNone, ControlKind::Button, BS_AUTORADIOBUTTON, L"None", 10, 54, 50, 10),
+             item(kGo, ControlKind::Button, BS_DEFPUSHBUTTON | WS_TABSTOP, L"Open", 150, 120, 50, 14),
+             item(kSave, ControlKind::Button, BS_DEFPUSHBUTTON | WS_TABSTOP, L"Save", 150, 138, 50, 14, false),
+             item(IDCANCEL, ControlKind::Button, BS_PUSHBUTTON, L"Cancel", 210, 120, 50, 14)};
+  return t;
+}
+
+class Dialogs : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::SetUiThread();
+    platform::SetModalTimeout(10000);
+    DialogTemplate nested;
+    nested.id = kNested;
+    nested.caption = L"Inner";
+    nested.cx = 100, nested.cy = 50;
+    DialogTemplate hidden = nested;
+    hidden.id = kHidden;
+    hidden.style &= ~WS_VISIBLE;
+    resources_ = std::make_unique<platform::ResourceRegistration>(
+        platform::ThisModuleInstance(),
+        platform::ModuleResources{{}, {signInTemplate(), nested, hidden}, {}, {}});
+  }
+  std::unique_ptr<platform::ResourceRegistration> resources_;
+};
+
+// A dialog with the shapes module dialogs use: bindings, handlers, a colour answer.
+class SignIn : public CDialogEx {
+ public:
+  SignIn() : CDialogEx(kSignIn) {}
+  CEdit name;
+  CButton go;
+  std::vector<std::wstring> events;
+  CBrush white{RGB(255, 255, 255)};
+  std::function<void(SignIn&)> onInit;
+  std::function<void(SignIn&)> onShown;  // run by WM_USER + 2
+
+  BOOL OnInitDialog() override {
+    CDialogEx::OnInitDialog();
+    events.push_back(L"init");
+    if (onInit) onInit(*this);
+    return TRUE;
+  }
+  void DoDataExchange(CDataExchange* dx) override {
+    DDX_Control(dx, kName, name);
+    DDX_Control(dx, kGo, go);
+  }
+  void OnGo() { events.push_back(L"go:" + name.GetWindowTextString().str()); }
+  void OnNameChanged() { events.push_back(L"changed"); }
+  LRESULT OnResult(WPARAM w, LPARAM) {
+    events.push_back(L"result:" + std::to_wstring(w));
+    EndDialog(static_cast<INT_PTR>(w));
+    return 0;
+  }
+  LRESULT OnShown(WPARAM, LPARAM) {
+    if (onShown) onShown(*this);
+    return 0;
+  }
+  HBRUSH OnCtlColor(CDC* dc, CWnd* wnd, UINT kind) {
+    if (kind == CTLCOLOR_STATIC) dc->SetTextColor(RGB(0, 0, 0));
+    return white;
+  }
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(SignIn, CDialogEx)
+  ON_BN_CLICKED(kGo, &SignIn::OnGo)
+  ON_EN_CHANGE(kName, &SignIn::OnNameChanged)
+  ON_MESSAGE(WM_USER + 1, &SignIn::OnResult)
+  ON_MESSAGE(WM_USER + 2, &SignIn::OnShown)
+  ON_WM_CTLCOLOR()
+END_MESSAGE_MAP()
+
+TEST(DialogUnits, MapToPixelsScaledByTheDpi) {
+  struct Case {
+    int dpi;
+    CRect expected;
+  } cases[] = {{96, CRect(15, 13, 90, 36)}, {120, CRect(19, 16, 113, 45)}, {144, CRect(23, 20, 135, 54)}};
+  for (const Case& c : cases) {
+    platform::SetScreenDpi(c.dpi);
+    EXPECT_EQ(c.expected, platform::DialogUnitsToPixels(10, 8, 50, 14)) << c.dpi << " dpi";
+  }
+  platform::SetScreenDpi(96);
+}
+
+TEST_F(Dialogs, ModalRunsInitThenItsLoopUntilEndDialog) {
+  SignIn dlg;
+  dlg.onInit = [](SignIn& d) {
+    EXPECT_TRUE(d.IsWindowVisible() == FALSE) << "shown only after initialisation";
+    d.name.SetWindowText(L"ann");  // setting an edit's text notifies its parent
+    d.PostMessage(WM_USER + 1, 7);
+  };
+  EXPECT_EQ(7, dlg.DoModal());
+  EXPECT_EQ((std::vector<std::wstring>{L"init", L"changed", L"result:7"}), dlg.events);
+  EXPECT_EQ(nullptr, dlg.m_hWnd);
+  EXPECT_EQ(nullptr, dlg.name.m_hWnd) << "bound controls go with their dialog";
+}
+
+TEST_F(Dialogs, ControlsAreRealStateAndClicksRunTheMessageMap) {
+  SignIn dlg;
+  dlg.onInit = [](SignIn& d) {
+    CRect r;
+    d.name.GetWindowRect(&r);
+    CRect dialogRect;
+    d.GetWindowRect(&dialogRect);
+    EXPECT_EQ(CRect(15, 16, 165, 39), CRect(r.left - dialogRect.left, r.top - dialogRect.top,
+                                           r.right - dialogRect.left, r.bottom - dialogRect.top));
+    EXPECT_EQ(&d.name, d.GetDlgItem(kName)) << "the binding answers for the item";
+    EXPECT_FALSE(d.GetDlgItem(kSave)->IsWindowVisible());
+    EXPECT_EQ(static_cast<DWORD>(MAKELONG(kSave, 0x534B)), d.GetDefID()) << "the later default button wins";
+    EXPECT_FALSE(d.name.UserType(L"early")) << "nobody can type into a dialog not shown yet";
+    platform::PostToUiThread([&d] { d.PostMessage(WM_USER + 2); });
+  };
+  dlg.onShown = [](SignIn& d) {
+    d.name.UserType(L"bob");
+    d.go.UserClick();
+    d.go.EnableWindow(FALSE);
+    EXPECT_FALSE(d.go.UserClick()) << "a disabled button cannot be clicked";
+
+    auto* major = static_cast<CButton*>(d.GetDlgItem(kMajor));
+    auto* minor = static_cast<CButton*>(d.GetDlgItem(kMinor));
+    major->UserClick();
+    minor->UserClick();
+    EXPECT_EQ(BST_UNCHECKED, major->GetCheck());
+    EXPECT_EQ(BST_CHECKED, minor->GetCheck());
+    EXPECT_EQ(static_cast<int>(kMinor), d.GetCheckedRadioButton(kMajor, kNone));
+
+    CtlColorRecord colour = platform::RequestCtlColor(d.m_hWnd, d.name.m_hWnd, CTLCOLOR_STATIC);
+    COLORREF brushColour = 0;
+    EXPECT_TRUE(CBrush::ColorOf(colour.brush, &brushColour));
+    EXPECT_EQ(RGB(255, 255, 255), brushColour);
+    EXPECT_EQ(1u, platform::CtlColorRecords(d.m_hWnd).size());
+    d.EndDialog(IDOK);
+  };
+  EXPECT_EQ(IDOK, dlg.DoModal());
+  EXPECT_EQ((std::vector<std::wstring>{L"init", L"changed", L"go:bob"}), dlg.events);
+}
+
+TEST_F(Dialogs, KeysGoThroughTheDialogManager) {
+  SignIn dlg;
+  dlg.onInit = [](SignIn& d) {
+    // Enter: the default button (Save) is hidden, so nothing is pressed; Escape cancels.
+    PostMessageW(d.name.m_hWnd, WM_KEYDOWN, VK_RETURN, 0);
+    PostMessageW(d.name.m_hWnd, WM_KEYDOWN, VK_ESCAPE, 0);
+  };
+  EXPECT_EQ(IDCANCEL, dlg.DoModal());
+  EXPECT_EQ(std::vector<std::wstring>{L"init"}, dlg.events);
+}
+
+TEST_F(Dialogs, ModalLoopsNestAndEachEndsItsOwn) {
+  std::vector<std::wstring> order;
+  SignIn outer;
+  outer.onInit = [&](SignIn& d) {
+    platform::PostToUiThread([&] {
+      CDialog inner(kNested);
+      platform::PostToUiThread([&] {
+        EXPECT_EQ(2u, platform::ModalDialogs().size());
+        outer.EndDialog(5);  // the outer loop may only end after the inner one
+        inner.EndDialog(6);
+      });
+      order.push_back(L"inner:" + std::to_wstring(inner.DoModal()));
+    });
+  };
+  order.push_back(L"outer:" + std::to_wstring(outer.DoModal()));
+  EXPECT_EQ((std::vector<std::wstring>{L"inner:6", L"outer:5"}), order);
+  EXPECT_TRUE(platform::ModalDialogs().empty());
+}
+
+TEST_F(Dialogs, AHiddenDialogStaysHiddenUntilItsCodeShowsIt) {
+  CDialog hidden(kHidden);
+  bool seenHidden = false;
+  platform::PostToUiThread([&] {
+    seenHidden = !hidden.IsWindowVisible();
+    hidden.ShowWindow(SW_SHOW);
+    EXPECT_TRUE(hidden.IsWindowVisible());
+    hidden.EndDialog(IDOK);
+  });
+  EXPECT_EQ(IDOK, hidden.DoModal());
+  EXPECT_TRUE(seenHidden);
+
+  SignIn hiddenByCode;  // visible template, hidden by its own initialisation
+  hiddenByCode.onInit = [](SignIn& d) {
+    d.ShowWindow(SW_HIDE);
+    platform::PostToUiThread([&d] {
+      EXPECT_FALSE(d.IsWindowVisible());
+      d.EndDialog(IDCANCEL);
+    });
+  };
+  EXPECT_EQ(IDCANCEL, hiddenByCode.DoModal());
+}
+
+HHOOK g_activationHook;
+std::vector<HWND> g_activations;
+LRESULT CALLBACK recordActivation(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == HCBT_ACTIVATE) {
+    g_activations.push_back(reinterpret_cast<HWND>(wParam));
+    UnhookWindowsHookEx(g_activationHook);
+  }
+  return CallNextHookEx(g_activationHook, code, wParam, lParam);
+}
+
+TEST_F(Dialogs, StartingAModalDialogActivatesItAndDisablesItsOwner) {
+  CWnd owner;
+  ASSERT_TRUE(owner.CreateEx(0, L"Frame", L"Editor", WS_POPUP | WS_VISIBLE, CRect(0, 0, 800, 600), nullptr, 0));
+  g_activationHook = SetWindowsHookExW(WH_CBT, recordActivation, nullptr, GetCurrentThreadId());
+  CDialog dlg(kNested, &owner);
+  HWND seen = nullptr;
+  platform::PostToUiThread([&] {
+    seen = dlg.m_hWnd;
+    EXPECT_FALSE(owner.IsWindowEnabled());
+    dlg.EndDialog(IDOK);
+  });
+  EXPECT_EQ(IDOK, dlg.DoModal());
+  EXPECT_EQ(std::vector<HWND>{seen}, g_activations);
+  EXPECT_TRUE(owner.IsWindowEnabled());
+}
+
+TEST_F(Dialogs, ALoopNobodyEndsIsBoundedByTheModalTimeout) {
+  platform::SetModalTimeout(50);
+  CDialog dlg(kNested);
+  EXPECT_EQ(IDABORT, dlg.DoModal());
+  EXPECT_EQ(-1, CDialog(9999).DoModal()) << "no such template";
+}
+
+TEST_F(Dialogs, ModelessDialogsLiveUntilDestroyed) {
+  CWnd parent;
+  ASSERT_TRUE(parent.CreateEx(0, L"Frame", L"Page", WS_POPUP | WS_VISIBLE, CRect(0, 0, 400, 300), nullptr, 0));
+  auto* page = new SignIn;
+  ASSERT_TRUE(page->Create(kSignIn, &parent));
+  HWND hwnd = page->m_hWnd;
+  EXPECT_TRUE(IsWindow(hwnd));
+  EXPECT_EQ(&parent, page->GetParent());
+  EXPECT_EQ(std::vector<std::wstring>{L"init"}, page->events);
+  delete page;  // the window goes with its object
+  EXPECT_FALSE(IsWindow(hwnd));
+  EXPECT_TRUE(parent.ChildWindows().empty());
+}
+
+}  // namespace
