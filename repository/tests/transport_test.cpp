@@ -12,6 +12,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "repository/connector_session.h"
@@ -123,6 +124,22 @@ TEST(TransportTest, ContentDownloadCarriesRedirectFollow) {
   EXPECT_EQ(ReadAll(*document->getContentStream()), "%PDF-1.4 q1");
   session->getObjectByPath("/Reports");
   for (const auto& request : server.log())
+    EXPECT_EQ(request.target.find("redirectFollow"), std::string::npos) << request.target;
+}
+
+TEST(TransportTest, DownloadScopeBelongsToItsThread) {
+  CmisServer server;
+  server.addDocument("/Reports/q1.pdf", "%PDF-1.4 q1");
+  auto session = OpenSession(server);
+  ASSERT_TRUE(session);
+  server.clearLog();
+
+  ContentDownloadScope download;
+  std::thread other([&] { session->getObjectByPath("/Reports"); });
+  other.join();
+  const auto requests = server.log();
+  ASSERT_FALSE(requests.empty());
+  for (const auto& request : requests)
     EXPECT_EQ(request.target.find("redirectFollow"), std::string::npos) << request.target;
 }
 
