@@ -73,6 +73,8 @@ TEST_F(ProtectionTest, DamagedValuesGiveEmptyOrUnreadableText) {
   const std::wstring value = ProtectValue(L"password");
   EXPECT_EQ(UnprotectValue(value.substr(0, 12)), L"");  // 9 bytes
   EXPECT_NE(UnprotectValue(L"AAAAAAAAAAAAAAAAAAAAAA=="), L"password");
+  // Plain text ends at its first NUL character.
+  EXPECT_EQ(UnprotectValue(ProtectValue(std::wstring(L"pass\0word", 9))), L"pass");
 }
 
 TEST_F(ProtectionTest, KeyFileIsCreatedPrivateAndReused) {
