@@ -13,6 +13,7 @@
 #include "platform/host/window_layer.h"
 #include "platform/win/files.h"
 #include "platform/win/messages.h"
+#include "platform/win/shell.h"
 #include "platform/win/text.h"
 
 namespace vhost {
@@ -98,6 +99,8 @@ Host::Host(HostOptions options) : options_(std::move(options)), nextPluginId_(op
     options_.hostDirectory += L"/";
   }
   preferences_ = std::make_unique<PreferenceStore>(options_.configDirectory + "/preferences.txt");
+  // The registry the module reads is the editor's own small key store.
+  platform::SetRegistryFile(Widen(options_.configDirectory + "/registry.txt"));
 
   // Frames, each with its ribbon bar: the built-in Home tab and the two File pages.
   for (int i = 0; i < std::max(1, options_.frameCount); ++i) {
@@ -123,6 +126,7 @@ Host::~Host() {
   UnloadPlugins();
   DestroyMainWindow();
   platform::SetHostExecutablePath(L"");
+  platform::SetRegistryFile(L"");
   if (ownsConfigDirectory_) {
     std::error_code ignored;
     std::filesystem::remove_all(options_.configDirectory, ignored);

@@ -117,9 +117,6 @@ class Host {
   void SetAccount(Account account) { account_ = std::move(account); }
   const Account& account() const { return account_; }
 
-  // ---- shell requests ("open" of a URL or file) ----
-  std::vector<std::wstring> shellRequests;
-
   // ---- the models, guarded by mutex ----
   mutable std::recursive_mutex mutex;
   HandleTable<std::string> byteStrings{HandleKind::ByteString};

@@ -2,16 +2,348 @@
 
 #include "platform/host/host.h"
 #include "platform/host/language.h"
+#include "platform/mfc/dialog.h"
+#include "platform/win/resources.h"
 
 namespace vhost {
+namespace {
 
-void CreateMainWindow() {}
-void DestroyMainWindow() {}
+Host& H() { return Host::Current(); }
 
-int ShowMessageBoxWindow(MessageBoxRecord box) { return Host::Current().ShowMessageBox(std::move(box)); }
+HWND AsHwnd(HostWindow window) { return reinterpret_cast<HWND>(window); }
+HostWindow AsWord(HWND hwnd) { return reinterpret_cast<HostWindow>(hwnd); }
 
-void TranslateDialogWindow(HostModuleInstance module, HostWindow dialog, int templateId, int language) {}
+// The editor's own windows: the main frame and the backstage view that holds place pages.
+struct EditorWindows {
+  std::unique_ptr<CWnd> main;
+  std::unique_ptr<CWnd> backstage;
+};
+EditorWindows& Windows() {
+  static EditorWindows windows;
+  return windows;
+}
 
-void ServeHostControls(FunctionRegistry& registry) {}
+// Buttons of a message box by its style: (id, label), left to right.
+std::vector<std::pair<int, std::wstring>> MessageBoxButtons(unsigned style) {
+  switch (style & 0xF) {
+    case 1: return {{IDOK, L"OK"}, {IDCANCEL, L"Cancel"}};
+    case 2: return {{IDABORT, L"Abort"}, {IDRETRY, L"Retry"}, {IDIGNORE, L"Ignore"}};
+    case 3: return {{IDYES, L"Yes"}, {IDNO, L"No"}, {IDCANCEL, L"Cancel"}};
+    case 4: return {{IDYES, L"Yes"}, {IDNO, L"No"}};
+    case 5: return {{IDRETRY, L"Retry"}, {IDCANCEL, L"Cancel"}};
+    default: return {{IDOK, L"OK"}};
+  }
+}
+
+platform::DialogTemplate MessageBoxTemplate(const MessageBoxRecord& box) {
+  platform::DialogTemplate t;
+  t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE | DS_MODALFRAME;
+  t.caption = box.caption;
+  t.cx = 240;
+  t.cy = 80;
+  platform::DialogItemTemplate text;
+  text.id = 0xFFFF;
+  text.kind = platform::ControlKind::Static;
+  text.text = box.text;
+  text.x = 10, text.y = 10, text.cx = 220, text.cy = 40;
+  t.items.push_back(text);
+  auto buttons = MessageBoxButtons(box.style);
+  int x = t.cx - 10 - static_cast<int>(buttons.size()) * 55;
+  for (auto& [id, label] : buttons) {
+    platform::DialogItemTemplate b;
+    b.id = static_cast<UINT>(id);
+    b.kind = platform::ControlKind::Button;
+    b.style = WS_TABSTOP | (id == buttons.front().first ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
+    b.text = label;
+    b.x = x, b.y = 58, b.cx = 50, b.cy = 14;
+    t.items.push_back(b);
+    x += 55;
+  }
+  return t;
+}
+
+}  // namespace
+
+void CreateMainWindow() {
+  EditorWindows& w = Windows();
+  if (w.main) return;
+  w.main = std::make_unique<CWnd>();
+  w.main->CreateEx(0, L"VeskoEditorFrame", L"Vesko PDF Editor", WS_OVERLAPPED | WS_CAPTION | WS_VISIBLE,
+                   CRect(0, 0, 1280, 800), nullptr, 0);
+  w.backstage = std::make_unique<CWnd>();
+  w.backstage->CreateEx(0, L"VeskoBackstage", L"File", WS_CHILD, CRect(0, 0, 1280, 800), w.main.get(), 0);
+  H().mainWindow = AsWord(w.main->m_hWnd);
+  H().backstageWindow = AsWord(w.backstage->m_hWnd);
+}
+
+void DestroyMainWindow() {
+  EditorWindows& w = Windows();
+  if (w.backstage) w.backstage->DestroyWindow();
+  if (w.main) w.main->DestroyWindow();
+  w.backstage.reset();
+  w.main.reset();
+  if (Host::Exists()) H().mainWindow = H().backstageWindow = 0;
+}
+
+int ShowMessageBoxWindow(MessageBoxRecord box) {
+  // The box is a real window for as long as it waits: its activation tells the thread's CBT
+  // hook, which may relabel and move its buttons before anyone reads them.
+  CDialog window;
+  CWnd* owner = CWnd::FromHandle(AsHwnd(box.owner));
+  if (window.CreateIndirect(MessageBoxTemplate(box), owner)) {
+    for (auto& [id, label] : MessageBoxButtons(box.style)) {
+      HWND button = ::GetDlgItem(window.m_hWnd, id);
+      if (!button) continue;
+      MessageBoxRecord::Button b;
+      b.id = id;
+      CString text;
+      CWnd::FromHandle(button)->GetWindowText(text);
+      b.text = static_cast<LPCWSTR>(text);
+      RECT r{};
+      ::GetWindowRect(button, &r);
+      POINT topLeft{r.left, r.top}, bottomRight{r.right, r.bottom};
+      ::ScreenToClient(window.m_hWnd, &topLeft);
+      ::ScreenToClient(window.m_hWnd, &bottomRight);
+      b.left = topLeft.x, b.top = topLeft.y, b.right = bottomRight.x, b.bottom = bottomRight.y;
+      box.buttons.push_back(b);
+    }
+  } else {
+    ReportProblem("the message box window could not be made");
+  }
+  int answer = H().ShowMessageBox(box);
+  window.DestroyWindow();
+  return answer;
+}
+
+void TranslateDialogWindow(HostModuleInstance module, HostWindow dialog, int templateId, int language) {
+  auto found = platform::FindDialogTemplate(reinterpret_cast<HINSTANCE>(module), static_cast<UINT>(templateId));
+  HWND window = AsHwnd(dialog);
+  if (!found) {
+    ReportProblem("dialog template " + std::to_string(templateId) + " is not among the module's resources");
+    return;
+  }
+  if (!::IsWindow(window)) {
+    ReportProblem("dialog translated without a window");
+    return;
+  }
+  if (!found->caption.empty()) ::SetWindowTextW(window, Translate(found->caption, language).c_str());
+  for (const platform::DialogItemTemplate& item : found->items) {
+    if (item.text.empty()) continue;
+    if (HWND control = ::GetDlgItem(window, static_cast<int>(item.id)))
+      ::SetWindowTextW(control, Translate(item.text, language).c_str());
+  }
+}
+
+// ---- host-made controls: 166/9, 167, 168, 169 ----
+
+namespace {
+
+using Lock = std::lock_guard<std::recursive_mutex>;
+
+std::shared_ptr<HostControl> Control(HostHandle handle, int code) {
+  auto control = H().hostControls.Get(handle);
+  if (control && control->code != code) {
+    ReportProblem("host control used through the functions of another kind");
+    return nullptr;
+  }
+  return control;
+}
+
+HostHandle WrapControl(void* itemWindowObject, int itemId, int code, int reserved) {
+  auto* item = static_cast<CWnd*>(itemWindowObject);
+  if (!item || !::IsWindow(item->m_hWnd)) return 0;
+  if (code != 10 && code != 9 && code != 0) return 0;
+  CWnd* parent = item->GetParent();
+  RECT rect{};
+  item->GetWindowRect(&rect);
+  if (parent) parent->ScreenToClient(&rect);
+  CWnd* object = code == 9 ? new CStatic : code == 0 ? static_cast<CWnd*>(new CButton) : new CWnd;
+  object->CreateEx(0, code == 10 ? L"VeskoHostList" : code == 9 ? L"VeskoHostLabel" : L"VeskoHostButton", L"", WS_CHILD,
+                   rect, parent, 0);
+  auto control = std::make_shared<HostControl>();
+  control->code = code;
+  control->item = AsWord(item->m_hWnd);
+  control->itemId = itemId;
+  control->windowObject = object;
+  control->ownWindow = AsWord(object->m_hWnd);
+  return H().hostControls.Add(control);
+}
+
+void* GetWnd(HostHandle handle, int code) {
+  auto control = Control(handle, code);
+  return control ? control->windowObject : nullptr;
+}
+
+void DestroyControl(HostHandle handle, int code) {
+  auto control = Control(handle, code);
+  if (!control) return;
+  H().hostControls.Remove(handle);
+  auto* object = static_cast<CWnd*>(control->windowObject);
+  // The plug-in bound the object to its own item: the item's window stays with the dialog.
+  if (object->m_hWnd && AsWord(object->m_hWnd) != control->ownWindow) object->Detach();
+  if (::IsWindow(AsHwnd(control->ownWindow))) ::DestroyWindow(AsHwnd(control->ownWindow));
+  delete object;
+}
+
+void Set(HostHandle handle, int code, const char* setting, int value) {
+  auto control = Control(handle, code);
+  Lock lock(H().mutex);
+  if (control) control->settings[setting] = value;
+}
+
+std::wstring WideText(HostHandle string) {
+  auto s = H().wideStrings.Get(string);
+  return s ? *s : L"";
+}
+
+// 167: buttons
+void ButtonSetBitmap(HostHandle button, HostHandle bitmap) {
+  auto control = Control(button, 0);
+  Lock lock(H().mutex);
+  if (control && H().bitmaps.Get(bitmap)) control->bitmap = bitmap;
+}
+void ButtonSetStyle(HostHandle button, int style) { Set(button, 0, "style", style); }
+void ButtonSetAlignment(HostHandle button, int alignment) { Set(button, 0, "alignment", alignment); }
+void ButtonSetSpacing(HostHandle button, int spacing) { Set(button, 0, "spacing", spacing); }
+void* ButtonGetWnd(HostHandle button) { return GetWnd(button, 0); }
+void ButtonDestroy(HostHandle button) { DestroyControl(button, 0); }
+void ButtonSetIcon(HostHandle button, HostHandle icon, int width, int height) {
+  auto control = Control(button, 0);
+  std::wstring name = WideText(icon);
+  Lock lock(H().mutex);
+  if (control) control->icon = name;
+}
+
+// 168: lists
+int ListAddItem(HostHandle list, const wchar_t* text, HostHandle image) {
+  auto control = Control(list, 10);
+  if (!control) return -1;
+  Lock lock(H().mutex);
+  control->rows.push_back(HostControlRow{WideOrEmpty(text), image, nullptr, false});
+  return static_cast<int>(control->rows.size()) - 1;
+}
+
+HostControlRow* Row(HostControl& control, int item) {
+  if (item < 0 || static_cast<std::size_t>(item) >= control.rows.size()) {
+    ReportProblem("host list has no row " + std::to_string(item));
+    return nullptr;
+  }
+  return &control.rows[static_cast<std::size_t>(item)];
+}
+
+void* ListGetItemData(HostHandle list, int item) {
+  auto control = Control(list, 10);
+  if (!control) return nullptr;
+  Lock lock(H().mutex);
+  HostControlRow* row = Row(*control, item);
+  return row ? row->data : nullptr;
+}
+
+void ListSetItemData(HostHandle list, int item, void* data) {
+  auto control = Control(list, 10);
+  if (!control) return;
+  Lock lock(H().mutex);
+  if (HostControlRow* row = Row(*control, item)) row->data = data;
+}
+
+void* ListGetWnd(HostHandle list) { return GetWnd(list, 10); }
+void ListDestroy(HostHandle list) { DestroyControl(list, 10); }
+void ListSetOption(HostHandle list, int option) { Set(list, 10, "option", option); }
+
+void ListSetItemPinned(HostHandle list, int item, int pinned, int notify) {
+  auto control = Control(list, 10);
+  if (!control) return;
+  Lock lock(H().mutex);
+  if (HostControlRow* row = Row(*control, item)) row->pinned = pinned != 0;
+}
+
+int ListIsItemPinned(HostHandle list, int item) {
+  auto control = Control(list, 10);
+  if (!control) return 0;
+  Lock lock(H().mutex);
+  HostControlRow* row = Row(*control, item);
+  return row && row->pinned ? 1 : 0;
+}
+
+void ListBeginUpdate(HostHandle list) {
+  auto control = Control(list, 10);
+  Lock lock(H().mutex);
+  if (!control) return;
+  // A new fill starts: the rows are those added from here on.
+  if (control->updateDepth++ == 0) control->rows.clear();
+}
+
+void ListEndUpdate(HostHandle list) {
+  auto control = Control(list, 10);
+  Lock lock(H().mutex);
+  if (control && control->updateDepth > 0) control->updateDepth--;
+}
+
+void ListSetClickCallback(HostHandle list, HostListItemProc proc) {
+  auto control = Control(list, 10);
+  Lock lock(H().mutex);
+  if (control) control->click = proc;
+}
+
+void ListSetPinCallback(HostHandle list, HostListItemProc proc) {
+  auto control = Control(list, 10);
+  Lock lock(H().mutex);
+  if (control) control->pin = proc;
+}
+
+void ListSetUserData(HostHandle list, void* userData, int reserved) {
+  auto control = Control(list, 10);
+  Lock lock(H().mutex);
+  if (control) control->userData = userData;
+}
+
+HostHandle ListLoadImage(HostHandle list, const wchar_t* name, int width, int height) {
+  if (!Control(list, 10)) return 0;
+  return H().listImages.Add(std::make_shared<std::wstring>(WideOrEmpty(name)));
+}
+
+// 169: labels
+void* LabelGetWnd(HostHandle label) { return GetWnd(label, 9); }
+void LabelSetFont(HostHandle label, int size, int a, int b, int c, int d) { Set(label, 9, "font size", size); }
+void LabelSetTextColor(HostHandle label, HostColor colour) { Set(label, 9, "text colour", static_cast<int>(colour)); }
+void LabelDestroy(HostHandle label) { DestroyControl(label, 9); }
+void LabelSetIcon(HostHandle label, HostHandle icon, int width, int height) {
+  auto control = Control(label, 9);
+  std::wstring name = WideText(icon);
+  Lock lock(H().mutex);
+  if (control) control->icon = name;
+}
+
+}  // namespace
+
+void ServeHostControls(FunctionRegistry& r) {
+  Serve<hostfn::WrapControl, &WrapControl>(r, "WrapControl");
+  Serve<hostfn::ButtonSetBitmap, &ButtonSetBitmap>(r, "ButtonSetBitmap");
+  Serve<hostfn::ButtonSetStyle, &ButtonSetStyle>(r, "ButtonSetStyle");
+  Serve<hostfn::ButtonSetAlignment, &ButtonSetAlignment>(r, "ButtonSetAlignment");
+  Serve<hostfn::ButtonSetSpacing, &ButtonSetSpacing>(r, "ButtonSetSpacing");
+  Serve<hostfn::ButtonGetWnd, &ButtonGetWnd>(r, "ButtonGetWnd");
+  Serve<hostfn::ButtonDestroy, &ButtonDestroy>(r, "ButtonDestroy");
+  Serve<hostfn::ButtonSetIcon, &ButtonSetIcon>(r, "ButtonSetIcon");
+  Serve<hostfn::ListAddItem, &ListAddItem>(r, "ListAddItem");
+  Serve<hostfn::ListGetItemData, &ListGetItemData>(r, "ListGetItemData");
+  Serve<hostfn::ListSetItemData, &ListSetItemData>(r, "ListSetItemData");
+  Serve<hostfn::ListGetWnd, &ListGetWnd>(r, "ListGetWnd");
+  Serve<hostfn::ListDestroy, &ListDestroy>(r, "ListDestroy");
+  Serve<hostfn::ListSetOption, &ListSetOption>(r, "ListSetOption");
+  Serve<hostfn::ListSetItemPinned, &ListSetItemPinned>(r, "ListSetItemPinned");
+  Serve<hostfn::ListIsItemPinned, &ListIsItemPinned>(r, "ListIsItemPinned");
+  Serve<hostfn::ListEndUpdate, &ListEndUpdate>(r, "ListEndUpdate");
+  Serve<hostfn::ListSetClickCallback, &ListSetClickCallback>(r, "ListSetClickCallback");
+  Serve<hostfn::ListSetPinCallback, &ListSetPinCallback>(r, "ListSetPinCallback");
+  Serve<hostfn::ListSetUserData, &ListSetUserData>(r, "ListSetUserData");
+  Serve<hostfn::ListBeginUpdate, &ListBeginUpdate>(r, "ListBeginUpdate");
+  Serve<hostfn::ListLoadImage, &ListLoadImage>(r, "ListLoadImage");
+  Serve<hostfn::LabelGetWnd, &LabelGetWnd>(r, "LabelGetWnd");
+  Serve<hostfn::LabelSetFont, &LabelSetFont>(r, "LabelSetFont");
+  Serve<hostfn::LabelSetTextColor, &LabelSetTextColor>(r, "LabelSetTextColor");
+  Serve<hostfn::LabelDestroy, &LabelDestroy>(r, "LabelDestroy");
+  Serve<hostfn::LabelSetIcon, &LabelSetIcon>(r, "LabelSetIcon");
+}
 
 }  // namespace vhost

@@ -77,8 +77,9 @@ std::vector<std::string> SplitCommandLine(const std::string& line) {
   return words;
 }
 
-Console::Console(vhost::Automation& automation, std::ostream& out, bool interactive)
-    : automation_(automation), out_(out), interactive_(interactive) {
+Console::Console(vhost::Automation& automation, vhost::DialogAutomation& dialogs, std::ostream& out,
+                 bool interactive)
+    : automation_(automation), dialogs_(dialogs), out_(out), interactive_(interactive) {
   Define();
 }
 
@@ -250,6 +251,34 @@ void Console::PrintProgress() {
         (progress->cancelled ? " (cancelled)" : "") + "\n");
 }
 
+void Console::PrintDialog(const vhost::DialogView& d) {
+  Print("Dialog " + std::to_string(d.templateId) + " " + Quote(d.caption) + (d.modal ? " modal" : "") +
+        (d.visible ? "" : " (hidden)") + ":\n");
+  for (const vhost::ControlView& c : d.controls) {
+    // What a password field holds is never shown.
+    std::string text = c.password ? std::string(c.text.size(), '*') : Quote(c.text);
+    std::string line = "  " + std::to_string(c.id) + " " + c.kind + " " + text;
+    if (c.kind == "check box" || c.kind == "radio button") line += c.check ? " [x]" : " [ ]";
+    if (!c.visible) line += " hidden";
+    if (!c.enabled) line += " disabled";
+    if (c.focused) line += " focused";
+    Print(line + "\n");
+    for (std::size_t i = 0; i < c.items.size(); ++i)
+      Print("      " + std::to_string(i) + (static_cast<int>(i) == c.selection ? " > " : "   ") + Quote(c.items[i]) + "\n");
+  }
+}
+
+void Console::PrintHostLists() {
+  auto controls = automation_.HostControls();
+  Print("Host lists:" + std::string(controls.empty() ? " none" : "") + "\n");
+  for (auto& [handle, control] : controls) {
+    if (control.code != 10) continue;
+    Print("  over item " + std::to_string(control.itemId) + ": " + std::to_string(control.rows.size()) + " rows\n");
+    for (std::size_t i = 0; i < control.rows.size(); ++i)
+      Print("    " + std::to_string(i) + (control.rows[i].pinned ? " pinned " : " ") + Quote(control.rows[i].text) + "\n");
+  }
+}
+
 void Console::PrintState() {
   PrintPlugins();
   PrintRibbon();
@@ -257,6 +286,7 @@ void Console::PrintState() {
   PrintPlaces();
   PrintRecentLists();
   PrintProgress();
+  if (auto top = dialogs_.TopDialog()) PrintDialog(*top);
   auto problems = vhost::Problems();
   Print("Problems: " + std::string(problems.empty() ? "none" : std::to_string(problems.size())) + "\n");
   for (const std::string& p : problems) Print("  " + p + "\n");
@@ -380,6 +410,60 @@ void Console::Define() {
          else
            a.AnswerNextMessageBox(*id);
          return true;
+       }},
+      {"dialog", "[TEMPLATE]", "the top dialog (or that one) with its controls",
+       [this](auto& args) {
+         std::optional<int> id = args.empty() ? std::optional<int>(0) : Number(args[0]);
+         auto d = id && *id ? dialogs_.Dialog(static_cast<unsigned>(*id)) : dialogs_.TopDialog();
+         if (!d) return Fail("no such dialog is open");
+         PrintDialog(*d);
+         return true;
+       }},
+      {"dialogs", "", "every open dialog",
+       [this](auto&) {
+         auto all = dialogs_.Dialogs();
+         if (all.empty()) Print("Dialogs: none\n");
+         for (const auto& d : all) PrintDialog(d);
+         return true;
+       }},
+      {"type", "ID TEXT", "type into an edit or combo box of the top dialog",
+       [this](auto& args) {
+         if (args.empty() || !Number(args[0])) return Fail("type ID TEXT");
+         std::string text = rawArguments_.substr(std::min(rawArguments_.size(), args[0].size() + 1));
+         std::string error;
+         return dialogs_.Type(*Number(args[0]), Widen(text), &error) ? true : Fail(error);
+       }},
+      {"click", "ID", "click a button, link or static of the top dialog",
+       [this](auto& args) {
+         if (args.size() != 1 || !Number(args[0])) return Fail("click ID");
+         std::string error;
+         return dialogs_.Click(*Number(args[0]), &error) ? true : Fail(error);
+       }},
+      {"select", "ID N", "select entry N of a combo box or list",
+       [this](auto& args) {
+         if (args.size() != 2 || !Number(args[0]) || !Number(args[1])) return Fail("select ID N");
+         std::string error;
+         return dialogs_.Select(*Number(args[0]), *Number(args[1]), &error) ? true : Fail(error);
+       }},
+      {"dblclick", "ID N", "open row N of a list",
+       [this](auto& args) {
+         if (args.size() != 2 || !Number(args[0]) || !Number(args[1])) return Fail("dblclick ID N");
+         std::string error;
+         return dialogs_.DoubleClick(*Number(args[0]), *Number(args[1]), &error) ? true : Fail(error);
+       }},
+      {"closedialog", "", "the top dialog's close box",
+       [this](auto&) {
+         std::string error;
+         return dialogs_.Close(&error) ? true : Fail(error);
+       }},
+      {"hostlists", "", "lists the editor made over place pages", [this](auto&) { PrintHostLists(); return true; }},
+      {"row", "open|pin ITEM N", "open row N of the host list over dialog item ITEM, or click its pin",
+       [this, &a](auto& args) {
+         if (args.size() != 3 || !Number(args[1]) || !Number(args[2])) return Fail("row open|pin ITEM N");
+         auto list = a.HostList(*Number(args[1]));
+         if (!list) return Fail("no host list over item " + args[1]);
+         std::string error;
+         return a.ActOnHostListRow(*list, *Number(args[2]), args[0] == "pin", &error) ? true : Fail(error);
        }},
       {"progress", "", "the progress dialog", [this](auto&) { PrintProgress(); return true; }},
       {"cancel", "", "press the progress dialog's Cancel",

@@ -9,12 +9,13 @@
 #include <vector>
 
 #include "platform/host/automation.h"
+#include "platform/host/dialog_automation.h"
 
 namespace vconsole {
 
 class Console {
  public:
-  Console(vhost::Automation& automation, std::ostream& out, bool interactive);
+  Console(vhost::Automation& automation, vhost::DialogAutomation& dialogs, std::ostream& out, bool interactive);
 
   // Runs one command line. False when it failed (a script then ends with a failure).
   bool Execute(const std::string& line);
@@ -46,9 +47,12 @@ class Console {
   void PrintPlugins();
   void PrintProgress();
   void PrintBoxes(std::size_t from);
+  void PrintDialog(const vhost::DialogView& dialog);
+  void PrintHostLists();
   HostHandle DocumentArgument(const std::vector<std::string>& args, std::size_t index);
 
   vhost::Automation& automation_;
+  vhost::DialogAutomation& dialogs_;
   std::ostream& out_;
   bool interactive_;
   std::vector<Command> commands_;

@@ -2,8 +2,12 @@
 // the editor shows as text and takes commands (type "help"), from the terminal or a script.
 //
 //   vesko-editor [--plugin PATH] [--script FILE] [--config DIR] [--dpi N] [--language N]
-//                [--inactive] [--quiet]
+//                [--inactive] [--quiet] [--open-urls]
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstring>
 
 #include <atomic>
 #include <filesystem>
@@ -16,9 +20,38 @@
 #include "platform/host/automation.h"
 #include "platform/host/plugin_loader.h"
 #include "platform/win/messages.h"
+#include "platform/win/shell.h"
 #include "tools/vesko-editor/console.h"
 
 namespace {
+
+// Shell requests may carry an access token in their address: its value is not printed.
+std::string Redacted(const std::wstring& text) {
+  std::string out = vhost::Narrow(text);
+  for (const char* key : {"access_token=", "token=", "password="}) {
+    std::size_t at = 0;
+    while ((at = out.find(key, at)) != std::string::npos) {
+      at += std::strlen(key);
+      std::size_t end = out.find('&', at);
+      out.replace(at, (end == std::string::npos ? out.size() : end) - at, "(hidden)");
+    }
+  }
+  return out;
+}
+
+// Opens an https address in the user's browser: xdg-open with an argument vector, no shell.
+void OpenInBrowser(const std::wstring& url) {
+  std::string address = vhost::Narrow(url);
+  char* argv[] = {const_cast<char*>("xdg-open"), address.data(), nullptr};
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) != 0) {
+    std::cout << "(no browser could be started)\n";
+    return;
+  }
+  // Reaped at once: xdg-open hands the address on and ends.
+  int status = 0;
+  waitpid(pid, &status, 0);
+}
 
 struct Arguments {
   std::string plugin;
@@ -28,6 +61,7 @@ struct Arguments {
   int language = 0;
   bool inactive = false;
   bool quiet = false;
+  bool openUrls = false;
 };
 
 std::string ExecutableFolder() {
@@ -117,6 +151,7 @@ int main(int argc, char** argv) {
     else if (a == "--language" && (v = value("--language"))) args.language = std::atoi(v);
     else if (a == "--inactive") args.inactive = true;
     else if (a == "--quiet") args.quiet = true;
+    else if (a == "--open-urls") args.openUrls = true;
     else if (a == "--help" || a == "-h") return Usage(nullptr);
     else return Usage(("unknown argument " + a).c_str());
   }
@@ -144,7 +179,14 @@ int main(int argc, char** argv) {
   options.inactiveMode = args.inactive;
   vhost::Host host(options);
   vhost::Automation automation(host);
-  vconsole::Console console(automation, std::cout, interactive);
+  vhost::DialogAutomation dialogs;
+  vconsole::Console console(automation, dialogs, std::cout, interactive);
+  platform::SetShellHandler([&args](const platform::ShellRequest& request) {
+    std::cout << "shell request: " << vhost::Narrow(request.verb) << " " << Redacted(request.file) << "\n";
+    bool https = request.file.rfind(L"https://", 0) == 0;
+    if (args.openUrls && request.verb == L"open" && https) OpenInBrowser(request.file);
+    return true;
+  });
   host.SetMessageBoxAnswerer([&](const vhost::MessageBoxRecord& box) { return console.AnswerMessageBox(box); });
 
   std::cout << "Vesko PDF Editor (stand-in), configuration in " << host.options().configDirectory << "\n";

@@ -1,0 +1,61 @@
+// Automation of the dialogs that plug-ins show: find the open ones, read their controls, and
+// type, click and select in them as a user would (disabled or hidden controls do nothing).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/abi/types.h"
+
+namespace vhost {
+
+struct ControlView {
+  int id = 0;
+  std::string kind;  // "button", "check box", "radio button", "static", "edit", "combo box", "list", "link", ...
+  std::wstring text;
+  bool visible = false;
+  bool enabled = false;
+  bool focused = false;
+  bool password = false;  // an edit that hides what is typed
+  int check = 0;
+  std::vector<std::wstring> items;  // combo box entries or list rows (first column)
+  int selection = -1;
+};
+
+struct DialogView {
+  HostWindow window = 0;
+  unsigned templateId = 0;
+  std::wstring caption;
+  bool visible = false;
+  bool modal = false;
+  std::vector<ControlView> controls;
+};
+
+class DialogAutomation {
+ public:
+  // Starts following the dialogs as they open and close.
+  DialogAutomation();
+  ~DialogAutomation();
+  DialogAutomation(const DialogAutomation&) = delete;
+  DialogAutomation& operator=(const DialogAutomation&) = delete;
+
+  // Open dialogs, in the order they opened (the innermost modal one, or the newest, last).
+  std::vector<DialogView> Dialogs() const;
+  // The dialog a user works in: the newest visible one.
+  std::optional<DialogView> TopDialog() const;
+  std::optional<DialogView> Dialog(unsigned templateId) const;
+
+  // On the top dialog (or the dialog with that template id when given).
+  bool Type(int controlId, const std::wstring& text, std::string* error = nullptr, unsigned templateId = 0);
+  bool Click(int controlId, std::string* error = nullptr, unsigned templateId = 0);
+  bool Select(int controlId, int index, std::string* error = nullptr, unsigned templateId = 0);
+  bool DoubleClick(int controlId, int index, std::string* error = nullptr, unsigned templateId = 0);
+  // The dialog's close box (WM_CLOSE).
+  bool Close(std::string* error = nullptr, unsigned templateId = 0);
+
+ private:
+  int observer_ = 0;
+};
+
+}  // namespace vhost

@@ -1,0 +1,125 @@
+// The editor's services that reach into windows: message boxes as real windows that tell the
+// thread's CBT hook of their activation, and the language service over a module's resources.
+#include <gtest/gtest.h>
+
+#include "platform/host/host.h"
+#include "platform/mfc/dialog.h"
+#include "platform/win/resources.h"
+
+namespace vhost {
+namespace {
+
+template <typename Def, typename... A>
+auto CallHost(const Def& def, A... args) {
+  HostFunction f = Host::Current().registry().Fetch(def.table, def.function, 1);
+  return reinterpret_cast<typename Def::Pointer>(f)(args...);
+}
+
+HHOOK hook = nullptr;
+int activations = 0;
+
+// Relabels and moves the OK and Cancel buttons of the next box, as a plug-in does.
+LRESULT CALLBACK RelabelButtons(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == HCBT_ACTIVATE) {
+    activations++;
+    HWND box = reinterpret_cast<HWND>(wParam);
+    HWND ok = GetDlgItem(box, IDOK);
+    HWND cancel = GetDlgItem(box, IDCANCEL);
+    if (ok && cancel) {
+      SetWindowTextW(ok, L"Save as");
+      SetWindowTextW(cancel, L"Continue");
+      MoveWindow(cancel, 200, 90, 140, 23, TRUE);
+      MoveWindow(ok, 40, 90, 150, 23, TRUE);
+    }
+    UnhookWindowsHookEx(hook);
+    hook = nullptr;
+  }
+  return 0;
+}
+
+TEST(WindowServices, AMessageBoxTellsTheCbtHookAndShowsRelabelledButtons) {
+  ClearProblems();
+  Host host;
+  hook = SetWindowsHookExW(WH_CBT, &RelabelButtons, nullptr, GetCurrentThreadId());
+  ASSERT_NE(hook, nullptr);
+  host.QueueMessageBoxAnswer(IDOK);
+  host.QueueMessageBoxAnswer(IDCANCEL);
+  EXPECT_EQ(CallHost(hostfn::MessageBox, L"Saved in a temp file.", 0x2041u, L"Alfresco", 0, host.mainWindow), IDOK);
+  EXPECT_EQ(CallHost(hostfn::MessageBox, L"Next box", 0x2041u, L"Alfresco", 0, host.mainWindow), IDCANCEL);
+  EXPECT_EQ(activations, 1);
+
+  auto boxes = host.messageBoxes();
+  ASSERT_EQ(boxes.size(), 2u);
+  ASSERT_EQ(boxes[0].buttons.size(), 2u);
+  EXPECT_EQ(boxes[0].buttons[0].text, L"Save as");
+  EXPECT_EQ(boxes[0].buttons[0].left, 40);
+  EXPECT_EQ(boxes[0].buttons[0].right, 190);
+  EXPECT_EQ(boxes[0].buttons[1].text, L"Continue");
+  EXPECT_EQ(boxes[0].buttons[1].left, 200);
+  EXPECT_EQ(boxes[0].owner, host.mainWindow);
+  ASSERT_EQ(boxes[1].buttons.size(), 2u);
+  EXPECT_EQ(boxes[1].buttons[0].text, L"OK");  // only the first box was hooked
+  EXPECT_EQ(boxes[1].buttons[1].text, L"Cancel");
+  EXPECT_EQ(Problems(), std::vector<std::string>{});
+}
+
+platform::ModuleResources TestResources() {
+  platform::ModuleResources resources;
+  resources.strings = {{12112, L"Vesko Archive Connector"}};
+  platform::DialogTemplate dialog;
+  dialog.id = 12085;
+  dialog.style = WS_POPUP | WS_CAPTION;
+  dialog.caption = L"Document Properties";
+  dialog.cx = 200;
+  dialog.cy = 100;
+  platform::DialogItemTemplate ok;
+  ok.id = 1;
+  ok.kind = platform::ControlKind::Button;
+  ok.text = L"OK";
+  ok.x = 10, ok.y = 80, ok.cx = 50, ok.cy = 14;
+  platform::DialogItemTemplate label;
+  label.id = 2000;
+  label.kind = platform::ControlKind::Static;
+  label.text = L"Description";
+  label.x = 10, label.y = 10, label.cx = 80, label.cy = 8;
+  dialog.items = {ok, label};
+  resources.dialogs = {dialog};
+  return resources;
+}
+
+const platform::ResourceRegistration kResources(platform::ThisModuleInstance(), TestResources());
+
+std::wstring LoadString(HostHandle service, int id) {
+  int bytes = CallHost(hostfn::ResLoadString, service, id, static_cast<wchar_t*>(nullptr), 0);
+  if (bytes == 0) return L"";
+  std::vector<wchar_t> buffer(static_cast<std::size_t>(bytes) / sizeof(wchar_t) + 1, L'\0');
+  CallHost(hostfn::ResLoadString, service, id, buffer.data(), bytes);  // no room for the NUL
+  return buffer.data();
+}
+
+TEST(WindowServices, TheLanguageServiceTranslatesStringsAndDialogs) {
+  ClearProblems();
+  Host host;
+  HostModuleInstance module = reinterpret_cast<HostModuleInstance>(platform::ThisModuleInstance());
+  HostHandle service = CallHost(hostfn::ResOpen, module);
+  EXPECT_EQ(LoadString(service, 12112), L"Vesko Archive Connector");
+  EXPECT_EQ(CallHost(hostfn::ResLoadString, service, 12112, static_cast<wchar_t*>(nullptr), 0),
+            static_cast<int>(23 * sizeof(wchar_t)));
+  EXPECT_EQ(LoadString(service, 99999), L"");
+
+  CallHost(hostfn::ResSetLanguage, service, 1);
+  EXPECT_EQ(LoadString(service, 12112), L"\u00ABVesko Archive Connector\u00BB");
+
+  CDialog dialog(12085, nullptr, platform::ThisModuleInstance());
+  ASSERT_TRUE(dialog.Create(12085));
+  CallHost(hostfn::ResTranslateDialog, service, reinterpret_cast<HostWindow>(dialog.m_hWnd), 12085);
+  EXPECT_EQ(std::wstring(dialog.GetWindowTextString()), L"\u00ABDocument Properties\u00BB");
+  EXPECT_EQ(std::wstring(dialog.GetDlgItem(2000)->GetWindowTextString()), L"\u00ABDescription\u00BB");
+  EXPECT_EQ(std::wstring(dialog.GetDlgItem(1)->GetWindowTextString()), L"\u00ABOK\u00BB");
+  dialog.DestroyWindow();
+  CallHost(hostfn::ResClose, service);
+  EXPECT_EQ(Problems(), std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace vhost
