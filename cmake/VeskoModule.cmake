@@ -26,4 +26,8 @@ foreach(suite IN LISTS VESKO_MODULE_TEST_SUITES)
   get_property(sources GLOBAL PROPERTY VESKO_${DIR}_TEST_SOURCES)
   vesko_add_gtest(NAME ${suite} SOURCES ${sources}
                   LIBS vesko_module_objects vesko_host vesko_test_fixtures)
+  # Some tests load the built module itself into the stand-in editor.
+  if(TARGET ${suite})
+    add_dependencies(${suite} VeskoArchiveConnector)
+  endif()
 endforeach()

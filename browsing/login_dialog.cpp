@@ -1,0 +1,15 @@
+#include "browsing/login_dialog.h"
+
+#include "resources/resource_ids.h"
+#include "shell/unfinished_calls.h"
+
+namespace vesko {
+
+DlgLogin::DlgLogin(int kind, CWnd* parent) : CDialogEx(res::kDlgSignIn, parent), serverKind(kind) {}
+
+INT_PTR DlgLogin::DoModal() {
+  NoteUnfinishedCall("DlgLogin::DoModal");
+  return IDCANCEL;
+}
+
+}  // namespace vesko

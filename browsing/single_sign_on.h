@@ -1,0 +1,12 @@
+// Single sign-on from the host's account.
+#pragma once
+
+namespace vesko {
+
+// The host account's login and logout notifications.
+void OnAccountLogin();
+void OnAccountLogout();
+// Asks the auto-connect worker to stop and waits until it has ended.
+void StopAutoConnectThread();
+
+}  // namespace vesko

@@ -1,0 +1,406 @@
+#include "shell/hide_wnd.h"
+
+#include <atomic>
+#include <string>
+
+#include "browsing/file_browser.h"
+#include "browsing/login_dialog.h"
+#include "locations/backstage_places.h"
+#include "locations/location_entry.h"
+#include "locations/location_history.h"
+#include "locations/recent_lists.h"
+#include "repository/connector_session.h"
+#include "repository/protection.h"
+#include "repository/text.h"
+#include "resources/resource_ids.h"
+#include "shell/document_events.h"
+#include "shell/host_api.h"
+#include "shell/language_resource.h"
+#include "shell/message_box.h"
+#include "shell/plugin_app.h"
+#include "shell/server_kind.h"
+#include "shell/unfinished_calls.h"
+#include "shell/versioning_dialog.h"
+#include "shell/worker_messages.h"
+
+namespace vesko {
+
+CHideWnd* HideWindowInstance = nullptr;
+
+namespace {
+
+constexpr const wchar_t* kWindowName = L"VeskoArchiveHideWindow";
+constexpr const wchar_t* kKeySeparator = L"#{SMX}";
+
+// The handle workers post to; cleared before the window goes.
+std::atomic<HWND> postTarget{nullptr};
+int droppedMessageHook = 0;
+
+// A message that cannot be delivered still owns what it hands over.
+void FreePayload(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_LOCATION_MISSING) {
+    delete reinterpret_cast<CString*>(wParam);
+  } else if (message == WM_DOWNLOAD_DONE && (wParam == kRedownloadDone || wParam == kRedownloadFailed)) {
+    delete reinterpret_cast<DlgVersioning*>(lParam);
+  }
+}
+
+HWND HostMainHwnd() { return reinterpret_cast<HWND>(HostMainWindow()); }
+
+// The browser becomes visible and usable again after a failed or refused open.
+void ShowBrowserAgain(DlgEcmFileBrowser* browser) {
+  browser->EnableBrowserControls(true);
+  browser->mayShow = 1;
+  browser->CenterWindow();
+  browser->EnableWindow(TRUE);
+  browser->ShowWindow(SW_SHOW);
+}
+
+}  // namespace
+
+bool PostToHideWindow(UINT message, WPARAM wParam, LPARAM lParam) {
+  HWND target = postTarget.load();
+  if (target != nullptr && PostMessageW(target, message, wParam, lParam)) return true;
+  FreePayload(message, wParam, lParam);
+  return false;
+}
+
+CHideWnd* CHideWnd::Instance() {
+  if (HideWindowInstance != nullptr) return HideWindowInstance;
+  HideWindowInstance = new CHideWnd();
+  HideWindowInstance->CreateEx(0, nullptr, kWindowName, WS_CHILD | WS_THICKFRAME, CRect(0, 0, 0, 0),
+                               CWnd::FromHandle(GetDesktopWindow()), 0);
+  HWND window = HideWindowInstance->GetSafeHwnd();
+  // Messages still queued when the window goes are dropped; free what they hand over.
+  droppedMessageHook = platform::AddDroppedMessageHook([window](const MSG& msg) {
+    if (msg.hwnd == window) FreePayload(msg.message, msg.wParam, msg.lParam);
+  });
+  postTarget.store(window);
+  return HideWindowInstance;
+}
+
+void CHideWnd::DestroyInstance() {
+  postTarget.store(nullptr);
+  if (HideWindowInstance == nullptr) return;
+  CHideWnd* window = HideWindowInstance;
+  HideWindowInstance = nullptr;
+  window->DestroyWindow();
+  delete window;
+  platform::RemoveDroppedMessageHook(droppedMessageHook);
+  droppedMessageHook = 0;
+}
+
+HWND CHideWnd::PostTarget() { return postTarget.load(); }
+
+CHideWnd::~CHideWnd() {
+  std::lock_guard<std::mutex> lock(progressMutex_);
+  CloseProgressLocked();
+}
+
+void CHideWnd::CloseProgressLocked() {
+  if (progress_ == 0) return;
+  CallHost(hostfn::ProgressDestroy, progress_);
+  progress_ = 0;
+}
+
+HostHandle CHideWnd::progressDialog() const {
+  std::lock_guard<std::mutex> lock(progressMutex_);
+  return progress_;
+}
+
+bool CHideWnd::IsProgressCancelled() {
+  std::lock_guard<std::mutex> lock(progressMutex_);
+  if (progress_ == 0) return false;
+  CallHost(hostfn::ProgressPump, progress_);
+  return CallHost(hostfn::ProgressIsCancelled, progress_) != 0;
+}
+
+bool CHideWnd::WorkWasCancelled() {
+  std::lock_guard<std::mutex> lock(progressMutex_);
+  const bool recorded = cancelRecorded_;
+  cancelRecorded_ = false;
+  if (progress_ == 0) return recorded;
+  CallHost(hostfn::ProgressPump, progress_);
+  return recorded || CallHost(hostfn::ProgressIsCancelled, progress_) != 0;
+}
+
+template <LRESULT (CHideWnd::*Handler)(WPARAM, LPARAM)>
+LRESULT CHideWnd::Guarded(WPARAM wParam, LPARAM lParam) {
+  AtHostBoundary([&] { (this->*Handler)(wParam, lParam); });
+  return 0;
+}
+
+BEGIN_MESSAGE_MAP(CHideWnd, CWnd)
+  ON_MESSAGE(WM_SIGNIN_RESULT, &CHideWnd::Guarded<&CHideWnd::OnSignInResult>)
+  ON_MESSAGE(WM_PROGRESS_POS, &CHideWnd::Guarded<&CHideWnd::OnProgress>)
+  ON_MESSAGE(WM_PROGRESS_TEXT, &CHideWnd::Guarded<&CHideWnd::OnStatusText>)
+  ON_MESSAGE(WM_VERSIONING_DONE, &CHideWnd::Guarded<&CHideWnd::OnUploadDone>)
+  ON_MESSAGE(WM_DOWNLOAD_DONE, &CHideWnd::Guarded<&CHideWnd::OnDownloadDone>)
+  ON_MESSAGE(WM_FOLDER_LISTED, &CHideWnd::Guarded<&CHideWnd::OnFolderListed>)
+  ON_MESSAGE(WM_ROOT_LISTED, &CHideWnd::Guarded<&CHideWnd::OnRootListed>)
+  ON_MESSAGE(WM_OPEN_SESSION_DOC, &CHideWnd::Guarded<&CHideWnd::OnOpenSessionDocument>)
+  ON_MESSAGE(WM_SHOW_MESSAGE, &CHideWnd::Guarded<&CHideWnd::OnShowMessage>)
+  ON_MESSAGE(WM_LOCATION_MISSING, &CHideWnd::Guarded<&CHideWnd::OnLocationMissing>)
+  ON_MESSAGE(WM_SSO_PLACE_READY, &CHideWnd::Guarded<&CHideWnd::OnSingleSignOnReady>)
+  ON_MESSAGE(WM_LIST_KEY_MOVED, &CHideWnd::Guarded<&CHideWnd::OnBrowserSelectionMoved>)
+END_MESSAGE_MAP()
+
+// ---- progress ----
+
+LRESULT CHideWnd::OnStatusText(WPARAM wParam, LPARAM) {
+  const CString text = wParam ? LanguageResource::Instance().LoadString(static_cast<UINT>(wParam)) : CString();
+  std::lock_guard<std::mutex> lock(progressMutex_);
+  CloseProgressLocked();  // only one progress dialog at a time
+  cancelRecorded_ = false;
+  progress_ = CallHost(hostfn::ProgressCreate, HostMainWindow(), 0);
+  CallHost(hostfn::ProgressSetRange, progress_, 0, 100);
+  if (wParam) CallHost(hostfn::ProgressSetText, progress_, text.GetString());
+  return 0;
+}
+
+LRESULT CHideWnd::OnProgress(WPARAM wParam, LPARAM lParam) {
+  const CString text = wParam ? LanguageResource::Instance().LoadString(static_cast<UINT>(wParam)) : CString();
+  std::lock_guard<std::mutex> lock(progressMutex_);
+  if (progress_ == 0) return 0;
+  if (wParam) CallHost(hostfn::ProgressSetText, progress_, text.GetString());
+  CallHost(hostfn::ProgressSetPos, progress_, static_cast<int>(lParam));
+  if (lParam == 100) {
+    // The result handlers that follow must still see a cancel pressed on this dialog.
+    cancelRecorded_ = CallHost(hostfn::ProgressIsCancelled, progress_) != 0;
+    CloseProgressLocked();
+  }
+  return 0;
+}
+
+// ---- sign-in ----
+
+UINT SignInFailureStringId(int resultCode) {
+  switch (resultCode) {
+    case 111:
+    case -1: return res::kStrWrongAccountOrPassword;
+    case -2: return res::kStrCannotConnect;
+    case -3: return res::kStrIncorrectServerUrl;
+    case -60: return res::kStrCheckCertificatePath;
+    case -77: return res::kStrCheckCertificate;
+    default: return res::kStrLoginFailed;
+  }
+}
+
+CString SignInFailureText(int resultCode) {
+  const UINT id = SignInFailureStringId(resultCode);
+  CString text = LanguageResource::Instance().LoadString(id);
+  if (id == res::kStrLoginFailed) text += CString(std::to_wstring(resultCode));
+  return text;
+}
+
+CString SignInAccountKey(const DlgLogin& login) {
+  return login.serverUrl + kKeySeparator + login.userName + kKeySeparator + login.password + kKeySeparator +
+         CString(std::to_wstring(EditionCode(login.serverKind)));
+}
+
+LRESULT CHideWnd::OnSignInResult(WPARAM wParam, LPARAM lParam) {
+  auto* login = reinterpret_cast<DlgLogin*>(lParam);
+  if (login == nullptr) return 0;
+  const int kindCode = EditionCode(login->serverKind);
+
+  if (wParam != 0) {
+    login->mayShow = 1;
+    login->EnableWindow(TRUE);
+    login->ShowWindow(SW_SHOW);
+    ShowMessageBox(SignInFailureText(static_cast<int>(wParam)), kBoxError, kindCode, login->GetSafeHwnd());
+    return 0;
+  }
+
+  const std::string startPath = WideToUtf8(login->startPath.str());
+  const CString repository = login->repositoryId;
+  login->password = CString(ProtectValue(login->password.str()));
+  login->userName.MakeLower();
+  const CString accountKey = SignInAccountKey(*login);
+  login->EndDialog(IDCANCEL);  // closes once this handler has returned
+
+  DlgEcmFileBrowser browser(login->serverKind, CWnd::FromHandle(HostMainHwnd()));
+  browser.signInKey = accountKey;
+  if (!startPath.empty()) browser.currentPath = startPath;
+  if (!repository.IsEmpty()) browser.repositoryId = repository;
+  browser.ShowBrowser(IsSaveAsKind(login->serverKind));
+  return 0;
+}
+
+// ---- file browser ----
+
+LRESULT CHideWnd::OnRootListed(WPARAM wParam, LPARAM lParam) {
+  auto* browser = reinterpret_cast<DlgEcmFileBrowser*>(lParam);
+  if (browser == nullptr) return 0;
+  if (WorkWasCancelled()) {
+    browser->EnableBrowserControls(true);
+    return 0;
+  }
+  const int kind = browser->serverKind;
+  HWND owner = browser->GetSafeHwnd();
+
+  switch (wParam) {
+    case 8:
+      ShowMessageBox(res::kStrServiceUnreachable, kBoxWarning, kind, owner);
+      browser->repositoryCombo.SetCurSel(browser->lastRepositoryIndex == -1 ? 0 : browser->lastRepositoryIndex);
+      browser->repositoryIndex = -1;
+      browser->EnableBrowserControls(true);
+      return 0;
+    case 2:
+      ShowMessageBox(res::kStrNoOrganizationInfo, kBoxWarning, kind, owner);
+      browser->EndDialog(IDCANCEL);
+      return 0;
+    case 1: {
+      // The app-store page comes from the service endpoints once they are in place.
+      NoteUnfinishedCall("GetAppStoreUrl");
+      const CString appStoreUrl;
+      int answer = 0;
+      {
+        MessageBoxButtonHook hook(res::kStrCreateOrganization, res::kStrCancel);
+        answer = ShowMessageBox(res::kStrNoOrganization, kBoxOkCancelTask, kind, owner);
+      }
+      if (answer == kAnswerOk && !appStoreUrl.IsEmpty()) {
+        ShellExecuteW(nullptr, L"open", appStoreUrl, nullptr, nullptr, SW_SHOWNORMAL);
+      }
+      browser->EndDialog(IDCANCEL);
+      return 0;
+    }
+    default:
+      break;
+  }
+
+  if (!browser->signInKey.IsEmpty()) {
+    SaveLastEnterLocation(browser->signInKey, kind, browser->repositoriesJson);
+    AddBackstagePlace(kind, browser->signInKey);
+  }
+  browser->EnableBrowserControls(true);
+  browser->UpdateSaveControls();
+  browser->rootListed = true;
+  browser->CenterWindow();
+  browser->FillFileList(true);
+  browser->mayShow = 1;
+  browser->ShowWindow(SW_SHOW);
+  return 0;
+}
+
+LRESULT CHideWnd::OnFolderListed(WPARAM wParam, LPARAM lParam) {
+  auto* browser = reinterpret_cast<DlgEcmFileBrowser*>(lParam);
+  if (browser == nullptr) return 0;
+  if (WorkWasCancelled()) {
+    // A cancelled listing leaves the folder shown before it; the browser stays usable.
+    browser->EnableBrowserControls(true);
+    return 0;
+  }
+  const int kind = browser->serverKind;
+  HWND owner = browser->GetSafeHwnd();
+
+  switch (wParam) {
+    case 1:
+      if (browser->fellBackToRoot == 0) {
+        CString text;
+        text.Format(LanguageResource::Instance().LoadString(res::kStrFolderMissing),
+                    Utf8ToWide(browser->currentPath).c_str());
+        ShowMessageBox(text, kBoxWarning, kind, owner);
+      }
+      if (browser->fileList.GetSafeHwnd()) browser->fileList.EnableWindow(TRUE);
+      browser->FallBackToRootFolder();
+      return 0;
+    case 2:
+      ShowMessageBox(res::kStrServiceUnreachable, kBoxWarning, kind, owner);
+      browser->EndDialog(IDCANCEL);
+      return 0;
+    default:
+      break;
+  }
+
+  browser->EnableBrowserControls(true);
+  browser->UpdateSaveControls();
+  browser->fellBackToRoot = 0;
+  browser->rootListed = false;
+  browser->FillFileList(false);
+  if (browser->fileList.GetSafeHwnd()) {
+    browser->fileList.EnableWindow(TRUE);
+    browser->fileList.SetItemState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    browser->fileList.SetFocus();
+  }
+  browser->mayShow = 1;
+  browser->ShowWindow(SW_SHOW);
+  browser->CenterWindow();
+  return 0;
+}
+
+LRESULT CHideWnd::OnBrowserSelectionMoved(WPARAM, LPARAM lParam) {
+  if (auto* browser = reinterpret_cast<DlgEcmFileBrowser*>(lParam)) browser->UpdateCheckOutButton();
+  return 0;
+}
+
+// ---- downloads and uploads ----
+
+LRESULT CHideWnd::OnDownloadDone(WPARAM wParam, LPARAM lParam) {
+  if (lParam == 0) return 0;
+  if (wParam == kDownloadFailed) {
+    auto* browser = reinterpret_cast<DlgEcmFileBrowser*>(lParam);
+    ShowMessageBox(res::kStrDownloadFailed, kBoxWarning, browser->serverKind, browser->GetSafeHwnd());
+    ShowBrowserAgain(browser);
+  } else if (wParam == kDownloadOpened) {
+    auto* browser = reinterpret_cast<DlgEcmFileBrowser*>(lParam);
+    ::EnableWindow(HostMainHwnd(), TRUE);
+    if (OpenDownloadedDocument()) {
+      browser->EndDialog(IDCANCEL);
+    } else {
+      ShowBrowserAgain(browser);
+    }
+  } else if (wParam == kRedownloadDone) {
+    auto* versioning = reinterpret_cast<DlgVersioning*>(lParam);
+    AtHostBoundary([] { OpenDownloadedDocument(); });
+    delete versioning;
+  } else if (wParam == kRedownloadFailed) {
+    auto* versioning = reinterpret_cast<DlgVersioning*>(lParam);
+    AtHostBoundary([versioning] {
+      ShowMessageBox(res::kStrDownloadFailed, kBoxWarning, versioning->serverKind, versioning->GetSafeHwnd());
+    });
+    delete versioning;
+  }
+  return 0;
+}
+
+LRESULT CHideWnd::OnUploadDone(WPARAM wParam, LPARAM lParam) {
+  if (auto* versioning = reinterpret_cast<DlgVersioning*>(lParam)) versioning->OnWorkDone(wParam != 0);
+  return 0;
+}
+
+LRESULT CHideWnd::OnOpenSessionDocument(WPARAM, LPARAM) {
+  if (SessionInstance != nullptr && SessionInstance->currentObject) OpenDownloadedDocument();
+  return 0;
+}
+
+// ---- messages and remembered locations ----
+
+LRESULT CHideWnd::OnShowMessage(WPARAM wParam, LPARAM lParam) {
+  ShowMessageBox(static_cast<UINT>(wParam), kBoxWarning, static_cast<int>(lParam), GetSafeHwnd());
+  return 0;
+}
+
+LRESULT CHideWnd::OnLocationMissing(WPARAM wParam, LPARAM lParam) {
+  if (wParam == 0) return 0;
+  CString key;
+  {
+    auto* heapKey = reinterpret_cast<CString*>(wParam);
+    key = *heapKey;
+    delete heapKey;
+  }
+  LocationEntry entry;
+  entry.FromKey(static_cast<int>(lParam), key);
+  RemoveFileEntry(entry);
+  RemoveRecentItem(entry, true);
+  return 0;
+}
+
+LRESULT CHideWnd::OnSingleSignOnReady(WPARAM, LPARAM) {
+  if (theApp.SingleSignOnKey.IsEmpty()) return 0;
+  if (SessionInstance != nullptr && SessionInstance->stopRequested) return 0;
+  SaveLastEnterLocation(theApp.SingleSignOnKey, ArchiveOpen, theApp.SingleSignOnRepositories);
+  AddBackstagePlace(ArchiveOpen, theApp.SingleSignOnKey);
+  return 0;
+}
+
+}  // namespace vesko

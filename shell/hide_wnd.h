@@ -1,0 +1,74 @@
+// The hidden dispatcher window.  Workers post their progress and results to it; its handlers
+// run on the UI thread, drive the host's progress dialog, show message boxes, update or end
+// the dialog that started the work and open downloaded documents.  It also owns the one host
+// progress dialog that may be open at a time.
+#pragma once
+
+#include <mutex>
+
+#include "platform/abi/types.h"
+#include "platform/mfc/mfc.h"
+
+namespace vesko {
+
+class CHideWnd : public CWnd {
+ public:
+  // The window, created on the first call (by init, on the UI thread).
+  static CHideWnd* Instance();
+  // Unload: destroys the window (closing an open progress dialog) and deletes the object.
+  static void DestroyInstance();
+  // The window's handle for posting; null before init and after unload.
+  static HWND PostTarget();
+
+  ~CHideWnd() override;
+
+  // Whether the user cancelled the open progress dialog; false when none is open.  Safe to
+  // call from a worker while the UI thread updates or closes the dialog.
+  bool IsProgressCancelled();
+  // For result handlers: whether the user cancelled the work whose result this is, seen on
+  // the open dialog or recorded when its last position closed it.  Consumes the record.
+  bool WorkWasCancelled();
+  // The open host progress dialog, 0 when none.
+  HostHandle progressDialog() const;
+
+  LRESULT OnSignInResult(WPARAM wParam, LPARAM lParam);
+  LRESULT OnProgress(WPARAM wParam, LPARAM lParam);
+  LRESULT OnStatusText(WPARAM wParam, LPARAM lParam);
+  LRESULT OnUploadDone(WPARAM wParam, LPARAM lParam);
+  LRESULT OnDownloadDone(WPARAM wParam, LPARAM lParam);
+  LRESULT OnFolderListed(WPARAM wParam, LPARAM lParam);
+  LRESULT OnRootListed(WPARAM wParam, LPARAM lParam);
+  LRESULT OnOpenSessionDocument(WPARAM wParam, LPARAM lParam);
+  LRESULT OnShowMessage(WPARAM wParam, LPARAM lParam);
+  LRESULT OnLocationMissing(WPARAM wParam, LPARAM lParam);
+  LRESULT OnSingleSignOnReady(WPARAM wParam, LPARAM lParam);
+  LRESULT OnBrowserSelectionMoved(WPARAM wParam, LPARAM lParam);
+
+ private:
+  DECLARE_MESSAGE_MAP()
+  // Runs one handler; the host's message loop runs these, so nothing thrown may leave.
+  template <LRESULT (CHideWnd::*Handler)(WPARAM, LPARAM)>
+  LRESULT Guarded(WPARAM wParam, LPARAM lParam);
+
+  CHideWnd() = default;
+  void CloseProgressLocked();
+
+  mutable std::mutex progressMutex_;
+  HostHandle progress_ = 0;
+  bool cancelRecorded_ = false;
+};
+
+// The one window; null until init creates it and again after unload.
+extern CHideWnd* HideWindowInstance;
+
+// The result code of a failed sign-in as the string id of its message.
+UINT SignInFailureStringId(int resultCode);
+// The message text of a failed sign-in.
+CString SignInFailureText(int resultCode);
+
+class DlgLogin;
+// The account key of a finished sign-in: server URL, user name, protected password and the
+// edition code (0 archive, 2 Alfresco), joined with "#{SMX}".
+CString SignInAccountKey(const DlgLogin& login);
+
+}  // namespace vesko

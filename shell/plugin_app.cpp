@@ -1,0 +1,37 @@
+#include "shell/plugin_app.h"
+
+#include <atomic>
+
+#include "browsing/single_sign_on.h"
+#include "repository/cmis_object.h"
+#include "shell/host_api.h"
+
+namespace vesko {
+namespace {
+
+std::atomic<bool> moduleRunning{false};
+
+}  // namespace
+
+CVeskoArchiveConnectorApp theApp;
+
+CVeskoArchiveConnectorApp::CVeskoArchiveConnectorApp() : CWinApp(nullptr) {}
+
+CVeskoArchiveConnectorApp::~CVeskoArchiveConnectorApp() {
+  OpenDocuments.clear();
+  AtHostBoundary([] { StopAutoConnectThread(); });
+}
+
+void CVeskoArchiveConnectorApp::ComputeDpiScale() {
+  HWND mainWindow = reinterpret_cast<HWND>(HostMainWindow());
+  HDC dc = GetDC(mainWindow);
+  const int dpi = GetDeviceCaps(dc, LOGPIXELSX);
+  DpiScale = static_cast<double>(static_cast<float>(dpi) / 96.0f);
+  ReleaseDC(mainWindow, dc);
+}
+
+bool IsModuleRunning() { return moduleRunning.load(); }
+
+void SetModuleRunning(bool running) { moduleRunning.store(running); }
+
+}  // namespace vesko

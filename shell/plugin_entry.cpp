@@ -1,0 +1,280 @@
+#include "shell/plugin_entry.h"
+
+#include "browsing/login_dialog.h"
+#include "browsing/single_sign_on.h"
+#include "locations/backstage_places.h"
+#include "locations/place_page.h"
+#include "locations/recent_lists.h"
+#include "repository/connector_session.h"
+#include "shell/document_events.h"
+#include "shell/hide_wnd.h"
+#include "shell/host_api.h"
+#include "shell/module_workers.h"
+#include "shell/plugin_app.h"
+#include "shell/ribbon.h"
+#include "shell/server_kind.h"
+
+namespace vesko {
+
+HostHandle ExportedHftHandle = 0;
+HostHandle PlaceCallbacksHandle = 0;
+HostHandle RecentListCallbacksHandle = 0;
+HostWord* RecentListCallbacksRecord = nullptr;
+
+namespace {
+
+// The records the host keeps after unload live in static storage.
+HostWord AppCallbacks[hostabi::app_record::kWords];
+HostWord DocumentCallbacks[hostabi::doc_record::kWords];
+HostWord PlaceCallbacks[hostabi::place_record::kWords];
+
+bool HostIsInactive() { return CallHost(hostfn::AppIsInactiveMode) != 0; }
+
+// Every function the host calls goes through one of these: nothing happens unless the
+// module is running, and no exception crosses into the host.
+template <typename F>
+void WhileRunning(F&& function) noexcept {
+  if (!IsModuleRunning()) return;
+  AtHostBoundary(std::forward<F>(function));
+}
+
+// ---- what the records and tables hand to the host ----
+
+void NoOpSlot(void) {}
+
+void RefreshArchiveUiSlot(void) { RefreshArchiveUi(); }
+void CancelRequestSlot(void) { OnAppCancelRequest(); }
+
+void DocActivatedSlot(HostWord, HostHandle document) {
+  WhileRunning([&] { OnDocActivated(document); });
+}
+void DocSavedSlot(HostWord, HostHandle document, int flag) {
+  WhileRunning([&] { OnDocSaved(document, flag); });
+}
+void DocWillCloseSlot(HostWord, HostHandle document) {
+  WhileRunning([&] { OnDocWillClose(document); });
+}
+int DocTempCopyQuerySlot(HostWord, HostHandle document, int* out) {
+  if (!IsModuleRunning()) return 0;
+  return AtHostBoundary(0, [&] { return OnDocTempCopyQuery(document, out); });
+}
+void DocDeactivatedSlot(void) {
+  WhileRunning([] { OnDocDeactivated(); });
+}
+
+void PlaceClickedSlot(HostWord, const char* placeName) {
+  WhileRunning([&] { OnPlaceClicked(placeName ? placeName : ""); });
+}
+
+void RecentPinChangedSlot(HostWord, const char* listName, HostWord, const wchar_t* itemKey,
+                                     int pinned) {
+  WhileRunning([&] { OnRecentItemPinChanged(listName ? listName : "", CString(itemKey), pinned); });
+}
+void RecentRemovedSlot(HostWord, const char* listName, HostWord, const wchar_t* itemKey) {
+  WhileRunning([&] { OnRecentItemRemoved(listName ? listName : "", CString(itemKey)); });
+}
+
+void AccountLoginSlot(void) {
+  WhileRunning([] { OnAccountLogin(); });
+}
+void AccountLogoutSlot(void) {
+  WhileRunning([] { OnAccountLogout(); });
+}
+
+void OpenFromAlfrescoEntry(void) { OpenFromAlfresco(); }
+void SaveToAlfrescoEntry(void) { SaveToAlfresco(); }
+
+int ExportSlot(void) { return AtHostBoundary(1, [] { return PlugInExportHFTs(); }); }
+int ImportSlot(void) { return AtHostBoundary(1, [] { return PlugInImportHFTs(); }); }
+int InitSlot(void) { return AtHostBoundary(0, [] { return PlugInInit(); }); }
+int UnloadSlot(void) { return AtHostBoundary(1, [] { return PlugInUnload(); }); }
+
+int RegisterCallbacksSlot(int version, HostWord* record) {
+  return AtHostBoundary(0, [&] { return PlugInRegisterCallbacks(version, record); });
+}
+int HandshakeSlot(int version, HostWord* record) {
+  return AtHostBoundary(0, [&] { return PlugInHandshake(version, record); });
+}
+
+template <typename Proc>
+Proc Slot(const HostWord* record, std::size_t index) {
+  return record ? hostabi::SlotProc<Proc>(record[index]) : nullptr;
+}
+
+void RunSignIn(int serverKind) {
+  WhileRunning([serverKind] {
+    CWnd* owner = CWnd::FromHandle(reinterpret_cast<HWND>(HostMainWindow()));
+    DlgLogin dialog(serverKind, owner);
+    dialog.DoModal();
+  });
+}
+
+}  // namespace
+
+int PlugInHandshake(int version, HostWord* record) {
+  namespace slot = hostabi::handshake_record;
+  if (version != hostabi::kInterfaceVersion || record == nullptr) return 0;
+  auto getCore = Slot<HostHandshakeGetCoreTableProc>(record, slot::kGetCoreTable);
+  auto getId = Slot<HostHandshakeGetPluginIdProc>(record, slot::kGetPluginId);
+  auto setRegistration = Slot<HostHandshakeSetRegistrationProc>(record, slot::kSetRegistration);
+  auto setVersion = Slot<HostHandshakeSetVersionProc>(record, slot::kSetVersion);
+  if (!getCore || !getId || !setRegistration || !setVersion) return 0;
+
+  HostWord* core = getCore();
+  SetHostCoreTable(core, getId(record));
+  setRegistration(record, &RegisterCallbacksSlot);
+  setVersion(record, hostabi::kModuleSdkVersion);
+  return 1;
+}
+
+int PlugInRegisterCallbacks(int version, HostWord* record) {
+  namespace slot = hostabi::registration_record;
+  if (version != hostabi::kInterfaceVersion || record == nullptr) return 0;
+  auto names = Slot<HostRegisterNamesProc>(record, slot::kRegisterNames);
+  auto exportCallback = Slot<HostRegisterCallbackProc>(record, slot::kExportCallback);
+  auto importCallback = Slot<HostRegisterCallbackProc>(record, slot::kImportCallback);
+  auto initCallback = Slot<HostRegisterCallbackProc>(record, slot::kInitCallback);
+  auto appEvents = Slot<HostRegisterAppEventsProc>(record, slot::kAppEvents);
+  auto unloadCallback = Slot<HostRegisterCallbackProc>(record, slot::kUnloadCallback);
+  if (!names || !exportCallback || !importCallback || !initCallback || !appEvents || !unloadCallback) {
+    return 0;
+  }
+
+  names(record, kInnerPluginName, kPluginDisplayName);
+  exportCallback(record, &ExportSlot);
+  importCallback(record, &ImportSlot);
+  initCallback(record, &InitSlot);
+
+  // The host copies the record during the call.
+  HostWord events[hostabi::app_event_record::kWords] = {};
+  events[0] = hostabi::app_event_record::kBytes;
+  for (std::size_t i = hostabi::app_event_record::kFirstEvent; i <= hostabi::app_event_record::kLastEvent; ++i) {
+    events[i] = hostabi::SlotWord(&NoOpSlot);
+  }
+  events[hostabi::app_event_record::kRebuildUi] = hostabi::SlotWord(&RefreshArchiveUiSlot);
+  appEvents(record, events);
+
+  unloadCallback(record, &UnloadSlot);
+  return 1;
+}
+
+int PlugInExportHFTs() {
+  ExportedHftHandle = CallHost(hostfn::HftNew, 2);
+  CallHost(hostfn::HftRegister, kExportedHftName, kExportedHftVersion, ExportedHftHandle);
+  CallHost(hostfn::HftSetEntry, ExportedHftHandle, 0, reinterpret_cast<HostFunction>(&OpenFromAlfrescoEntry));
+  CallHost(hostfn::HftSetEntry, ExportedHftHandle, 1, reinterpret_cast<HostFunction>(&SaveToAlfrescoEntry));
+  return 1;
+}
+
+int PlugInImportHFTs() {
+  const HostHandle login = CallHost(hostfn::HftFind, loginfn::kTableName, loginfn::kTableVersion);
+  if (login == 0) return 1;  // no single sign-on
+  theApp.LoginHft = login;
+  if (auto setLogin = reinterpret_cast<decltype(loginfn::SetLoginCallback)::Pointer>(
+          FetchHftEntry(login, loginfn::SetLoginCallback.index))) {
+    setLogin(&AccountLoginSlot);
+  }
+  if (auto setLogout = reinterpret_cast<decltype(loginfn::SetLogoutCallback)::Pointer>(
+          FetchHftEntry(login, loginfn::SetLogoutCallback.index))) {
+    setLogout(&AccountLogoutSlot);
+  }
+  return 1;
+}
+
+int PlugInInit() {
+  if (HostIsInactive()) return 0;
+  SetModuleRunning(true);
+  // The hidden window exists on the UI thread before anything can start a worker.
+  CHideWnd::Instance();
+  ConnectorSession::Instance();
+  RegisterHostCallbacks();
+  CreateArchiveRibbon();
+  CreateRecentFileLists();
+  theApp.ComputeDpiScale();
+  return 1;
+}
+
+int PlugInUnload() {
+  // Records the host keeps (application, documents) reach nothing from here on.
+  SetModuleRunning(false);
+  if (HostIsInactive()) return 1;
+  StopAutoConnectThread();
+  // No worker may outlive the session it uses.
+  StopModuleWorkers();
+  ConnectorSession::Destroy();
+  CHideWnd::DestroyInstance();
+  UnregisterHostCallbacks();
+  return 1;
+}
+
+void OpenFromAlfresco() { RunSignIn(AlfrescoOpen); }
+
+void SaveToAlfresco() { RunSignIn(AlfrescoSaveAs); }
+
+void RefreshArchiveUi() {
+  WhileRunning([] {
+    CreateArchiveRibbon();
+    CreateRecentFileLists();
+  });
+}
+
+void OnAppCancelRequest() {
+  WhileRunning([] { ConnectorSession::Instance()->stopRequested = true; });
+}
+
+void RegisterHostCallbacks() {
+  std::fill(std::begin(AppCallbacks), std::end(AppCallbacks), 0);
+  AppCallbacks[0] = hostabi::app_record::kBytes;
+  AppCallbacks[hostabi::app_record::kIdle] = hostabi::SlotWord(&NoOpSlot);
+  AppCallbacks[hostabi::app_record::kBeforeQuit] = hostabi::SlotWord(&NoOpSlot);
+  AppCallbacks[hostabi::app_record::kCancelRequest] = hostabi::SlotWord(&CancelRequestSlot);
+  CallHost(hostfn::AppRegisterAppCallbacks, AppCallbacks);
+
+  std::fill(std::begin(DocumentCallbacks), std::end(DocumentCallbacks), 0);
+  DocumentCallbacks[0] = hostabi::doc_record::kBytes;
+  DocumentCallbacks[hostabi::doc_record::kOpened] = hostabi::SlotWord(&NoOpSlot);
+  DocumentCallbacks[hostabi::doc_record::kActivated] = hostabi::SlotWord(&DocActivatedSlot);
+  DocumentCallbacks[hostabi::doc_record::kSaved] = hostabi::SlotWord(&DocSavedSlot);
+  DocumentCallbacks[hostabi::doc_record::kWillClose] = hostabi::SlotWord(&DocWillCloseSlot);
+  DocumentCallbacks[hostabi::doc_record::kTempCopyQuery] = hostabi::SlotWord(&DocTempCopyQuerySlot);
+  DocumentCallbacks[hostabi::doc_record::kDeactivated] = hostabi::SlotWord(&DocDeactivatedSlot);
+  CallHost(hostfn::AppRegisterDocCallbacks, DocumentCallbacks);
+
+  std::fill(std::begin(PlaceCallbacks), std::end(PlaceCallbacks), 0);
+  PlaceCallbacks[0] = hostabi::place_record::kBytes;
+  PlaceCallbacks[hostabi::place_record::kClicked] = hostabi::SlotWord(&PlaceClickedSlot);
+  PlaceCallbacksHandle = CallHost(hostfn::RibbonRegisterPlaceCallbacks, PlaceCallbacks);
+
+  RecentListCallbacksRecord = new HostWord[hostabi::recent_list_record::kWords]();
+  RecentListCallbacksRecord[0] = hostabi::recent_list_record::kBytes;
+  RecentListCallbacksRecord[hostabi::recent_list_record::kPinChanged] = hostabi::SlotWord(&RecentPinChangedSlot);
+  RecentListCallbacksRecord[hostabi::recent_list_record::kRemoved] = hostabi::SlotWord(&RecentRemovedSlot);
+  RecentListCallbacksHandle = CallHost(hostfn::AppRegisterRecentListCallbacks, RecentListCallbacksRecord);
+}
+
+void UnregisterHostCallbacks() {
+  if (RecentListCallbacksHandle != 0) {
+    CallHost(hostfn::AppUnregisterRecentListCallbacks, RecentListCallbacksHandle);
+    RecentListCallbacksHandle = 0;
+  }
+  // Freed only once the host has let go of it.
+  delete[] RecentListCallbacksRecord;
+  RecentListCallbacksRecord = nullptr;
+
+  if (PlaceCallbacksHandle != 0) {
+    CallHost(hostfn::RibbonUnregisterPlaceCallbacks, PlaceCallbacksHandle);
+    PlaceCallbacksHandle = 0;
+  }
+  for (auto* places : {&OpenPagePlaces, &SaveAsPagePlaces}) {
+    for (auto& [name, page] : *places) delete page;
+    places->clear();
+  }
+}
+
+}  // namespace vesko
+
+extern "C" int PlugInMain(int* versionOut, PlugInHandshakeProc* handshakeOut) {
+  if (versionOut) *versionOut = hostabi::kInterfaceVersion;
+  if (handshakeOut) *handshakeOut = &vesko::HandshakeSlot;
+  return 1;
+}

@@ -1,0 +1,242 @@
+#include "shell/hide_wnd.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <atomic>
+#include <thread>
+
+#include "browsing/login_dialog.h"
+#include "platform/host/host.h"
+#include "repository/connector_session.h"
+#include "repository/protection.h"
+#include "resources/resource_ids.h"
+#include "shell/plugin_app.h"
+#include "shell/server_kind.h"
+#include "shell/tests/host_connection.h"
+#include "shell/unfinished_calls.h"
+#include "shell/versioning_dialog.h"
+#include "shell/worker_messages.h"
+#include "tests/fixtures/temp_dir.h"
+
+namespace vesko {
+namespace {
+
+class HideWndTest : public ::testing::Test {
+ protected:
+  HideWndTest() {
+    setenv("VESKO_CONNECTOR_KEY_FILE", (keys_.path() + "/protection.key").c_str(), 1);
+    vhost::ClearProblems();
+    vtest::ConnectModuleToEditor();
+    theApp.DpiScale = 1.0;
+    CHideWnd::Instance();
+  }
+  ~HideWndTest() override { CHideWnd::DestroyInstance(); }
+  void TearDown() override { EXPECT_EQ(vhost::Problems(), std::vector<std::string>{}); }
+
+  void Post(UINT message, WPARAM wParam, LPARAM lParam) {
+    ASSERT_TRUE(PostToHideWindow(message, wParam, lParam));
+    platform::PumpMessages();
+  }
+  std::vector<vhost::MessageBoxRecord> Boxes() const { return host_.messageBoxes(); }
+  size_t CallCount(HostFunctionId id) { return host_.registry().CallsTo(id).size(); }
+  std::shared_ptr<vhost::ProgressDialog> OpenProgress() {
+    HostHandle open = HideWindowInstance->progressDialog();
+    return open ? host_.progressDialogs.Get(open) : nullptr;
+  }
+
+  vtest::TempDir keys_;
+  vhost::Host host_;
+};
+
+TEST_F(HideWndTest, ProgressDialogFollowsTheStatusAndPositionMessages) {
+  Post(WM_PROGRESS_TEXT, res::kStrDownloadingFile, 0);
+  Post(WM_PROGRESS_TEXT, res::kStrFetchingFolders, 1);
+  ASSERT_EQ(host_.progressHistory.size(), 2u);
+  EXPECT_TRUE(host_.progressHistory[0].second->destroyed);  // the first one is gone
+  auto open = OpenProgress();
+  ASSERT_TRUE(open);
+  EXPECT_EQ(open->text, L"Fetching folders and files...");
+  EXPECT_EQ(open->low, 0);
+  EXPECT_EQ(open->high, 100);
+
+  Post(WM_PROGRESS_POS, res::kStrConnectingToServer, 99);
+  ASSERT_EQ(OpenProgress(), open);
+  EXPECT_EQ(open->position, 99);
+  EXPECT_EQ(open->text, L"Connecting to server...");
+
+  Post(WM_PROGRESS_POS, 0, 100);
+  EXPECT_EQ(HideWindowInstance->progressDialog(), 0u);
+  EXPECT_TRUE(host_.progressHistory[1].second->destroyed);
+  EXPECT_EQ(host_.progressHistory[1].second->position, 100);
+
+  const size_t positions = CallCount(hostfn::ProgressSetPos);
+  Post(WM_PROGRESS_POS, 0, 100);  // no dialog open: nothing happens
+  EXPECT_EQ(CallCount(hostfn::ProgressSetPos), positions);
+  EXPECT_EQ(host_.progressHistory.size(), 2u);
+}
+
+TEST_F(HideWndTest, ClosingTheWindowClosesItsProgressDialog) {
+  Post(WM_PROGRESS_TEXT, 0, 0);
+  HostHandle open = HideWindowInstance->progressDialog();
+  ASSERT_NE(open, 0u);
+  CHideWnd::DestroyInstance();
+  EXPECT_EQ(host_.progressDialogs.Peek(open), nullptr);
+  EXPECT_FALSE(PostToHideWindow(WM_PROGRESS_TEXT, 0, 0));
+}
+
+TEST_F(HideWndTest, ACancelPressedBeforeTheLastPositionIsStillSeenByTheResult) {
+  Post(WM_PROGRESS_TEXT, res::kStrEnumeratingRoot, 0);
+  auto open = OpenProgress();
+  ASSERT_TRUE(open);
+  open->cancelled = true;
+  Post(WM_PROGRESS_POS, 0, 100);
+  EXPECT_TRUE(HideWindowInstance->WorkWasCancelled());
+  EXPECT_FALSE(HideWindowInstance->WorkWasCancelled());  // consumed by the first result
+}
+
+TEST_F(HideWndTest, WorkersAskForCancelWhileTheUiThreadOpensAndClosesDialogs) {
+  std::atomic<bool> done{false};
+  std::thread worker([&] {
+    while (!done) HideWindowInstance->IsProgressCancelled();
+  });
+  for (int i = 0; i < 200; ++i) {
+    Post(WM_PROGRESS_TEXT, 0, 0);
+    Post(WM_PROGRESS_POS, 0, 100);
+  }
+  done = true;
+  worker.join();
+  EXPECT_FALSE(HideWindowInstance->IsProgressCancelled());
+}
+
+TEST_F(HideWndTest, FailedSignInShowsItsMessageAndTheDialogAgain) {
+  const struct {
+    int code;
+    const wchar_t* text;
+  } cases[] = {
+      {111, L"Your account or password is incorrect."},
+      {-1, L"Your account or password is incorrect."},
+      {-2, L"Cannot connect to the server. Please check your network connection."},
+      {-3, L"Incorrect server URL"},
+      {-60, L"Please check the SSL certificate path in the plugins folder. The path is inaccessible or the SSL "
+            L"certificate cannot be verified against the CA certificate file"},
+      {-77, L"Please check the SSL certificate in the plugins folder "},
+      {7, L"Login failed 7"},
+      {-42, L"Login failed -42"},
+  };
+  for (int kind : {AlfrescoOpen, ArchiveSaveAs}) {
+    for (const auto& c : cases) {
+      DlgLogin login(kind, nullptr);
+      ASSERT_TRUE(login.Create(res::kDlgSignIn, nullptr));
+      ASSERT_FALSE(login.IsWindowVisible());
+      Post(WM_SIGNIN_RESULT, static_cast<WPARAM>(c.code), reinterpret_cast<LPARAM>(&login));
+      ASSERT_FALSE(Boxes().empty());
+      const auto box = Boxes().back();
+      EXPECT_EQ(box.text, c.text) << c.code;
+      EXPECT_EQ(box.style, 0x10u);
+      EXPECT_EQ(box.caption, kind == AlfrescoOpen ? L"Alfresco" : L"Vesko Archive Connector");
+      EXPECT_EQ(box.owner, reinterpret_cast<HostWindow>(login.GetSafeHwnd()));
+      EXPECT_EQ(login.mayShow, 1);
+      EXPECT_TRUE(login.IsWindowVisible()) << c.code;
+      login.DestroyWindow();
+    }
+  }
+}
+
+TEST_F(HideWndTest, SuccessfulSignInKeysTheAccountAndOpensTheBrowser) {
+  const struct {
+    int kind;
+    const wchar_t* ending;
+  } cases[] = {{AlfrescoOpen, L"#{SMX}2"}, {AlfrescoSaveAs, L"#{SMX}2"}, {ArchiveOpen, L"#{SMX}0"}};
+  for (const auto& c : cases) {
+    DlgLogin login(c.kind, nullptr);
+    login.serverUrl = L"http://127.0.0.1:8080/alfresco/atom";
+    login.userName = L"Bob";
+    login.password = L"s3cret";
+    Post(WM_SIGNIN_RESULT, 0, reinterpret_cast<LPARAM>(&login));
+    EXPECT_EQ(login.userName, L"bob");
+    EXPECT_NE(login.password, L"s3cret");
+    EXPECT_EQ(UnprotectValue(login.password.str()), L"s3cret");
+    const CString key = SignInAccountKey(login);
+    EXPECT_EQ(key, L"http://127.0.0.1:8080/alfresco/atom#{SMX}bob#{SMX}" + login.password + c.ending);
+  }
+  EXPECT_TRUE(Boxes().empty());
+  const auto calls = UnfinishedCallsReached();
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "DlgEcmFileBrowser::ShowBrowser"), 3);
+}
+
+TEST_F(HideWndTest, DownloadResultsOfUnknownCodesOrWithoutADialogDoNothing) {
+  DlgVersioning versioning(AlfrescoOpen, false, nullptr);
+  Post(WM_DOWNLOAD_DONE, 3, reinterpret_cast<LPARAM>(&versioning));
+  Post(WM_DOWNLOAD_DONE, 0, 0);
+  Post(WM_DOWNLOAD_DONE, 2, 0);
+  EXPECT_TRUE(Boxes().empty());
+  EXPECT_TRUE(UnfinishedCallsReached().empty());
+}
+
+TEST_F(HideWndTest, FailedRedownloadReportsAndFreesTheCheckInDialog) {
+  Post(WM_DOWNLOAD_DONE, kRedownloadFailed, reinterpret_cast<LPARAM>(new DlgVersioning(ArchiveOpen, false, nullptr)));
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(Boxes()[0].text, L"Download failed");
+  EXPECT_EQ(Boxes()[0].style, 0x30u);
+  EXPECT_EQ(Boxes()[0].caption, L"Vesko Archive Connector");
+
+  Post(WM_DOWNLOAD_DONE, kRedownloadDone, reinterpret_cast<LPARAM>(new DlgVersioning(ArchiveOpen, false, nullptr)));
+  EXPECT_TRUE(WasUnfinishedCallReached("OpenDownloadedDocument"));
+}
+
+TEST_F(HideWndTest, AMissingLocationIsForgottenAndItsKeyFreed) {
+  Post(WM_LOCATION_MISSING, 0, 1);
+  EXPECT_TRUE(UnfinishedCallsReached().empty());
+
+  Post(WM_LOCATION_MISSING, reinterpret_cast<WPARAM>(new CString(L"a#{SMX}key")), 1);
+  EXPECT_EQ(UnfinishedCallsReached(),
+            (std::vector<std::string>{"LocationEntry::FromKey", "RemoveFileEntry", "RemoveRecentItem"}));
+}
+
+TEST_F(HideWndTest, PostsAfterTheWindowIsGoneAreDroppedWithTheirPayload) {
+  CHideWnd::DestroyInstance();
+  // Leak checkers see these freed.
+  EXPECT_FALSE(PostToHideWindow(WM_LOCATION_MISSING, reinterpret_cast<WPARAM>(new CString(L"key")), 1));
+  EXPECT_FALSE(PostToHideWindow(WM_DOWNLOAD_DONE, kRedownloadDone,
+                                reinterpret_cast<LPARAM>(new DlgVersioning(AlfrescoOpen, false, nullptr))));
+  platform::PumpMessages();
+  EXPECT_TRUE(UnfinishedCallsReached().empty());
+}
+
+TEST_F(HideWndTest, QueuedPayloadsAreFreedWhenTheWindowGoes) {
+  ASSERT_TRUE(PostToHideWindow(WM_LOCATION_MISSING, reinterpret_cast<WPARAM>(new CString(L"key")), 1));
+  CHideWnd::DestroyInstance();
+  platform::PumpMessages();
+  EXPECT_TRUE(UnfinishedCallsReached().empty());
+}
+
+TEST_F(HideWndTest, SingleSignOnPlaceIsAddedUnlessStopWasRequested) {
+  Post(WM_SSO_PLACE_READY, 0, 0);  // no account key yet
+  EXPECT_TRUE(UnfinishedCallsReached().empty());
+
+  theApp.SingleSignOnKey = L"https://archive#{SMX}bob@example.com#{SMX}p#{SMX}0";
+  ConnectorSession::Instance()->stopRequested = true;
+  Post(WM_SSO_PLACE_READY, 0, 0);
+  EXPECT_TRUE(UnfinishedCallsReached().empty());
+
+  ConnectorSession::Destroy();
+  Post(WM_SSO_PLACE_READY, 0, 0);
+  EXPECT_EQ(UnfinishedCallsReached(), (std::vector<std::string>{"SaveLastEnterLocation", "AddBackstagePlace"}));
+}
+
+TEST_F(HideWndTest, WorkerMessagesAreShownWithTheKindsCaption) {
+  Post(WM_SHOW_MESSAGE, res::kStrDownloadFailed, AlfrescoSaveAs);
+  Post(WM_SHOW_MESSAGE, res::kStrDownloadFailed, ArchiveOpen);
+  ASSERT_EQ(Boxes().size(), 2u);
+  EXPECT_EQ(Boxes()[0].caption, L"Alfresco");
+  EXPECT_EQ(Boxes()[1].caption, L"Vesko Archive Connector");
+  for (const auto& box : Boxes()) {
+    EXPECT_EQ(box.text, L"Download failed");
+    EXPECT_EQ(box.style, 0x30u);
+    EXPECT_EQ(box.owner, reinterpret_cast<HostWindow>(CHideWnd::PostTarget()));
+  }
+}
+
+}  // namespace
+}  // namespace vesko

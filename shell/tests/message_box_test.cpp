@@ -1,0 +1,78 @@
+#include "shell/message_box.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/host/host.h"
+#include "resources/resource_ids.h"
+#include "shell/plugin_app.h"
+#include "shell/server_kind.h"
+#include "shell/tests/host_connection.h"
+
+namespace vesko {
+namespace {
+
+class MessageBoxTest : public ::testing::Test {
+ protected:
+  MessageBoxTest() {
+    vhost::ClearProblems();
+    vtest::ConnectModuleToEditor();
+  }
+  void TearDown() override { EXPECT_EQ(vhost::Problems(), std::vector<std::string>{}); }
+
+  const vhost::MessageBoxRecord::Button* ButtonOf(const vhost::MessageBoxRecord& box, int id) {
+    for (const auto& button : box.buttons)
+      if (button.id == id) return &button;
+    return nullptr;
+  }
+
+  vhost::Host host_;
+};
+
+TEST_F(MessageBoxTest, BoxesGoThroughTheHostWithTheKindsCaption) {
+  EXPECT_EQ(ShowMessageBox(res::kStrDownloadFailed, kBoxWarning, AlfrescoSaveAs, nullptr), kAnswerOk);
+  const auto boxes = host_.messageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, L"Download failed");
+  EXPECT_EQ(boxes[0].caption, L"Alfresco");
+  EXPECT_EQ(boxes[0].style, 0x30u);
+  EXPECT_EQ(boxes[0].reserved, 0);
+}
+
+TEST_F(MessageBoxTest, HookedBoxGetsRelabelledButtonsAtTheBottomRightAndTheNextBoxIsUntouched) {
+  for (double scale : {1.0, 1.5}) {
+    theApp.DpiScale = scale;
+    host_.QueueMessageBoxAnswer(kAnswerCancel);
+    host_.QueueMessageBoxAnswer(kAnswerOk);
+    {
+      MessageBoxButtonHook hook(res::kStrCreateOrganization, res::kStrCancel);
+      ASSERT_TRUE(hook.installed());
+      ShowMessageBox(res::kStrNoOrganization, kBoxOkCancelTask, ArchiveOpen, nullptr);
+      EXPECT_FALSE(hook.installed());  // acts on one box only
+    }
+    ShowMessageBox(res::kStrNoOrganization, kBoxOkCancelTask, ArchiveOpen, nullptr);
+
+    const auto boxes = host_.messageBoxes();
+    ASSERT_GE(boxes.size(), 2u);
+    const auto& hooked = boxes[boxes.size() - 2];
+    const auto* ok = ButtonOf(hooked, 1);
+    const auto* cancel = ButtonOf(hooked, 2);
+    ASSERT_TRUE(ok && cancel);
+    EXPECT_EQ(ok->text, L"Create an Organization");
+    EXPECT_EQ(cancel->text, L"Cancel");
+    // Cancel 140 wide and 23 high, OK 150 wide left of it, both on one line; all scaled.
+    EXPECT_NEAR(cancel->right - cancel->left, 140 * scale, 1) << scale;
+    EXPECT_NEAR(cancel->bottom - cancel->top, 23 * scale, 1) << scale;
+    EXPECT_NEAR(ok->right - ok->left, 150 * scale, 1) << scale;
+    EXPECT_NEAR(cancel->left - ok->left, 160 * scale, 1) << scale;
+    EXPECT_EQ(ok->top, cancel->top);
+    EXPECT_EQ(ok->bottom, cancel->bottom);
+
+    const auto& next = boxes.back();
+    const auto* nextOk = ButtonOf(next, 1);
+    ASSERT_TRUE(nextOk);
+    EXPECT_NE(nextOk->text, L"Create an Organization");
+  }
+}
+
+}  // namespace
+}  // namespace vesko

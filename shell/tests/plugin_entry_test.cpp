@@ -1,0 +1,245 @@
+#include "shell/plugin_entry.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "locations/backstage_places.h"
+#include "locations/place_page.h"
+#include "repository/connector_session.h"
+#include "shell/hide_wnd.h"
+#include "shell/module_workers.h"
+#include "shell/plugin_app.h"
+#include "shell/server_kind.h"
+#include "shell/tests/linked_module.h"
+#include "shell/unfinished_calls.h"
+
+namespace vesko {
+namespace {
+
+using vhost::RecordKind;
+
+int CountRegistrations(vhost::Host& host, RecordKind kind) {
+  auto live = host.registrations.Live();
+  return static_cast<int>(std::count_if(live.begin(), live.end(),
+                                        [kind](const auto& entry) { return entry.second->kind == kind; }));
+}
+
+class PluginEntryTest : public ::testing::Test {
+ protected:
+  void SetUp() override { vhost::ClearProblems(); }
+  void TearDown() override { EXPECT_EQ(vhost::Problems(), std::vector<std::string>{}); }
+
+  vhost::HostOptions Options(bool inactive = false, bool loginTable = true, int dpi = 96) {
+    vhost::HostOptions options;
+    options.inactiveMode = inactive;
+    options.loginTable = loginTable;
+    options.dpi = dpi;
+    return options;
+  }
+};
+
+TEST_F(PluginEntryTest, EntryPointAnswersTheInterfaceVersionAndTheFirstStage) {
+  int version = 0;
+  PlugInHandshakeProc handshake = nullptr;
+  EXPECT_EQ(PlugInMain(&version, &handshake), 1);
+  EXPECT_EQ(version, 0x10000);
+  EXPECT_NE(handshake, nullptr);
+}
+
+TEST_F(PluginEntryTest, HandshakeNamesThePluginAndHandsOverTheSdkVersion) {
+  vhost::Host host(Options());
+  vtest::LinkedModule module(host);
+  ASSERT_TRUE(module.accepted());
+  EXPECT_EQ(module.sdkVersion(), 0x0B000000u);
+  EXPECT_EQ(module.innerName(), "VeskoInnerPluginVeskoArchiveConnector");
+  EXPECT_EQ(module.displayName(), L"Alfresco");
+  const auto& events = host.appEventRecords.at(0);
+  EXPECT_EQ(events[0], 36u);
+  EXPECT_NE(events[hostabi::app_event_record::kRebuildUi], 0u);
+  EXPECT_EQ(events[7], 0u);
+  EXPECT_EQ(events[8], 0u);
+}
+
+TEST_F(PluginEntryTest, EitherStageRefusesAnyOtherVersion) {
+  for (int version : {0x10001, 0x0FFFF, 0}) {
+    vhost::Host host(Options());
+    vtest::LinkedModule module(host, version);
+    EXPECT_FALSE(module.accepted()) << std::hex << version;
+    EXPECT_TRUE(host.appEventRecords.empty()) << std::hex << version;
+  }
+  // The second stage on its own, after a good first one.
+  HostWord record[hostabi::registration_record::kWords] = {hostabi::registration_record::kBytes};
+  EXPECT_EQ(PlugInRegisterCallbacks(0x10001, record), 0);
+}
+
+TEST_F(PluginEntryTest, InactiveModeStartsNothingAndUnloadTakesNothingDown) {
+  vhost::Host host(Options(/*inactive=*/true));
+  vtest::LinkedModule module(host);
+  ASSERT_TRUE(module.accepted());
+  EXPECT_EQ(module.Start(), 0);
+  EXPECT_EQ(HideWindowInstance, nullptr);
+  EXPECT_EQ(SessionInstance, nullptr);
+  EXPECT_EQ(host.registrations.Live().size(), 0u);
+  EXPECT_FALSE(WasUnfinishedCallReached("CreateArchiveRibbon"));
+  EXPECT_FALSE(IsModuleRunning());
+
+  EXPECT_EQ(module.Unload(), 1);
+  EXPECT_FALSE(WasUnfinishedCallReached("StopAutoConnectThread"));
+}
+
+TEST_F(PluginEntryTest, InitBuildsEverythingInOrderAndUnloadLeavesOnlyTheKeptRecords) {
+  vhost::Host host(Options());
+  vtest::LinkedModule module(host);
+  ASSERT_TRUE(module.accepted());
+  ASSERT_EQ(module.Start(), 1);
+
+  EXPECT_TRUE(IsModuleRunning());
+  ASSERT_NE(HideWindowInstance, nullptr);
+  EXPECT_TRUE(IsWindow(HideWindowInstance->GetSafeHwnd()));
+  EXPECT_NE(SessionInstance, nullptr);
+  EXPECT_EQ(CountRegistrations(host, RecordKind::App), 1);
+  EXPECT_EQ(CountRegistrations(host, RecordKind::Document), 1);
+  EXPECT_EQ(CountRegistrations(host, RecordKind::Place), 1);
+  EXPECT_EQ(CountRegistrations(host, RecordKind::RecentList), 1);
+  EXPECT_NE(PlaceCallbacksHandle, 0u);
+  EXPECT_NE(RecentListCallbacksHandle, 0u);
+  EXPECT_EQ(UnfinishedCallsReached(), (std::vector<std::string>{"CreateArchiveRibbon", "CreateRecentFileLists"}));
+
+  // A place page as the backstage code would keep it.
+  OpenPagePlaces[L"Alfresco_bob_1"] = new DlgLastLocation(AlfrescoOpen, L"key", 1, nullptr);
+  SaveAsPagePlaces[L"Alfresco_bob_1"] = nullptr;
+
+  // The recent-list record is still readable while the host is told to drop it.
+  HostWord recordSizeSeenByHost = 0;
+  static HostWord* seen = nullptr;
+  seen = &recordSizeSeenByHost;
+  host.registry().Add(hostfn::AppUnregisterRecentListCallbacks, "AppUnregisterRecentListCallbacks",
+                      reinterpret_cast<HostFunction>(+[](HostHandle) {
+                        *seen = RecentListCallbacksRecord ? RecentListCallbacksRecord[0] : 0;
+                      }),
+                      vhost::Threads::UiOnly);
+
+  HWND hidden = HideWindowInstance->GetSafeHwnd();
+  EXPECT_EQ(module.Unload(), 1);
+  EXPECT_FALSE(IsModuleRunning());
+  EXPECT_EQ(recordSizeSeenByHost, 16u);
+  EXPECT_EQ(RecentListCallbacksRecord, nullptr);
+  EXPECT_EQ(RecentListCallbacksHandle, 0u);
+  EXPECT_EQ(PlaceCallbacksHandle, 0u);
+  EXPECT_EQ(HideWindowInstance, nullptr);
+  EXPECT_FALSE(IsWindow(hidden));
+  EXPECT_EQ(SessionInstance, nullptr);
+  EXPECT_TRUE(OpenPagePlaces.empty());
+  EXPECT_TRUE(SaveAsPagePlaces.empty());
+  EXPECT_EQ(RunningModuleWorkers(), 0u);
+  EXPECT_TRUE(WasUnfinishedCallReached("StopAutoConnectThread"));
+  // Application and document records stay with the host; the place record is dropped (the
+  // recent-list one was dropped by the replaced host function above).
+  EXPECT_EQ(CountRegistrations(host, RecordKind::App), 1);
+  EXPECT_EQ(CountRegistrations(host, RecordKind::Document), 1);
+  EXPECT_EQ(CountRegistrations(host, RecordKind::Place), 0);
+}
+
+TEST_F(PluginEntryTest, RecordsTheHostKeepsReachNothingAfterUnload) {
+  vhost::Host host(Options());
+  vtest::LinkedModule module(host);
+  ASSERT_EQ(module.Start(), 1);
+  EXPECT_EQ(module.Unload(), 1);
+
+  host.FireAppCallback(hostabi::app_record::kCancelRequest);
+  host.FireDocEvent(hostabi::doc_record::kActivated, 0);
+  host.FireDocDeactivated();
+  host.FireAppEvent(hostabi::app_event_record::kRebuildUi);
+  EXPECT_EQ(SessionInstance, nullptr);  // the cancel request made no session
+  EXPECT_FALSE(WasUnfinishedCallReached("OnDocActivated"));
+  EXPECT_FALSE(WasUnfinishedCallReached("OnDocDeactivated"));
+  const auto calls = UnfinishedCallsReached();
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "CreateArchiveRibbon"), 1);
+}
+
+TEST_F(PluginEntryTest, HostEventsReachTheirHandlersWhileRunning) {
+  vhost::Host host(Options());
+  vtest::LinkedModule module(host);
+  ASSERT_EQ(module.Start(), 1);
+
+  host.FireAppEvent(hostabi::app_event_record::kRebuildUi);
+  const auto calls = UnfinishedCallsReached();
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "CreateArchiveRibbon"), 2);
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "CreateRecentFileLists"), 2);
+
+  host.FireDocEvent(hostabi::doc_record::kActivated, 0);
+  host.FireDocDeactivated();
+  host.FirePlaceClicked("Alfresco_bob_1");
+  host.FireRecentRemoved("Ribbon_Recent_File_List_ID_ALFRESCO", L"key");
+  host.FireRecentPinChanged("Ribbon_Recent_File_List_ID_ALFRESCO", L"key", 1);
+  host.FireLogin();
+  host.FireLogout();
+  for (const char* handler : {"OnDocActivated", "OnDocDeactivated", "OnPlaceClicked", "OnRecentItemRemoved",
+                              "OnRecentItemPinChanged", "CVeskoArchiveConnectorApp::OnHostAccountLogin",
+                              "OnAccountLogout"}) {
+    EXPECT_TRUE(WasUnfinishedCallReached(handler)) << handler;
+  }
+
+  ASSERT_NE(SessionInstance, nullptr);
+  EXPECT_FALSE(SessionInstance->stopRequested);
+  host.FireAppCallback(hostabi::app_record::kCancelRequest);
+  EXPECT_TRUE(SessionInstance->stopRequested);
+}
+
+TEST_F(PluginEntryTest, ExportsTheAlfrescoTableWhoseEntriesRunTheSignInDialog) {
+  vhost::Host host(Options());
+  vtest::LinkedModule module(host);
+  ASSERT_EQ(module.Start(), 1);
+
+  auto find = reinterpret_cast<decltype(hostfn::HftFind)::Pointer>(
+      vhost::FunctionRegistry::Current().Fetch(hostfn::HftFind.table, hostfn::HftFind.function, 0));
+  const HostHandle table = find("Alfresco Extension HFT", 1);
+  ASSERT_NE(table, 0u);
+  ASSERT_EQ(table, ExportedHftHandle);
+  auto entry = reinterpret_cast<decltype(hostfn::HftGetEntry)::Pointer>(
+      vhost::FunctionRegistry::Current().Fetch(hostfn::HftGetEntry.table, hostfn::HftGetEntry.function, 0));
+  for (int index : {0, 1}) {
+    HostFunction open = entry(table, index);
+    ASSERT_NE(open, nullptr) << index;
+    open();
+  }
+  const auto calls = UnfinishedCallsReached();
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "DlgLogin::DoModal"), 2);
+}
+
+TEST_F(PluginEntryTest, ImportHooksTheLoginTableWhenTheHostHasOne) {
+  {
+    vhost::Host host(Options());
+    vtest::LinkedModule module(host);
+    ASSERT_EQ(module.Start(), 1);
+    EXPECT_NE(theApp.LoginHft, 0u);
+    EXPECT_NE(host.loginCallback, nullptr);
+    EXPECT_NE(host.logoutCallback, nullptr);
+  }
+  theApp.LoginHft = 0;
+  vhost::Host host(Options(false, /*loginTable=*/false));
+  vtest::LinkedModule module(host);
+  ASSERT_EQ(module.Start(), 1);
+  EXPECT_EQ(theApp.LoginHft, 0u);
+}
+
+TEST_F(PluginEntryTest, DisplayScaleFollowsTheMainWindowsDpi) {
+  vhost::Host host(Options(false, true, 144));
+  vtest::LinkedModule module(host);
+  ASSERT_EQ(module.Start(), 1);
+  EXPECT_EQ(theApp.DpiScale, 1.5);
+
+  const struct {
+    int dpi;
+    double scale;
+  } cases[] = {{96, 1.0}, {120, 1.25}, {144, 1.5}, {168, 1.75}};
+  for (const auto& c : cases) {
+    platform::SetScreenDpi(c.dpi);
+    theApp.ComputeDpiScale();
+    EXPECT_EQ(theApp.DpiScale, c.scale) << c.dpi;
+  }
+}
+
+}  // namespace
+}  // namespace vesko
