@@ -45,7 +45,8 @@ public:
     // The endpoints, created and configured on the first call (which also hands the
     // access-token address to the connector session).
     static ServiceEndpoints* Instance();
-    // Unload: deletes the endpoints; the next Instance() builds them anew.
+    // Unload: deletes the endpoints and forgets the host's name and version; the next
+    // Instance() builds them anew.
     static void Destroy();
     ~ServiceEndpoints();
     ServiceEndpoints(const ServiceEndpoints&) = delete;
