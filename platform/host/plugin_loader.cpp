@@ -7,9 +7,13 @@
 
 #include "platform/host/diagnostics.h"
 #include "platform/host/host.h"
+#include "platform/mfc/thread.h"
 
 namespace vhost {
 namespace {
+
+// How long the unload waits for the module's workers to end before it reports them.
+constexpr DWORD kWorkerGraceMs = 3000;
 
 std::mutex recordMutex;
 std::map<const HostWord*, PluginModule*> modulesByRecord;
@@ -206,6 +210,14 @@ int PluginModule::CallUnload() {
 void PluginModule::Unload() {
   if (!handle_) return;
   CallUnload();
+  // No worker of the module may run on once its code is gone.
+  if (!platform::WaitForWorkers(kWorkerGraceMs))
+    ReportProblem(std::to_string(platform::LiveWorkerCount()) + " worker threads still run after the unload of " +
+                  path_ + "; the module stays mapped");
+  if (platform::LiveWorkerCount() > 0) {
+    handle_ = nullptr;  // never unmapped under a running worker
+    return;
+  }
   // The module's records and handlers go away with its code.
   if (Host::Exists()) Host::Current().ForgetRegistrations(pluginId_);
   dlclose(handle_);

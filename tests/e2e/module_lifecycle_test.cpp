@@ -1,0 +1,43 @@
+// The real module in the stand-in editor, in this process: what init builds, what the editor
+// may still do after unload, and that nothing of the module outlives it.
+#include <gtest/gtest.h>
+
+#include "platform/host/automation.h"
+#include "platform/host/plugin_loader.h"
+#include "tests/fixtures/temp_dir.h"
+
+namespace vhost {
+namespace {
+
+class ModuleLifecycle : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ClearProblems();
+    options_.configDirectory = dir_.file("config");
+  }
+  void TearDown() override { EXPECT_EQ(Problems(), std::vector<std::string>{}); }
+
+  vtest::TempDir dir_;
+  HostOptions options_;
+};
+
+TEST_F(ModuleLifecycle, DocumentEventsAfterUnloadReachTheModuleSafely) {
+  std::string path = dir_.write("local.pdf", "%PDF-1.4\n%%EOF\n");
+  Host host(options_);
+  std::string error;
+  PluginModule* module = host.LoadPlugin(VESKO_PLUGIN_PATH, &error);
+  ASSERT_NE(module, nullptr) << error;
+  EXPECT_EQ(module->CallUnload(), 1);
+
+  // The application and document records stay registered until the module is dropped.
+  HostHandle doc = host.OpenDocument(Widen(path), &error);
+  ASSERT_NE(doc, 0u) << error;
+  EXPECT_TRUE(host.SaveDocument(doc, &error)) << error;
+  host.FireAppCallback(hostabi::app_record::kCancelRequest);
+  EXPECT_TRUE(host.CloseDocument(doc));
+  module->Unload();
+  EXPECT_FALSE(module->loaded());
+}
+
+}  // namespace
+}  // namespace vhost
