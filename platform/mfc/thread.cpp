@@ -7,8 +7,9 @@
 namespace {
 
 std::atomic<int> g_liveWorkers{0};
-std::mutex g_workersMutex;
-std::condition_variable g_workersChanged;
+// Never destroyed: a worker may still signal them while the process exits.
+std::mutex& g_workersMutex = *new std::mutex;
+std::condition_variable& g_workersChanged = *new std::condition_variable;
 std::atomic<CWinApp*> g_app{nullptr};
 
 struct ThreadExit {
@@ -87,10 +88,8 @@ void CWinThread::run() {
   bool autoDelete = m_bAutoDelete != FALSE;
   object->Signal();
   if (autoDelete) delete this;  // nothing of this object is touched after this line
-  {
-    std::lock_guard<std::mutex> lock(g_workersMutex);
-    --g_liveWorkers;
-  }
+  std::lock_guard<std::mutex> lock(g_workersMutex);
+  --g_liveWorkers;
   g_workersChanged.notify_all();
 }
 
@@ -134,38 +133,54 @@ HICON CWinApp::LoadIcon(UINT id) const {
 
 CWinApp* AfxGetApp() { return g_app; }
 
-namespace {
+namespace platform {
 
-BOOL lockTimed(std::recursive_timed_mutex& m, DWORD timeout) {
-  if (timeout == INFINITE && !platform::IsUiThread()) {
-    m.lock();
-    return TRUE;
-  }
-  // On the UI thread the wait answers sent messages between tries (see messages.h).
+bool RecursiveLock::Lock(DWORD timeout) {
+  auto self = std::this_thread::get_id();
+  bool ui = IsUiThread();
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout == INFINITE ? 0 : timeout);
+  std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
-    if (m.try_lock_for(std::chrono::milliseconds(5))) return TRUE;
-    platform::ServiceSentMessages();
-    if (timeout != INFINITE && std::chrono::steady_clock::now() >= deadline) return FALSE;
+    if (depth_ == 0 || owner_ == self) {
+      owner_ = self;
+      ++depth_;
+      return true;
+    }
+    if (timeout != INFINITE && std::chrono::steady_clock::now() >= deadline) return false;
+    if (ui) {
+      // The UI thread answers sent messages while it waits (see platform/win/messages.h).
+      lock.unlock();
+      ServiceSentMessages();
+      lock.lock();
+      released_.wait_for(lock, std::chrono::milliseconds(5));
+    } else if (timeout == INFINITE) {
+      released_.wait(lock);
+    } else {
+      released_.wait_until(lock, deadline);
+    }
   }
 }
 
-}  // namespace
+bool RecursiveLock::Unlock() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (depth_ == 0 || owner_ != std::this_thread::get_id()) return false;
+  if (--depth_ == 0) {
+    owner_ = std::thread::id();
+    released_.notify_one();
+  }
+  return true;
+}
+
+}  // namespace platform
 
 CMutex::CMutex(BOOL initiallyOwn, LPCWSTR, LPSECURITY_ATTRIBUTES) {
-  if (initiallyOwn) mutex_.lock();
+  if (initiallyOwn) lock_.Lock(INFINITE);
 }
-BOOL CMutex::Lock(DWORD timeout) { return lockTimed(mutex_, timeout); }
-BOOL CMutex::Unlock() {
-  mutex_.unlock();
-  return TRUE;
-}
+BOOL CMutex::Lock(DWORD timeout) { return lock_.Lock(timeout) ? TRUE : FALSE; }
+BOOL CMutex::Unlock() { return lock_.Unlock() ? TRUE : FALSE; }
 
-BOOL CCriticalSection::Lock(DWORD timeout) { return lockTimed(mutex_, timeout); }
-BOOL CCriticalSection::Unlock() {
-  mutex_.unlock();
-  return TRUE;
-}
+BOOL CCriticalSection::Lock(DWORD timeout) { return lock_.Lock(timeout) ? TRUE : FALSE; }
+BOOL CCriticalSection::Unlock() { return lock_.Unlock() ? TRUE : FALSE; }
 
 CSingleLock::CSingleLock(CSyncObject* object, BOOL initialLock) : object_(object) {
   if (initialLock) Lock();

@@ -83,6 +83,22 @@ class CWinApp : public CWinThread {
 // The first CWinApp made in the process (null when none lives).
 CWinApp* AfxGetApp();
 
+namespace platform {
+// A recursive lock with a bounded wait, made of a plain mutex and a condition (the timed
+// mutexes of the C++ library are not understood by the thread sanitizer).
+class RecursiveLock {
+ public:
+  bool Lock(DWORD timeout);
+  bool Unlock();
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable released_;
+  std::thread::id owner_;
+  int depth_ = 0;
+};
+}  // namespace platform
+
 class CSyncObject {
  public:
   virtual ~CSyncObject() = default;
@@ -98,7 +114,7 @@ class CMutex : public CSyncObject {
   BOOL Unlock() override;
 
  private:
-  std::recursive_timed_mutex mutex_;
+  platform::RecursiveLock lock_;
 };
 
 class CCriticalSection : public CSyncObject {
@@ -107,7 +123,7 @@ class CCriticalSection : public CSyncObject {
   BOOL Unlock() override;
 
  private:
-  std::recursive_timed_mutex mutex_;
+  platform::RecursiveLock lock_;
 };
 
 // Holds a lock for a scope; on the UI thread a waiting Lock still answers sent messages.
