@@ -204,6 +204,7 @@ int PlugInUnload() {
   ConnectorSession::Destroy();
   CHideWnd::DestroyInstance();
   UnregisterHostCallbacks();
+  CPngImage::CleanUp();
   return 1;
 }
 

@@ -6,14 +6,15 @@
 namespace vesko {
 namespace {
 
+// Never destroyed: the application object's destructor may still get here at exit.
 std::mutex& CallsMutex() {
-  static std::mutex mutex;
-  return mutex;
+  static auto* mutex = new std::mutex;
+  return *mutex;
 }
 
 std::vector<std::string>& Calls() {
-  static std::vector<std::string> calls;
-  return calls;
+  static auto* calls = new std::vector<std::string>;
+  return *calls;
 }
 
 }  // namespace

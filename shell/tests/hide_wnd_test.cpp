@@ -6,11 +6,13 @@
 #include <atomic>
 #include <thread>
 
+#include "browsing/file_browser.h"
 #include "browsing/login_dialog.h"
 #include "platform/host/host.h"
 #include "repository/connector_session.h"
 #include "repository/protection.h"
 #include "resources/resource_ids.h"
+#include "shell/message_box.h"
 #include "shell/plugin_app.h"
 #include "shell/server_kind.h"
 #include "shell/tests/host_connection.h"
@@ -236,6 +238,124 @@ TEST_F(HideWndTest, WorkerMessagesAreShownWithTheKindsCaption) {
     EXPECT_EQ(box.style, 0x30u);
     EXPECT_EQ(box.owner, reinterpret_cast<HostWindow>(CHideWnd::PostTarget()));
   }
+}
+
+TEST_F(HideWndTest, ListedRootShowsTheBrowserAndRemembersTheAccount) {
+  for (bool withKey : {false, true}) {  // the calls seen so far add up
+    DlgEcmFileBrowser browser(AlfrescoOpen, nullptr);
+    if (withKey) browser.signInKey = L"http://127.0.0.1#{SMX}bob#{SMX}p#{SMX}2";
+    Post(WM_ROOT_LISTED, 0, reinterpret_cast<LPARAM>(&browser));
+    EXPECT_TRUE(browser.rootListed);
+    EXPECT_EQ(browser.mayShow, 1);
+    EXPECT_EQ(WasUnfinishedCallReached("SaveLastEnterLocation"), withKey);
+    EXPECT_EQ(WasUnfinishedCallReached("AddBackstagePlace"), withKey);
+    for (const char* step : {"DlgEcmFileBrowser::EnableBrowserControls", "DlgEcmFileBrowser::UpdateSaveControls",
+                             "DlgEcmFileBrowser::FillFileList"}) {
+      EXPECT_TRUE(WasUnfinishedCallReached(step)) << step;
+    }
+  }
+  EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(HideWndTest, FailedRootListingsReportByCode) {
+  const struct {
+    WPARAM code;
+    const wchar_t* text;
+    unsigned style;
+  } cases[] = {
+      {8, L"Failed to connect to the service, please check the network status and try again later.", 0x30},
+      {2, L"Could not retrieve organization information. Check your account info and network connection.", 0x30},
+      {1, L"You cannot access Vesko Archive because you do not belong to an organization. Ask your administrator "
+          L"for permission, or create your own organization.", 0x2041},
+  };
+  for (const auto& c : cases) {
+    DlgEcmFileBrowser browser(ArchiveOpen, nullptr);
+    browser.repositoryIndex = 3;
+    host_.QueueMessageBoxAnswer(kAnswerCancel);
+    Post(WM_ROOT_LISTED, c.code, reinterpret_cast<LPARAM>(&browser));
+    ASSERT_FALSE(Boxes().empty());
+    const auto box = Boxes().back();
+    EXPECT_EQ(box.text, c.text) << c.code;
+    EXPECT_EQ(box.style, c.style) << c.code;
+    EXPECT_EQ(box.caption, L"Vesko Archive Connector");
+    EXPECT_EQ(browser.mayShow, 0) << c.code;
+    EXPECT_EQ(browser.repositoryIndex, c.code == 8 ? -1 : 3) << c.code;
+    if (c.code == 1) {
+      ASSERT_EQ(box.buttons.size(), 2u);
+      EXPECT_EQ(box.buttons[0].text, L"Create an Organization");
+      EXPECT_EQ(box.buttons[1].text, L"Cancel");
+    }
+  }
+  EXPECT_FALSE(WasUnfinishedCallReached("DlgEcmFileBrowser::FillFileList"));
+}
+
+TEST_F(HideWndTest, AListingWhoseProgressWasCancelledOnlyGivesTheBrowserBack) {
+  for (UINT message : {WM_ROOT_LISTED, WM_FOLDER_LISTED}) {
+    DlgEcmFileBrowser browser(AlfrescoOpen, nullptr);
+    browser.signInKey = L"key";
+    Post(WM_PROGRESS_TEXT, res::kStrEnumeratingRoot, 1);
+    OpenProgress()->cancelled = true;
+    Post(WM_PROGRESS_POS, 0, 100);
+    Post(message, 0, reinterpret_cast<LPARAM>(&browser));
+    EXPECT_EQ(browser.mayShow, 0);
+    EXPECT_TRUE(WasUnfinishedCallReached("DlgEcmFileBrowser::EnableBrowserControls"));
+    EXPECT_FALSE(WasUnfinishedCallReached("DlgEcmFileBrowser::FillFileList"));
+    EXPECT_FALSE(WasUnfinishedCallReached("SaveLastEnterLocation"));
+  }
+}
+
+TEST_F(HideWndTest, MissingFolderIsReportedOnceThenTheBrowserFallsBack) {
+  DlgEcmFileBrowser browser(AlfrescoOpen, nullptr);
+  browser.currentPath = "/Sites/gone \xc3\xa9";
+  Post(WM_FOLDER_LISTED, 1, reinterpret_cast<LPARAM>(&browser));
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(Boxes()[0].text, L"The folder '/Sites/gone \u00e9' doesn't exist.");
+  EXPECT_EQ(Boxes()[0].style, 0x30u);
+
+  browser.fellBackToRoot = 1;
+  Post(WM_FOLDER_LISTED, 1, reinterpret_cast<LPARAM>(&browser));
+  EXPECT_EQ(Boxes().size(), 1u);
+  const auto calls = UnfinishedCallsReached();
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "DlgEcmFileBrowser::FallBackToRootFolder"), 2);
+
+  Post(WM_FOLDER_LISTED, 2, reinterpret_cast<LPARAM>(&browser));
+  ASSERT_EQ(Boxes().size(), 2u);
+  EXPECT_EQ(Boxes()[1].text, L"Failed to connect to the service, please check the network status and try again later.");
+
+  browser.rootListed = true;
+  Post(WM_FOLDER_LISTED, 0, reinterpret_cast<LPARAM>(&browser));
+  EXPECT_EQ(browser.fellBackToRoot, 0);
+  EXPECT_FALSE(browser.rootListed);
+  EXPECT_EQ(browser.mayShow, 1);
+  EXPECT_TRUE(WasUnfinishedCallReached("DlgEcmFileBrowser::FillFileList"));
+}
+
+TEST_F(HideWndTest, BrowserDownloadResultsOpenTheCopyOrGiveTheBrowserBack) {
+  DlgEcmFileBrowser failed(AlfrescoOpen, nullptr);
+  Post(WM_DOWNLOAD_DONE, kDownloadFailed, reinterpret_cast<LPARAM>(&failed));
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(Boxes()[0].text, L"Download failed");
+  EXPECT_EQ(Boxes()[0].caption, L"Alfresco");
+  EXPECT_EQ(failed.mayShow, 1);
+  EXPECT_FALSE(WasUnfinishedCallReached("OpenDownloadedDocument"));
+
+  // The document could not be opened (nothing opens documents yet): the browser comes back.
+  DlgEcmFileBrowser downloaded(AlfrescoOpen, nullptr);
+  Post(WM_DOWNLOAD_DONE, kDownloadOpened, reinterpret_cast<LPARAM>(&downloaded));
+  EXPECT_TRUE(WasUnfinishedCallReached("OpenDownloadedDocument"));
+  EXPECT_EQ(downloaded.mayShow, 1);
+  EXPECT_EQ(Boxes().size(), 1u);
+}
+
+TEST_F(HideWndTest, SelectionMovesAndUploadResultsReachTheirDialogs) {
+  DlgEcmFileBrowser browser(AlfrescoOpen, nullptr);
+  Post(WM_LIST_KEY_MOVED, 0, reinterpret_cast<LPARAM>(&browser));
+  Post(WM_LIST_KEY_MOVED, 0, 0);
+  DlgVersioning versioning(AlfrescoOpen, true, nullptr);
+  Post(WM_VERSIONING_DONE, 1, reinterpret_cast<LPARAM>(&versioning));
+  Post(WM_VERSIONING_DONE, 1, 0);
+  EXPECT_EQ(UnfinishedCallsReached(),
+            (std::vector<std::string>{"DlgEcmFileBrowser::UpdateCheckOutButton", "DlgVersioning::OnWorkDone"}));
 }
 
 }  // namespace

@@ -121,7 +121,9 @@ TEST_F(PluginEntryTest, InitBuildsEverythingInOrderAndUnloadLeavesOnlyTheKeptRec
                       vhost::Threads::UiOnly);
 
   HWND hidden = HideWindowInstance->GetSafeHwnd();
+  const int decoderReleases = CPngImage::CleanUpCount();
   EXPECT_EQ(module.Unload(), 1);
+  EXPECT_EQ(CPngImage::CleanUpCount(), decoderReleases + 1);
   EXPECT_FALSE(IsModuleRunning());
   EXPECT_EQ(recordSizeSeenByHost, 16u);
   EXPECT_EQ(RecentListCallbacksRecord, nullptr);
