@@ -3,6 +3,7 @@
 #include <httplib.h>
 
 #include <cstdio>
+#include <regex>
 #include <sstream>
 
 #include "tools/archive-service/archive_accounts.h"
@@ -11,6 +12,11 @@ namespace archive {
 namespace {
 
 const char kJsonType[] = "application/json;charset=UTF-8";
+const std::regex kMemberPath(R"((.*)/rest/orgs/([^/]+)/members)");
+
+bool IsAccountEndpoint(const std::string& path) {
+    return path == "/rest/users/accessToken" || path == "/api/org" || std::regex_match(path, kMemberPath);
+}
 
 std::string Base64Decode(const std::string& text) {
     static const std::string kAlphabet =
@@ -26,20 +32,6 @@ std::string Base64Decode(const std::string& text) {
         if (count >= 8) {
             count -= 8;
             out += static_cast<char>((bits >> count) & 0xFF);
-        }
-    }
-    return out;
-}
-
-std::string XmlEscape(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += c;
         }
     }
     return out;
@@ -106,37 +98,6 @@ void OrganisationMember(const httplib::Request& request, httplib::Response& resp
                          kJsonType);
 }
 
-std::string ServiceDocument(const std::vector<Workspace>& workspaces) {
-    std::ostringstream xml;
-    xml << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-           "<app:service xmlns:app=\"http://www.w3.org/2007/app\" xmlns:atom=\"http://www.w3.org/2005/Atom\"\n"
-           "    xmlns:cmis=\"http://docs.oasis-open.org/ns/cmis/core/200908/\"\n"
-           "    xmlns:cmisra=\"http://docs.oasis-open.org/ns/cmis/restatom/200908/\">\n";
-    for (const auto& workspace : workspaces) {
-        xml << "  <app:workspace>\n"
-            << "    <atom:title>" << XmlEscape(workspace.title()) << "</atom:title>\n"
-            << "    <cmisra:repositoryInfo>\n"
-            << "      <cmis:repositoryId>" << XmlEscape(workspace.id) << "</cmis:repositoryId>\n"
-            << "      <cmis:repositoryName>" << XmlEscape(workspace.name) << "</cmis:repositoryName>\n"
-            << "      <cmis:cmisVersionSupported>1.1</cmis:cmisVersionSupported>\n"
-            << "    </cmisra:repositoryInfo>\n"
-            << "  </app:workspace>\n";
-    }
-    xml << "</app:service>\n";
-    return xml.str();
-}
-
-void ServiceDocumentRoute(const httplib::Request& request, httplib::Response& response,
-                          const ArchiveAccounts& accounts) {
-    if (AuthenticatedUser(request, accounts).empty()) {
-        response.status = 401;
-        response.set_header("WWW-Authenticate", "Basic realm=\"Vesko Archive\"");
-        response.set_content("<html><body><h1>401 Unauthorized</h1></body></html>\n", "text/html");
-        return;
-    }
-    response.set_content(ServiceDocument(accounts.workspaces()), "application/atomsvc+xml;charset=UTF-8");
-}
-
 }  // namespace
 
 std::string JsonQuote(const std::string& text) {
@@ -170,8 +131,7 @@ std::string AuthenticatedUser(const httplib::Request& request, const ArchiveAcco
         const std::string credentials = Base64Decode(authorization.substr(basic.size()));
         const size_t colon = credentials.find(':');
         if (colon == std::string::npos) return {};
-        const std::string user = credentials.substr(0, colon);
-        return accounts.checkPassword(user, credentials.substr(colon + 1)) ? NormalizeEmail(user) : "";
+        return accounts.userOfCredentials(credentials.substr(0, colon), credentials.substr(colon + 1));
     }
     return {};
 }
@@ -204,9 +164,18 @@ void RegisterArchiveRoutes(httplib::Server& server, ArchiveAccounts& accounts) {
                [&accounts](const httplib::Request& request, httplib::Response& response) {
                    OrganisationMember(request, response, accounts);
                });
-    server.Get(R"((.*)/atom)", [&accounts](const httplib::Request& request, httplib::Response& response) {
-        ServiceDocumentRoute(request, response, accounts);
-    });
+}
+
+httplib::Server::HandlerWithResponse ArchivePreRouting(const ArchiveAccounts& accounts) {
+    return [&accounts](const httplib::Request& request, httplib::Response& response) {
+        if (IsAccountEndpoint(request.path) || !AuthenticatedUser(request, accounts).empty())
+            return httplib::Server::HandlerResponse::Unhandled;
+        response.status = 401;
+        response.set_header("WWW-Authenticate", "Basic realm=\"Vesko Archive\"");
+        response.set_header("Connection", "close");
+        response.set_content("<html><body><h1>401 Unauthorized</h1></body></html>\n", "text/html");
+        return httplib::Server::HandlerResponse::Handled;
+    };
 }
 
 }  // namespace archive

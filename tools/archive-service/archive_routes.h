@@ -6,29 +6,29 @@
 //   GET <prefix>/rest/orgs/<id>/members?access_token=T&email=E
 //                                                        {"ret":0,"data":{"orgmember":
 //                                                          {"orgUserName":..., "email":...}}}
-//   GET <prefix>/atom                                    the AtomPub service document; its
-//                                                          workspaces are titled "<id>:<name>"
 //
-// Failures keep the reply shapes: "ret"/"errorCode" other than 0 and "data": null. The service
-// document wants a valid bearer token or Basic credentials and answers 401 with a Basic
-// challenge otherwise.
+// Failures keep the reply shapes: "ret"/"errorCode" other than 0 and "data": null. Everything
+// else the server serves (the archive's CMIS binding) wants a bearer token the service issued
+// or Basic credentials; ArchivePreRouting answers 401 with a Basic challenge otherwise.
 #pragma once
 
-#include <string>
+#include <httplib.h>
 
-namespace httplib {
-class Server;
-struct Request;
-}
+#include <string>
 
 namespace archive {
 
 class ArchiveAccounts;
 
+// Register these before any catch-all route.
 void RegisterArchiveRoutes(httplib::Server& server, ArchiveAccounts& accounts);
 
+// Lets the account endpoints through, and everything else only with valid credentials.
+httplib::Server::HandlerWithResponse ArchivePreRouting(const ArchiveAccounts& accounts);
+
 // The user whose credentials came with the request: a bearer token the service issued, or a
-// Basic user name with the right password. Empty when neither.
+// Basic user name (her e-mail or an organisation user name) with her password. Empty when
+// neither.
 std::string AuthenticatedUser(const httplib::Request& request, const ArchiveAccounts& accounts);
 
 // The request target with the values of secret query keys (password, tokens) replaced by

@@ -4,8 +4,9 @@
 //   archive-service --listen 127.0.0.1:0 --user alice@example.test:secret
 //       --org S1:Acme --member S1:alice@example.test:alice.acme --workspace S1:Contracts
 //
-// Prints the CMIS address ("<origin>/cmis/atom") and the control channel's address, then
-// serves until SIGTERM. See archive_routes.h for the endpoints and README.md for the rest.
+// The archive's CMIS binding at "/cmis/atom" holds one in-memory repository per workspace.
+// Prints the binding's address and the control channel's address, then serves until SIGTERM.
+// See archive_routes.h for the account endpoints and README.md for the rest.
 #include <httplib.h>
 
 #include <iostream>
@@ -15,9 +16,12 @@
 
 #include "tools/archive-service/archive_accounts.h"
 #include "tools/archive-service/archive_routes.h"
+#include "tools/cmis-server/atom_service.h"
 #include "tools/cmis-server/support/test_harness.h"
 
 namespace {
+
+const char kBindingPath[] = "/cmis/atom";
 
 const char kUsage[] =
     "usage: archive-service --listen HOST:PORT [--tls-cert FILE --tls-key FILE] [--log FILE]\n"
@@ -107,6 +111,20 @@ int main(int argc, char** argv) {
     runner.log().setTargetFilter(archive::RedactedTarget);
     archive::RegisterArchiveRoutes(runner.service(), accounts);
 
+    // The archive's CMIS binding: one repository per workspace, its id and name the
+    // workspace's title, so that the service document's workspaces read "<id>:<name>".
+    std::vector<std::unique_ptr<vtools::Repository>> repositories;
+    for (const auto& workspace : accounts.workspaces())
+        repositories.push_back(std::make_unique<vtools::Repository>(workspace.title(), workspace.title()));
+    vtools::AtomServiceOptions cmis;
+    cmis.users = accounts.basicCredentials();
+    cmis.bindingPath = kBindingPath;
+    cmis.scheme = tls ? "https" : "http";
+    vtools::AtomService binding(cmis, std::move(repositories));
+    binding.install(runner);
+    // In place of the binding's own check: bearer tokens and organisation user names count too.
+    runner.setPreRouting(archive::ArchivePreRouting(accounts));
+
     // Read-out for tests: the token the service has issued (or would issue) to a user.
     runner.control().Get("/token", [&accounts](const httplib::Request& request, httplib::Response& response) {
         response.set_content(accounts.issueToken(request.get_param_value("email")), "text/plain");
@@ -114,5 +132,5 @@ int main(int argc, char** argv) {
 
     const std::string origin = std::string(tls ? "https" : "http") + "://" + options.host + ":";
     return runner.run(options.host, options.port,
-                      [&origin](int port) { return origin + std::to_string(port) + "/cmis/atom"; });
+                      [&origin](int port) { return origin + std::to_string(port) + kBindingPath; });
 }

@@ -1,6 +1,9 @@
 #include <httplib.h>
 
 #include <gtest/gtest.h>
+#include <libcmis/libcmis.hxx>
+
+#include <memory>
 
 #include "tests/fixtures/archive_service.h"
 #include "tests/fixtures/test_certificates.h"
@@ -76,14 +79,15 @@ TEST_F(ArchiveServiceTest, ServiceDocumentWantsCredentialsAndListsTheWorkspaces)
 
     const std::pair<std::string, std::string> credentials[] = {
         {"Authorization", "Bearer " + tokenOfAlice()},
-        httplib::make_basic_authentication_header(ArchiveService::kAlice, ArchiveService::kAlicePassword)};
+        httplib::make_basic_authentication_header(ArchiveService::kAlice, ArchiveService::kAlicePassword),
+        httplib::make_basic_authentication_header(ArchiveService::kAliceOrgUserName, ArchiveService::kAlicePassword)};
     for (const auto& header : credentials) {
         auto document = get("/cmis/atom", {header});
         ASSERT_TRUE(document);
         EXPECT_EQ(document->status, 200);
         EXPECT_NE(document->body.find("<atom:title>S1:Contracts</atom:title>"), std::string::npos);
         EXPECT_NE(document->body.find("<atom:title>S9:Other</atom:title>"), std::string::npos);
-        EXPECT_NE(document->body.find("<cmis:repositoryId>S1</cmis:repositoryId>"), std::string::npos);
+        EXPECT_NE(document->body.find("<cmis:repositoryId>S1:Contracts</cmis:repositoryId>"), std::string::npos);
     }
 }
 
@@ -101,6 +105,21 @@ TEST_F(ArchiveServiceTest, TheLogHoldsNoCredential) {
               "/api/org?logo=no&access-token=***\n"
               "/cmis/rest/orgs/S1/members?access_token=***&email=alice%40example.test\n"
               "/cmis/atom?token=***\n");
+}
+
+TEST_F(ArchiveServiceTest, TheOrganisationsRepositoryIsRealCmis) {
+    service.addDocument("S1:Contracts", "/Archive/My Archives/lease.pdf", "%PDF-1.4 lease");
+    std::unique_ptr<libcmis::Session> session(libcmis::SessionFactory::createSession(
+        service.cmisUrl(), ArchiveService::kAliceOrgUserName, ArchiveService::kAlicePassword, "S1:Contracts"));
+    ASSERT_NE(session, nullptr);
+    EXPECT_EQ(session->getRepository()->getId(), "S1:Contracts");
+    libcmis::ObjectPtr document = session->getObjectByPath("/Archive/My Archives/lease.pdf");
+    ASSERT_NE(document, nullptr);
+    EXPECT_EQ(document->getName(), "lease.pdf");
+
+    EXPECT_THROW(libcmis::SessionFactory::createSession(service.cmisUrl(), ArchiveService::kAliceOrgUserName, "wrong",
+                                                        "S1:Contracts"),
+                 libcmis::Exception);
 }
 
 TEST(ArchiveServiceTlsTest, ServesHttps) {
