@@ -5,6 +5,7 @@
 
 #include "browsing/file_browser.h"
 #include "browsing/login_dialog.h"
+#include "browsing/service_endpoints.h"
 #include "locations/backstage_places.h"
 #include "locations/location_entry.h"
 #include "locations/location_history.h"
@@ -19,7 +20,6 @@
 #include "shell/message_box.h"
 #include "shell/plugin_app.h"
 #include "shell/server_kind.h"
-#include "shell/unfinished_calls.h"
 #include "shell/versioning_dialog.h"
 #include "shell/worker_messages.h"
 
@@ -250,9 +250,7 @@ LRESULT CHideWnd::OnRootListed(WPARAM wParam, LPARAM lParam) {
       browser->EndDialog(IDCANCEL);
       return 0;
     case 1: {
-      // The app-store page comes from the service endpoints once they are in place.
-      NoteUnfinishedCall("GetAppStoreUrl");
-      const CString appStoreUrl;
+      const CString appStoreUrl(ServiceEndpoints::Instance()->GetAppStoreUrl());
       int answer = 0;
       {
         MessageBoxButtonHook hook(res::kStrCreateOrganization, res::kStrCancel);

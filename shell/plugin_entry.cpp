@@ -1,6 +1,7 @@
 #include "shell/plugin_entry.h"
 
 #include "browsing/login_dialog.h"
+#include "browsing/service_endpoints.h"
 #include "browsing/single_sign_on.h"
 #include "locations/backstage_places.h"
 #include "locations/place_page.h"
@@ -187,6 +188,7 @@ int PlugInInit() {
   // The hidden window exists on the UI thread before anything can start a worker.
   CHideWnd::Instance();
   ConnectorSession::Instance();
+  ServiceEndpoints::Instance();
   RegisterHostCallbacks();
   CreateArchiveRibbon();
   CreateRecentFileLists();
@@ -204,6 +206,7 @@ int PlugInUnload() {
   ConnectorSession::Destroy();
   CHideWnd::DestroyInstance();
   UnregisterHostCallbacks();
+  ServiceEndpoints::Destroy();
   CPngImage::CleanUp();
   return 1;
 }

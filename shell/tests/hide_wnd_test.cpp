@@ -8,6 +8,7 @@
 
 #include "browsing/file_browser.h"
 #include "browsing/login_dialog.h"
+#include "browsing/service_endpoints.h"
 #include "platform/host/host.h"
 #include "repository/connector_session.h"
 #include "repository/protection.h"
@@ -281,12 +282,27 @@ TEST_F(HideWndTest, FailedRootListingsReportByCode) {
     EXPECT_EQ(browser.mayShow, 0) << c.code;
     EXPECT_EQ(browser.repositoryIndex, c.code == 8 ? -1 : 3) << c.code;
     if (c.code == 1) {
+      EXPECT_TRUE(platform::ShellRequests().empty());  // Cancel opens nothing
       ASSERT_EQ(box.buttons.size(), 2u);
       EXPECT_EQ(box.buttons[0].text, L"Create an Organization");
       EXPECT_EQ(box.buttons[1].text, L"Cancel");
     }
   }
   EXPECT_FALSE(WasUnfinishedCallReached("DlgEcmFileBrowser::FillFileList"));
+}
+
+TEST_F(HideWndTest, NoOrganizationOffersTheAppStorePage) {
+  ConnectorSession::Instance()->accessToken = "t0ken";
+  DlgEcmFileBrowser browser(ArchiveOpen, nullptr);
+  host_.QueueMessageBoxAnswer(kAnswerOk);
+  Post(WM_ROOT_LISTED, 1, reinterpret_cast<LPARAM>(&browser));
+  const auto requests = platform::ShellRequests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].verb, L"open");
+  EXPECT_EQ(requests[0].file, ServiceEndpoints::Instance()->GetAppStoreUrl());
+  EXPECT_EQ(requests[0].showCommand, SW_SHOWNORMAL);
+  ServiceEndpoints::Destroy();
+  ConnectorSession::Destroy();
 }
 
 TEST_F(HideWndTest, AListingWhoseProgressWasCancelledOnlyGivesTheBrowserBack) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "browsing/service_endpoints.h"
 #include "locations/backstage_places.h"
 #include "locations/place_page.h"
 #include "repository/connector_session.h"
@@ -80,6 +81,7 @@ TEST_F(PluginEntryTest, InactiveModeStartsNothingAndUnloadTakesNothingDown) {
   EXPECT_EQ(module.Start(), 0);
   EXPECT_EQ(HideWindowInstance, nullptr);
   EXPECT_EQ(SessionInstance, nullptr);
+  EXPECT_EQ(ServiceEndpointsInstance, nullptr);
   EXPECT_EQ(host.registrations.Live().size(), 0u);
   EXPECT_FALSE(WasUnfinishedCallReached("CreateArchiveRibbon"));
   EXPECT_FALSE(IsModuleRunning());
@@ -98,6 +100,8 @@ TEST_F(PluginEntryTest, InitBuildsEverythingInOrderAndUnloadLeavesOnlyTheKeptRec
   ASSERT_NE(HideWindowInstance, nullptr);
   EXPECT_TRUE(IsWindow(HideWindowInstance->GetSafeHwnd()));
   EXPECT_NE(SessionInstance, nullptr);
+  ASSERT_NE(ServiceEndpointsInstance, nullptr);
+  EXPECT_FALSE(SessionInstance->tokenUrl.empty());  // the endpoints handed it over
   EXPECT_EQ(CountRegistrations(host, RecordKind::App), 1);
   EXPECT_EQ(CountRegistrations(host, RecordKind::Document), 1);
   EXPECT_EQ(CountRegistrations(host, RecordKind::Place), 1);
@@ -132,6 +136,7 @@ TEST_F(PluginEntryTest, InitBuildsEverythingInOrderAndUnloadLeavesOnlyTheKeptRec
   EXPECT_EQ(HideWindowInstance, nullptr);
   EXPECT_FALSE(IsWindow(hidden));
   EXPECT_EQ(SessionInstance, nullptr);
+  EXPECT_EQ(ServiceEndpointsInstance, nullptr);
   EXPECT_TRUE(OpenPagePlaces.empty());
   EXPECT_TRUE(SaveAsPagePlaces.empty());
   EXPECT_EQ(RunningModuleWorkers(), 0u);
