@@ -5,6 +5,8 @@
 #include <thread>
 
 #include "platform/host/plugin_loader.h"
+#include "platform/mfc/dialog.h"
+#include "platform/mfc/thread.h"
 #include "platform/win/messages.h"
 
 namespace vconsole {
@@ -81,6 +83,56 @@ Console::Console(vhost::Automation& automation, vhost::DialogAutomation& dialogs
                  bool interactive)
     : automation_(automation), dialogs_(dialogs), out_(out), interactive_(interactive) {
   Define();
+  dialogObserver_ = platform::AddDialogObserver([this](CDialog&, platform::DialogEvent event) {
+    if (event == platform::DialogEvent::Opened && activeWait_ && activeWait_->releaseOnDialog) ReleaseWait();
+  });
+}
+
+Console::~Console() { platform::RemoveDialogObserver(dialogObserver_); }
+
+namespace {
+Console* waitingConsole = nullptr;
+}
+
+void Console::RunWhenFree(std::function<void()> f) {
+  if (released_)
+    f();
+  else
+    deferred_.push_back(std::move(f));
+}
+
+void Console::ReleaseWait() {
+  released_ = true;
+  std::vector<std::function<void()>> ready;
+  ready.swap(deferred_);
+  for (auto& f : ready) f();
+}
+
+// Timers fire in every message loop, also in the modal loops that open while a wait runs.
+void CALLBACK Console::CheckWait(HWND, UINT, UINT_PTR, DWORD) {
+  Console* console = waitingConsole;
+  if (!console || !console->activeWait_ || console->activeWait_->met) return;
+  if (console->activeWait_->condition()) {
+    console->activeWait_->met = true;
+    console->ReleaseWait();
+  }
+}
+
+bool Console::RunWait(ActiveWait wait, int timeoutMs) {
+  if (activeWait_) return Fail("a wait is already running");
+  activeWait_ = &wait;
+  released_ = false;
+  waitingConsole = this;
+  UINT_PTR timer = ::SetTimer(nullptr, 0, 20, &Console::CheckWait);
+  automation_.WaitFor([&] {
+    if (!wait.met && wait.condition()) wait.met = true;
+    return wait.met;
+  }, timeoutMs);
+  ::KillTimer(nullptr, timer);
+  waitingConsole = nullptr;
+  activeWait_ = nullptr;
+  ReleaseWait();
+  return wait.met;
 }
 
 void Console::Print(const std::string& text) {
@@ -133,6 +185,7 @@ int Console::AnswerMessageBox(const vhost::MessageBoxRecord& box) {
         "] waits for: answer ok|cancel|yes|no\n");
   boxWaiting_ = true;
   boxAnswer_.reset();
+  ReleaseWait();  // the box takes the next command, also during a wait
   int timeout = interactive_ ? kInteractiveAnswerTimeoutMs : kScriptAnswerTimeoutMs;
   bool answered = platform::PumpUntil([this] { return boxAnswer_.has_value() || quit_; }, static_cast<DWORD>(timeout));
   boxWaiting_ = false;
@@ -475,8 +528,37 @@ void Console::Define() {
        [this, &a](auto& args) {
          std::optional<int> ms = args.size() == 1 ? Number(args[0]) : std::nullopt;
          if (!ms || *ms < 0) return Fail("wait MS");
-         a.WaitFor([] { return false; }, *ms);
+         RunWait(ActiveWait{[] { return false; }, false, true}, *ms);
          return true;
+       }},
+      {"waitfor", "dialog|nodialog ID | document TEXT | idle [MS]",
+       "let the editor work until a dialog opens or closes, a document opens, or no work runs",
+       [this, &a](auto& args) {
+         if (args.size() < 1) return Fail("waitfor dialog|nodialog ID, document TEXT or idle [MS]");
+         std::size_t timeArg = args[0] == "idle" ? 1 : 2;
+         int ms = args.size() > timeArg ? Number(args[timeArg]).value_or(-1) : 10000;
+         if (ms < 0) return Fail("bad time " + args[timeArg]);
+         std::function<bool()> condition;
+         if (args[0] == "dialog" && args.size() > 1 && Number(args[1])) {
+           unsigned id = static_cast<unsigned>(*Number(args[1]));
+           condition = [this, id] { auto d = dialogs_.Dialog(id); return d && d->visible; };
+         } else if (args[0] == "nodialog" && args.size() > 1 && Number(args[1])) {
+           unsigned id = static_cast<unsigned>(*Number(args[1]));
+           condition = [this, id] { return !dialogs_.Dialog(id).has_value(); };
+         } else if (args[0] == "document" && args.size() > 1) {
+           std::wstring part = Widen(args[1]);
+           condition = [&a, part] {
+             for (HostHandle d : a.host().documents())
+               if (a.DocumentPath(d).find(part) != std::wstring::npos) return true;
+             return false;
+           };
+         } else if (args[0] == "idle") {
+           condition = [&a] { return !a.OpenProgressDialog() && platform::LiveWorkerCount() == 0; };
+         } else {
+           return Fail("waitfor dialog|nodialog ID, document TEXT or idle [MS]");
+         }
+         if (RunWait(ActiveWait{condition, false, false}, ms)) return true;
+         return Fail("gave up waiting after " + std::to_string(ms) + " ms");
        }},
       {"expect", "TEXT", "the previous command's output holds TEXT (as typed)",
        [this](auto&) {

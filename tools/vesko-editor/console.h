@@ -10,12 +10,16 @@
 
 #include "platform/host/automation.h"
 #include "platform/host/dialog_automation.h"
+#include "platform/win/messages.h"
 
 namespace vconsole {
 
 class Console {
  public:
   Console(vhost::Automation& automation, vhost::DialogAutomation& dialogs, std::ostream& out, bool interactive);
+  ~Console();
+  Console(const Console&) = delete;
+  Console& operator=(const Console&) = delete;
 
   // Runs one command line. False when it failed (a script then ends with a failure).
   bool Execute(const std::string& line);
@@ -28,6 +32,10 @@ class Console {
 
   void PrintState();
   void PrintHelp();
+
+  // Runs f now, or once a running wait command lets the next command in: when its condition
+  // is met, or a message box or dialog waits for the user.
+  void RunWhenFree(std::function<void()> f);
 
  private:
   struct Command {
@@ -63,6 +71,20 @@ class Console {
   std::size_t boxesShown_ = 0;
   bool boxWaiting_ = false;
   std::optional<int> boxAnswer_;
+
+  // A wait command in progress: what it waits for, and whether the next command may run.
+  struct ActiveWait {
+    std::function<bool()> condition;
+    bool met = false;
+    bool releaseOnDialog = false;
+  };
+  void ReleaseWait();
+  bool RunWait(ActiveWait wait, int timeoutMs);
+  static void CALLBACK CheckWait(HWND, UINT, UINT_PTR, DWORD);
+  ActiveWait* activeWait_ = nullptr;
+  bool released_ = true;
+  std::vector<std::function<void()>> deferred_;
+  int dialogObserver_ = 0;
 };
 
 // Splits a command line into words; "double quotes" keep blanks, \" and \\ escape.

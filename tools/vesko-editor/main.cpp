@@ -113,11 +113,14 @@ class CommandFeeder {
     std::condition_variable reached;
     bool free = false;
     platform::PostToUiThread(std::move(task));
-    // The marker runs once the UI thread handles its queue again.
+    // The marker runs once the UI thread handles its queue again and the console takes the
+    // next command (a wait command holds it back until its condition is met).
     platform::PostToUiThread([&] {
-      std::lock_guard<std::mutex> lock(mutex);
-      free = true;
-      reached.notify_all();
+      console_.RunWhenFree([&] {
+        std::lock_guard<std::mutex> lock(mutex);
+        free = true;
+        reached.notify_all();
+      });
     });
     std::unique_lock<std::mutex> lock(mutex);
     reached.wait(lock, [&] { return free || stopping_.load(); });

@@ -59,6 +59,7 @@ TEST(ConsoleEditor, AFailedExpectationOrUnknownCommandFailsTheScript) {
       {"frobnicate\n", "error: unknown command \"frobnicate\""},
       {"press No_Such_Button\n", "error: no ribbon button \"No_Such_Button\""},
       {"open /nonexistent/file.pdf\n", "error: cannot open /nonexistent/file.pdf"},
+      {"waitfor dialog 4242 50\n", "error: gave up waiting after 50 ms"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
@@ -67,6 +68,21 @@ TEST(ConsoleEditor, AFailedExpectationOrUnknownCommandFailsTheScript) {
     EXPECT_EQ(run.exitStatus, 1);
     EXPECT_NE(run.standardOutput.find(c.said), std::string::npos) << run.standardOutput;
   }
+}
+
+TEST(ConsoleEditor, DocumentsOpenSaveAndCloseThroughCommands) {
+  vtest::TempDir dir;
+  std::string pdf = dir.write("Quarterly Report.pdf", "%PDF-1.4\n%%EOF\n");
+  vtest::ProcessResult run = RunScript(dir,
+                                       "open \"" + pdf + "\"\n"
+                                       "waitfor document \"Quarterly Report\" 2000\n"
+                                       "saveas \"" + dir.file("copy.pdf") + "\"\n"
+                                       "docs\n"
+                                       "expect 1 (active) " + dir.file("copy.pdf") + "\n"
+                                       "close\n"
+                                       "expect Documents: none\n");
+  EXPECT_EQ(run.exitStatus, 0) << run.standardOutput;
+  EXPECT_EQ(vtest::readFile(dir.file("copy.pdf")), "%PDF-1.4\n%%EOF\n");
 }
 
 TEST(ConsoleEditor, AMissingPluginIsReported) {
