@@ -6,6 +6,7 @@
 #include <fstream>
 #include <thread>
 
+#include "platform/host/automation.h"
 #include "platform/host/plugin_loader.h"
 
 namespace vhost {
@@ -264,6 +265,73 @@ TEST_F(HostTest, PreferencesReachTheFileAndTheTypedReadOfTheRoot) {
 
   PreferenceStore reread(host_.preferences().filePath());
   EXPECT_EQ(reread.Get(L"Plugins\\ECMServerAlfresco\\Preferences", L"ECMServerAlfresco"), L"http://a/atom");
+}
+
+}  // namespace
+}  // namespace vhost
+
+namespace vhost {
+namespace {
+
+void SetTestButtonEnabled(int enabled) {
+  HostHandle table = CallHost(hostfn::HftFind, "Host Test HFT", 1);
+  reinterpret_cast<void (*)(int)>(CallHost(hostfn::HftGetEntry, table, 2))(enabled);
+}
+
+TEST_F(HostTest, AutomationPressesOnlyEnabledButtonsOfShownTabs) {
+  Load();
+  Automation automation(host_);
+  ClearTestPluginEvents();
+  std::string error;
+  EXPECT_FALSE(automation.PressRibbonButton("Test_Button", &error));
+  EXPECT_EQ(error, "the button is greyed out");
+  SetTestButtonEnabled(1);
+  auto button = automation.RibbonButton("Test_Button");
+  ASSERT_TRUE(button.has_value());
+  EXPECT_TRUE(button->enabled);
+  EXPECT_EQ(button->commandId, 40000);
+  EXPECT_TRUE(automation.PressRibbonButton("Test_Button", &error)) << error;
+
+  HostHandle bar = CallHost(hostfn::AppGetRibbonBar, HostHandle{0});
+  CallHost(hostfn::RibbonCategoryShow, CallHost(hostfn::RibbonFindCategory, bar, "Test_Category"), 0);
+  EXPECT_FALSE(automation.PressRibbonButton("Test_Button", &error));
+  EXPECT_EQ(error, "the button's tab \"Test_Category\" is hidden");
+  EXPECT_EQ(TestPluginEvents(), "pressed;");
+}
+
+TEST_F(HostTest, PlacesAreShownLeftActedOnAndReleasedWhenRemoved) {
+  Load();
+  Automation automation(host_);
+  ClearTestPluginEvents();
+  ASSERT_EQ(automation.Places().size(), 1u);
+  EXPECT_EQ(automation.Places()[0].title, L"someone");
+  std::string error;
+  EXPECT_TRUE(automation.ShowPlace("File_Main_FilePageOpen", "Test_place_0", &error)) << error;
+  EXPECT_TRUE(automation.Places()[0].shown);
+  EXPECT_TRUE(automation.LeavePlace("File_Main_FilePageOpen", "Test_place_0"));
+  automation.ActOnPlace("Test_place_0");
+  HostHandle bar = CallHost(hostfn::AppGetRibbonBar, HostHandle{0});
+  HostHandle page = CallHost(hostfn::RibbonFindBackstagePage, bar, "File_Main_FilePageOpen");
+  EXPECT_EQ(CallHost(hostfn::BackstageHasPlace, page, "Test_place_0"), 1);
+  CallHost(hostfn::BackstageRemovePlace, page, "Test_place_0");
+  EXPECT_EQ(CallHost(hostfn::BackstageHasPlace, page, "Test_place_0"), 0);
+  EXPECT_EQ(TestPluginEvents(),
+            "placewindow:page;placereleased:page;placeclicked:Test_place_0;placereleased:page;");
+}
+
+TEST_F(HostTest, RecentItemsOpenPinAndRemoveThroughTheOwnersHandlers) {
+  Load();
+  Automation automation(host_);
+  ClearTestPluginEvents();
+  std::string error;
+  EXPECT_TRUE(automation.OpenRecentItem("Test_List", 0, &error)) << error;
+  EXPECT_TRUE(automation.PinRecentItem("Test_List", 0, true, &error)) << error;
+  EXPECT_TRUE(automation.RecentLists()[0].items[0].pinned);
+  EXPECT_TRUE(automation.RemoveRecentItem("Test_List", 0, &error)) << error;
+  EXPECT_TRUE(automation.RecentLists()[0].items.empty());
+  EXPECT_FALSE(automation.OpenRecentItem("Test_List", 0, &error));
+  EXPECT_EQ(error, "the list has no item 0");
+  EXPECT_EQ(TestPluginEvents(), "recentopen:k1;recentpin:k1:1;recentremoved:k1;");
 }
 
 }  // namespace

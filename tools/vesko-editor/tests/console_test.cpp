@@ -39,7 +39,7 @@ TEST(ConsoleEditor, RunsAScriptAgainstAPlugin) {
   vtest::TempDir dir;
   vtest::ProcessResult run = RunScript(dir,
                                        "tables\n"
-                                       "expect \"Host Test HFT\" version 1: 2 of 2 entries set\n"
+                                       "expect \"Host Test HFT\" version 1: 3 of 3 entries set\n"
                                        "plugins\n"
                                        "expect login callback set, logout callback set\n"
                                        "login someone@example.com secret token\n"

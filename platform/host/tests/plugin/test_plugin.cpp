@@ -3,6 +3,8 @@
 // "Host Test HFT" through which tests read what it saw:
 //   entry 0  const char* Events()   what happened, "event;event;..."
 //   entry 1  void ClearEvents()
+//   entry 2  void SetButtonEnabled(int)   what the ribbon button's enabled-state callback answers
+// It also builds a ribbon tab with one button, a backstage place and a recent-file list.
 #include <sys/stat.h>
 
 #include <string>
@@ -15,6 +17,9 @@ HostWord* coreTable = nullptr;
 int pluginId = 0;
 std::string events;
 HostWord documentRecord[hostabi::doc_record::kWords];
+HostWord placeRecord[hostabi::place_record::kWords];
+HostWord recentRecord[hostabi::recent_list_record::kWords];
+int buttonEnabled = 0;
 
 template <typename Def>
 typename Def::Pointer Fetch(const Def& def) {
@@ -53,12 +58,67 @@ extern "C" void OnRebuildUi() { Note("rebuildui"); }
 
 extern "C" const char* Events() { return events.c_str(); }
 extern "C" void ClearEvents() { events.clear(); }
+extern "C" void SetButtonEnabled(int enabled) { buttonEnabled = enabled; }
+
+std::string Narrow(const wchar_t* text) {
+  std::string out;
+  for (; text && *text; ++text) out += static_cast<char>(*text);
+  return out;
+}
+
+extern "C" void OnPressed() { Note("pressed"); }
+extern "C" int IsButtonEnabled() { return buttonEnabled; }
+extern "C" void OnPlaceClicked(HostWord, const char* name) { Note(std::string("placeclicked:") + name); }
+extern "C" HostWindow OnPlaceWindow(HostWindow parent, void* userData) {
+  Note(std::string("placewindow:") + static_cast<const char*>(userData));
+  return 77;
+}
+extern "C" void OnPlaceReleased(HostWord, void* userData) {
+  Note(std::string("placereleased:") + static_cast<const char*>(userData));
+}
+extern "C" int OnRecentOpen(const wchar_t* key) {
+  Note("recentopen:" + Narrow(key));
+  return 1;
+}
+extern "C" void OnRecentPin(HostWord, const char* list, HostWord, const wchar_t* key, int pinned) {
+  Note("recentpin:" + Narrow(key) + ":" + std::to_string(pinned));
+}
+extern "C" void OnRecentRemoved(HostWord, const char* list, HostWord, const wchar_t* key) {
+  Note("recentremoved:" + Narrow(key));
+}
+
+void BuildUi() {
+  HostHandle bar = Fetch(hostfn::AppGetRibbonBar)(0);
+  HostHandle category = Fetch(hostfn::RibbonAddCategory)(bar, "Test_Category", L"Test");
+  HostHandle panel = Fetch(hostfn::RibbonCategoryAddPanel)(category, "Test_Panel", L"Panel", 0);
+  int base = Fetch(hostfn::RibbonPanelGetCommandBase)(panel);
+  Fetch(hostfn::RibbonPanelAddButton)(panel, 0, "Test_Button", L"Press me", base);
+  HostHandle button = Fetch(hostfn::RibbonPanelFindButton)(panel, "Test_Button");
+  Fetch(hostfn::RibbonButtonSetExecuteCallback)(button, &OnPressed);
+  Fetch(hostfn::RibbonButtonSetEnabledCallback)(button, &IsButtonEnabled);
+
+  placeRecord[0] = hostabi::place_record::kBytes;
+  placeRecord[hostabi::place_record::kClicked] = hostabi::SlotWord(&OnPlaceClicked);
+  Fetch(hostfn::RibbonRegisterPlaceCallbacks)(placeRecord);
+  static char placeData[] = "page";
+  HostHandle page = Fetch(hostfn::RibbonFindBackstagePage)(bar, "File_Main_FilePageOpen");
+  Fetch(hostfn::BackstageAddPlace)(page, "Test_place_0", &OnPlaceWindow, &OnPlaceReleased, placeData, L"someone",
+                                   L"icon", -1);
+
+  recentRecord[0] = hostabi::recent_list_record::kBytes;
+  recentRecord[hostabi::recent_list_record::kPinChanged] = hostabi::SlotWord(&OnRecentPin);
+  recentRecord[hostabi::recent_list_record::kRemoved] = hostabi::SlotWord(&OnRecentRemoved);
+  Fetch(hostfn::AppRegisterRecentListCallbacks)(recentRecord);
+  Fetch(hostfn::AppCreateRecentList)("Test_List", L".pdf", 0, L"Test list", -1);
+  Fetch(hostfn::AppAddRecentItem)("Test_List", L"k1", L"1 a.pdf", L"tip", &OnRecentOpen, 1, 0, 0);
+}
 
 extern "C" int ExportTables() {
-  HostHandle table = Fetch(hostfn::HftNew)(2);
+  HostHandle table = Fetch(hostfn::HftNew)(3);
   Fetch(hostfn::HftRegister)("Host Test HFT", 1, table);
   Fetch(hostfn::HftSetEntry)(table, 0, reinterpret_cast<HostFunction>(&Events));
   Fetch(hostfn::HftSetEntry)(table, 1, reinterpret_cast<HostFunction>(&ClearEvents));
+  Fetch(hostfn::HftSetEntry)(table, 2, reinterpret_cast<HostFunction>(&SetButtonEnabled));
   Note("export");
   return 1;
 }
@@ -88,6 +148,7 @@ extern "C" int Init() {
   documentRecord[hostabi::doc_record::kTempCopyQuery] = hostabi::SlotWord(&OnTempCopyQuery);
   documentRecord[hostabi::doc_record::kDeactivated] = hostabi::SlotWord(&OnDeactivated);
   Fetch(hostfn::AppRegisterDocCallbacks)(documentRecord);
+  BuildUi();
   Note("init");
   return 1;
 }
