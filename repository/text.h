@@ -2,8 +2,9 @@
 // percent-encoding of query values and base64.
 //
 // All functions are stateless and reentrant. None of them reports an error: malformed input
-// is converted rather than rejected (an invalid UTF-8 sequence or code point becomes U+FFFD),
-// and embedded NUL characters are carried like any other character.
+// is converted rather than rejected (each byte of an invalid UTF-8 sequence becomes U+FFFD, a
+// wide character that is no Unicode character becomes "?"), and embedded NUL characters are
+// carried like any other character.
 #pragma once
 
 #include <string>

@@ -50,10 +50,7 @@ TEST(TextTest, WideTextThatIsNoCharacterStillConverts) {
   std::wstring wide = L"a";
   wide += static_cast<wchar_t>(0xD800);  // a lone surrogate
   wide += L"b";
-  const std::string utf8 = WideToUtf8(wide);
-  ASSERT_EQ(utf8.size(), 3u);
-  EXPECT_EQ(utf8.front(), 'a');
-  EXPECT_EQ(utf8.back(), 'b');
+  EXPECT_EQ(WideToUtf8(wide), "a?b");
 }
 
 TEST(TextTest, UrlEncode) {
