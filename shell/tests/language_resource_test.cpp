@@ -72,6 +72,23 @@ TEST_F(SecondLanguageTest, TextsComeInTheHostsLanguage) {
   EXPECT_EQ(LanguageResource::Instance().LoadString(res::kStrDownloadFailed), L"\u00ABDownload failed\u00BB");
 }
 
+TEST_F(SecondLanguageTest, DialogsAndMenusAreTranslatedByTheirTemplateIds) {
+  CDialogEx dialog(res::kDlgCheckIn, nullptr);
+  ASSERT_TRUE(dialog.Create(res::kDlgCheckIn, nullptr));
+  LanguageResource::Instance().PrepareDialog(dialog.GetSafeHwnd(), res::kDlgCheckIn);
+  CString question;
+  dialog.GetDlgItemText(res::kIdcCheckInQuestion, question);
+  EXPECT_EQ(question, L"\u00ABWhich version would you like to check in?\u00BB");
+  EXPECT_EQ(host_.registry().CallsTo(hostfn::ThemeWindow).size(), 1u);
+  dialog.DestroyWindow();
+
+  CMenu menu;
+  ASSERT_TRUE(menu.LoadMenu(GetModuleInstance(), res::kMenuRecentFolder));
+  LanguageResource::Instance().TranslateMenu(reinterpret_cast<HostWord>(menu.GetSafeHmenu()), res::kMenuRecentFolder);
+  ASSERT_EQ(host_.translatedMenus.size(), 1u);
+  EXPECT_EQ(host_.translatedMenus[0].second, static_cast<int>(res::kMenuRecentFolder));
+}
+
 // A host string service that reports a chosen size and writes raw bytes of a chosen text.
 struct FakeString {
   static inline std::wstring text;
