@@ -2,6 +2,7 @@
 // thread's CBT hook of their activation, and the language service over a module's resources.
 #include <gtest/gtest.h>
 
+#include "platform/host/automation.h"
 #include "platform/host/host.h"
 #include "platform/mfc/dialog.h"
 #include "platform/win/resources.h"
@@ -119,6 +120,67 @@ TEST(WindowServices, TheLanguageServiceTranslatesStringsAndDialogs) {
   dialog.DestroyWindow();
   CallHost(hostfn::ResClose, service);
   EXPECT_EQ(Problems(), std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace vhost
+
+namespace vhost {
+namespace {
+
+std::vector<std::pair<int, void*>> clicks;
+void OnRowClicked(int item, void* userData) { clicks.emplace_back(item, userData); }
+
+TEST(WindowServices, AHostListOverADialogItemKeepsRowsAndCallsBack) {
+  ClearProblems();
+  Host host;
+  Automation automation(host);
+  CDialog dialog(12085, nullptr, platform::ThisModuleInstance());
+  ASSERT_TRUE(dialog.Create(12085));
+  CWnd* item = dialog.GetDlgItem(2000);
+  HWND itemWindow = item->m_hWnd;
+  HostHandle list = CallHost(hostfn::WrapControl, static_cast<void*>(item), 2000, 10, 0);
+  ASSERT_NE(list, 0u);
+
+  // The plug-in binds the host's window object to its own item, as the place page does.
+  auto* object = static_cast<CWnd*>(CallHost(hostfn::ListGetWnd, list));
+  ASSERT_NE(object, nullptr);
+  object->Detach();
+  object->Attach(itemWindow);
+
+  int page = 0;
+  CallHost(hostfn::ListSetUserData, list, static_cast<void*>(&page), 0);
+  CallHost(hostfn::ListSetClickCallback, list, &OnRowClicked);
+  CallHost(hostfn::ListBeginUpdate, list);
+  EXPECT_EQ(CallHost(hostfn::ListAddItem, list, L"documents\n/Sites/documents", HostHandle{0}), 0);
+  EXPECT_EQ(CallHost(hostfn::ListAddItem, list, L"hr\n/Sites/hr", HostHandle{0}), 1);
+  CallHost(hostfn::ListEndUpdate, list);
+  static char key[] = "key";
+  CallHost(hostfn::ListSetItemData, list, 1, static_cast<void*>(key));
+  CallHost(hostfn::ListSetItemPinned, list, 1, 1, 0);
+  EXPECT_EQ(CallHost(hostfn::ListGetItemData, list, 1), static_cast<void*>(key));
+  EXPECT_EQ(CallHost(hostfn::ListIsItemPinned, list, 1), 1);
+  EXPECT_EQ(CallHost(hostfn::ListIsItemPinned, list, 0), 0);
+
+  ASSERT_EQ(automation.HostList(2000), list);
+  std::string error;
+  EXPECT_TRUE(automation.ActOnHostListRow(list, 1, false, &error)) << error;
+  EXPECT_FALSE(automation.ActOnHostListRow(list, 1, true, &error));  // no pin handler was set
+  ASSERT_EQ(clicks.size(), 1u);
+  EXPECT_EQ(clicks[0], (std::pair<int, void*>{1, &page}));
+
+  // Refilling starts from no rows.
+  CallHost(hostfn::ListBeginUpdate, list);
+  CallHost(hostfn::ListEndUpdate, list);
+  EXPECT_TRUE(automation.HostControls()[0].second.rows.empty());
+
+  CallHost(hostfn::ListDestroy, list);
+  EXPECT_TRUE(::IsWindow(itemWindow));  // the dialog keeps its item
+  EXPECT_EQ(Problems(), std::vector<std::string>{});
+  CallHost(hostfn::ListAddItem, list, L"late", HostHandle{0});
+  EXPECT_EQ(Problems().size(), 1u);  // a destroyed list's handle is stale
+  ClearProblems();
+  dialog.DestroyWindow();
 }
 
 }  // namespace
