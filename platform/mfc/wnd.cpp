@@ -929,3 +929,10 @@ int MulDiv(int number, int numerator, int denominator) {
   long long r = (a + b / 2) / b;
   return static_cast<int>(negative ? -r : r);
 }
+
+LRESULT SendDlgItemMessageW(HWND dialog, int id, UINT message, WPARAM wParam, LPARAM lParam) {
+  HWND item = ::GetDlgItem(dialog, id);
+  return item ? ::SendMessageW(item, message, wParam, lParam) : 0;
+}
+
+COLORREF GetSysColor(int index) { return index == COLOR_WINDOW ? 0xFFFFFF : 0xF0F0F0; }

@@ -618,3 +618,17 @@ MessageMapEntry ContextMenu(void (T::*fn)(CWnd*, CPoint)) {
 }
 }  // namespace msgmap
 }  // namespace platform
+
+// The calling module's own instance handle (the class library keeps no module state: each
+// module's code names itself, see platform::ThisModuleInstance).
+inline HINSTANCE AfxGetInstanceHandle() { return platform::ThisModuleInstance(); }
+inline HINSTANCE AfxGetResourceHandle() { return platform::ThisModuleInstance(); }
+// Module-state switching has nothing to switch here.
+#define AFX_MANAGE_STATE(state) ((void)0)
+inline void* AfxGetStaticModuleState() { return nullptr; }
+// Window classes are names only.
+inline LPCWSTR AfxRegisterWndClass(UINT, HCURSOR = nullptr, HBRUSH = nullptr, HICON = nullptr) {
+  return L"AfxWnd";
+}
+LRESULT SendDlgItemMessageW(HWND dialog, int id, UINT message, WPARAM wParam, LPARAM lParam);
+COLORREF GetSysColor(int index);
