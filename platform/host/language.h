@@ -12,6 +12,8 @@ namespace vhost {
 std::wstring Translate(const std::wstring& text, int language);
 // A string of the module's string table in that language; nothing when it has no such id.
 std::optional<std::wstring> ModuleString(HostModuleInstance module, unsigned id, int language);
+// Sets the texts of a menu's items from the module's menu template, translated.
+void TranslateMenuHandle(HostModuleInstance module, HostWord menu, int menuId, int language);
 // Sets the caption and every control text of a dialog window from its template, translated.
 void TranslateDialogWindow(HostModuleInstance module, HostWindow dialog, int templateId, int language);
 

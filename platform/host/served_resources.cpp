@@ -56,7 +56,9 @@ void ResSetLanguage(HostHandle service, int language) {
 int ResGetLanguage() { return H().options().language; }
 
 void ResTranslateMenu(HostHandle service, HostWord menu, int menuId) {
-  if (!H().resourceServices.Get(service)) return;
+  auto s = H().resourceServices.Get(service);
+  if (!s) return;
+  TranslateMenuHandle(s->module, menu, menuId, s->language);
   std::lock_guard<std::recursive_mutex> lock(H().mutex);
   H().translatedMenus.emplace_back(menu, menuId);
 }

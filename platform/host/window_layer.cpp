@@ -3,6 +3,7 @@
 #include "platform/host/host.h"
 #include "platform/host/language.h"
 #include "platform/mfc/dialog.h"
+#include "platform/mfc/menu.h"
 #include "platform/win/resources.h"
 
 namespace vhost {
@@ -132,6 +133,49 @@ void TranslateDialogWindow(HostModuleInstance module, HostWindow dialog, int tem
     if (HWND control = ::GetDlgItem(window, static_cast<int>(item.id)))
       ::SetWindowTextW(control, Translate(item.text, language).c_str());
   }
+}
+
+namespace {
+
+// Sets the texts of a menu's items from the template's items with the same command ids, at
+// every level; popups (no id) are matched by their position.
+void TranslateMenuItems(CMenu& menu, const std::vector<platform::MenuItemTemplate>& items, int language) {
+  for (int position = 0; position < menu.GetMenuItemCount(); ++position) {
+    UINT id = menu.GetMenuItemID(position);
+    if (CMenu* popup = menu.GetSubMenu(position)) {
+      if (static_cast<std::size_t>(position) < items.size()) {
+        const platform::MenuItemTemplate& t = items[static_cast<std::size_t>(position)];
+        if (!t.text.empty())
+          menu.ModifyMenu(static_cast<UINT>(position), MF_BYPOSITION | MF_POPUP,
+                          reinterpret_cast<UINT_PTR>(popup->GetSafeHmenu()), Translate(t.text, language).c_str());
+        TranslateMenuItems(*popup, t.children, language);
+      }
+      continue;
+    }
+    if (id == 0 || id == static_cast<UINT>(-1)) continue;
+    std::function<const platform::MenuItemTemplate*(const std::vector<platform::MenuItemTemplate>&)> find =
+        [&](const std::vector<platform::MenuItemTemplate>& level) -> const platform::MenuItemTemplate* {
+      for (const auto& t : level) {
+        if (t.id == id) return &t;
+        if (const auto* inner = find(t.children)) return inner;
+      }
+      return nullptr;
+    };
+    if (const platform::MenuItemTemplate* t = find(items))
+      menu.ModifyMenu(id, MF_BYCOMMAND | MF_STRING, id, Translate(t->text, language).c_str());
+  }
+}
+
+}  // namespace
+
+void TranslateMenuHandle(HostModuleInstance module, HostWord menu, int menuId, int language) {
+  auto found = platform::FindMenuTemplate(reinterpret_cast<HINSTANCE>(module), static_cast<UINT>(menuId));
+  CMenu* target = CMenu::FromHandle(reinterpret_cast<HMENU>(menu));
+  if (!found || !target) {
+    ReportProblem("menu " + std::to_string(menuId) + " translated without " + (found ? "a menu" : "its template"));
+    return;
+  }
+  TranslateMenuItems(*target, found->items, language);
 }
 
 // ---- host-made controls: 166/9, 167, 168, 169 ----

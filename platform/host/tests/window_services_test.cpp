@@ -5,6 +5,7 @@
 #include "platform/host/automation.h"
 #include "platform/host/host.h"
 #include "platform/mfc/dialog.h"
+#include "platform/mfc/menu.h"
 #include "platform/win/resources.h"
 
 namespace vhost {
@@ -85,6 +86,20 @@ platform::ModuleResources TestResources() {
   label.x = 10, label.y = 10, label.cx = 80, label.cy = 8;
   dialog.items = {ok, label};
   resources.dialogs = {dialog};
+  platform::MenuTemplate menu;
+  menu.id = 12139;
+  platform::MenuItemTemplate popup;
+  popup.text = L"Folder";
+  popup.flags = MF_POPUP;
+  platform::MenuItemTemplate open;
+  open.id = 12146;
+  open.text = L"Open";
+  platform::MenuItemTemplate remove;
+  remove.id = 12136;
+  remove.text = L"Remove from list";
+  popup.children = {open, remove};
+  menu.items = {popup};
+  resources.menus = {menu};
   return resources;
 }
 
@@ -118,6 +133,16 @@ TEST(WindowServices, TheLanguageServiceTranslatesStringsAndDialogs) {
   EXPECT_EQ(std::wstring(dialog.GetDlgItem(2000)->GetWindowTextString()), L"\u00ABDescription\u00BB");
   EXPECT_EQ(std::wstring(dialog.GetDlgItem(1)->GetWindowTextString()), L"\u00ABOK\u00BB");
   dialog.DestroyWindow();
+
+  CMenu menu;
+  ASSERT_TRUE(menu.LoadMenu(platform::ThisModuleInstance(), 12139));
+  CallHost(hostfn::ResTranslateMenu, service, reinterpret_cast<HostWord>(menu.GetSafeHmenu()), 12139);
+  CString text;
+  menu.GetMenuString(12136, text, MF_BYCOMMAND);
+  EXPECT_EQ(std::wstring(text), L"\u00ABRemove from list\u00BB");
+  menu.GetSubMenu(0)->GetMenuString(12146, text, MF_BYCOMMAND);
+  EXPECT_EQ(std::wstring(text), L"\u00ABOpen\u00BB");
+  menu.DestroyMenu();
   CallHost(hostfn::ResClose, service);
   EXPECT_EQ(Problems(), std::vector<std::string>{});
 }
