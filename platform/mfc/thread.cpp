@@ -29,12 +29,24 @@ class ThreadObject : public platform::WaitableObject {
 CWinThread::CWinThread(AFX_THREADPROC proc, LPVOID param) : proc_(proc), param_(param) {}
 
 CWinThread::~CWinThread() {
+  {
+    // A worker that was never resumed ends without running.
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (suspended_) {
+      cancelled_ = true;
+      suspended_ = false;
+      resumed_.notify_all();
+    }
+  }
   if (thread_.joinable()) {
     // Deleted from its own worker (auto-delete): the thread ends right after.
-    if (thread_.get_id() == std::this_thread::get_id())
+    if (thread_.get_id() == std::this_thread::get_id()) {
       thread_.detach();
-    else
+    } else {
+      // The UI thread answers the worker's sends while it waits for its end.
+      if (m_hThread && platform::IsUiThread()) WaitForSingleObject(m_hThread, INFINITE);
       thread_.join();
+    }
   }
   if (m_hThread) CloseHandle(m_hThread);
 }
@@ -75,6 +87,13 @@ void CWinThread::run() {
     std::unique_lock<std::mutex> lock(mutex_);
     resumed_.wait(lock, [this] { return !suspended_; });
     m_nThreadID = GetCurrentThreadId();
+    if (cancelled_) {
+      std::static_pointer_cast<ThreadObject>(done_)->Signal();
+      std::lock_guard<std::mutex> workers(g_workersMutex);
+      --g_liveWorkers;
+      g_workersChanged.notify_all();
+      return;
+    }
   }
   UINT code = 0;
   try {

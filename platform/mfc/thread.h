@@ -56,6 +56,7 @@ class CWinThread : public CCmdTarget {
   std::mutex mutex_;
   std::condition_variable resumed_;
   bool suspended_ = false;
+  bool cancelled_ = false;
   std::shared_ptr<platform::WaitableObject> done_;
   std::atomic<DWORD> exitCode_{STILL_ACTIVE};
   std::thread thread_;

@@ -40,6 +40,15 @@ TEST(Threads, ASuspendedWorkerWaitsAndItsHandleIsWaitable) {
   EXPECT_TRUE(platform::WaitForWorkers(5000));
 }
 
+TEST(Threads, AWorkerNeverResumedEndsWithoutRunningWhenDeleted) {
+  int before = g_ran;
+  CWinThread* t = AfxBeginThread(countAndReturn, nullptr, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
+  t->m_bAutoDelete = FALSE;
+  delete t;
+  EXPECT_TRUE(platform::WaitForWorkers(5000));
+  EXPECT_EQ(before, g_ran.load());
+}
+
 UINT CALLBACK endEarly(LPVOID) {
   AfxEndThread(7);
 }
