@@ -41,10 +41,10 @@ void WhileRunning(F&& function) noexcept {
 
 // ---- what the records and tables hand to the host ----
 
-void NoOpSlot(void) {}
+void NoOpSlot() {}
 
-void RefreshArchiveUiSlot(void) { RefreshArchiveUi(); }
-void CancelRequestSlot(void) { OnAppCancelRequest(); }
+void RefreshArchiveUiSlot() { RefreshArchiveUi(); }
+void CancelRequestSlot() { OnAppCancelRequest(); }
 
 void DocActivatedSlot(HostWord, HostHandle document) {
   WhileRunning([&] { OnDocActivated(document); });
@@ -59,7 +59,7 @@ int DocTempCopyQuerySlot(HostWord, HostHandle document, int* out) {
   if (!IsModuleRunning()) return 0;
   return AtHostBoundary(0, [&] { return OnDocTempCopyQuery(document, out); });
 }
-void DocDeactivatedSlot(void) {
+void DocDeactivatedSlot() {
   WhileRunning([] { OnDocDeactivated(); });
 }
 
@@ -67,28 +67,27 @@ void PlaceClickedSlot(HostWord, const char* placeName) {
   WhileRunning([&] { OnPlaceClicked(placeName ? placeName : ""); });
 }
 
-void RecentPinChangedSlot(HostWord, const char* listName, HostWord, const wchar_t* itemKey,
-                                     int pinned) {
+void RecentPinChangedSlot(HostWord, const char* listName, HostWord, const wchar_t* itemKey, int pinned) {
   WhileRunning([&] { OnRecentItemPinChanged(listName ? listName : "", CString(itemKey), pinned); });
 }
 void RecentRemovedSlot(HostWord, const char* listName, HostWord, const wchar_t* itemKey) {
   WhileRunning([&] { OnRecentItemRemoved(listName ? listName : "", CString(itemKey)); });
 }
 
-void AccountLoginSlot(void) {
+void AccountLoginSlot() {
   WhileRunning([] { OnAccountLogin(); });
 }
-void AccountLogoutSlot(void) {
+void AccountLogoutSlot() {
   WhileRunning([] { OnAccountLogout(); });
 }
 
-void OpenFromAlfrescoEntry(void) { OpenFromAlfresco(); }
-void SaveToAlfrescoEntry(void) { SaveToAlfresco(); }
+void OpenFromAlfrescoEntry() { OpenFromAlfresco(); }
+void SaveToAlfrescoEntry() { SaveToAlfresco(); }
 
-int ExportSlot(void) { return AtHostBoundary(1, [] { return PlugInExportHFTs(); }); }
-int ImportSlot(void) { return AtHostBoundary(1, [] { return PlugInImportHFTs(); }); }
-int InitSlot(void) { return AtHostBoundary(0, [] { return PlugInInit(); }); }
-int UnloadSlot(void) { return AtHostBoundary(1, [] { return PlugInUnload(); }); }
+int ExportSlot() { return AtHostBoundary(1, [] { return PlugInExportHFTs(); }); }
+int ImportSlot() { return AtHostBoundary(1, [] { return PlugInImportHFTs(); }); }
+int InitSlot() { return AtHostBoundary(0, [] { return PlugInInit(); }); }
+int UnloadSlot() { return AtHostBoundary(1, [] { return PlugInUnload(); }); }
 
 int RegisterCallbacksSlot(int version, HostWord* record) {
   return AtHostBoundary(0, [&] { return PlugInRegisterCallbacks(version, record); });

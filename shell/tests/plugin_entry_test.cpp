@@ -148,6 +148,28 @@ TEST_F(PluginEntryTest, InitBuildsEverythingInOrderAndUnloadLeavesOnlyTheKeptRec
   EXPECT_EQ(CountRegistrations(host, RecordKind::Place), 0);
 }
 
+// A worker that keeps using the session for a while after it was asked to stop.
+UINT UseSessionAfterStop(LPVOID) {
+  ConnectorSession* session = SessionInstance;
+  while (!session->stopRequested) Sleep(1);
+  Sleep(20);
+  session->userName = "still here";
+  return 0;
+}
+
+TEST_F(PluginEntryTest, UnloadWaitsForRunningWorkersBeforeTheSessionGoes) {
+  vhost::Host host(Options());
+  vtest::LinkedModule module(host);
+  ASSERT_EQ(module.Start(), 1);
+  ASSERT_NE(StartModuleWorker(&UseSessionAfterStop, nullptr), nullptr);
+  ASSERT_NE(StartModuleWorker(&UseSessionAfterStop, nullptr), nullptr);
+
+  EXPECT_EQ(module.Unload(), 1);
+  EXPECT_EQ(RunningModuleWorkers(), 0u);
+  EXPECT_EQ(platform::LiveWorkerCount(), 0);
+  EXPECT_EQ(SessionInstance, nullptr);
+}
+
 TEST_F(PluginEntryTest, RecordsTheHostKeepsReachNothingAfterUnload) {
   vhost::Host host(Options());
   vtest::LinkedModule module(host);
