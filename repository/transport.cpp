@@ -193,7 +193,16 @@ CURLcode __wrap_curl_easy_setopt(CURL* handle, CURLoption option, ...) {
       rewrittenUrl = vesko::WithRedirectFollow(static_cast<const char*>(value));
       value = &rewrittenUrl[0];  // libcurl keeps its own copy
     }
-    result = __real_curl_easy_setopt(handle, option, value);
+    if (option == CURLOPT_COOKIEFILE && value != nullptr &&
+        *static_cast<const char*>(value) == '\0') {
+      // "" names no file and only switches the cookie engine on (the library does so before
+      // every request). libcurl keeps such names in a list that curl_easy_reset loses without
+      // freeing it; COOKIELIST switches the engine on without that list. The handle's cookies
+      // live on across resets either way.
+      result = __real_curl_easy_setopt(handle, CURLOPT_COOKIELIST, "");
+    } else {
+      result = __real_curl_easy_setopt(handle, option, value);
+    }
     if (result == CURLE_OK && (option == CURLOPT_URL || option == CURLOPT_ERRORBUFFER)) {
       vesko::Update(handle, [&](HandleState& state) {
         if (option == CURLOPT_URL)

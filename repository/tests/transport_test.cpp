@@ -329,5 +329,26 @@ TEST(TransportTrustTest, RerunAfterFailedVerificationOnlyShakesHands) {
   curl_easy_cleanup(handle);
 }
 
+TEST(TransportHandleTest, CookieEngineKeepsItsCookiesAcrossResets) {
+  CURL* handle = curl_easy_init();
+  ASSERT_NE(handle, nullptr);
+  auto cookies = [handle] {
+    curl_slist* list = nullptr;
+    curl_easy_getinfo(handle, CURLINFO_COOKIELIST, &list);
+    size_t count = 0;
+    for (curl_slist* item = list; item != nullptr; item = item->next) ++count;
+    curl_slist_free_all(list);
+    return count;
+  };
+  for (int request = 0; request < 3; ++request) {
+    curl_easy_reset(handle);
+    EXPECT_EQ(curl_easy_setopt(handle, CURLOPT_COOKIEFILE, ""), CURLE_OK);
+    if (request == 0)
+      curl_easy_setopt(handle, CURLOPT_COOKIELIST, "Set-Cookie: s=1; domain=127.0.0.1; path=/");
+    EXPECT_EQ(cookies(), 1u) << request;
+  }
+  curl_easy_cleanup(handle);
+}
+
 }  // namespace
 }  // namespace vesko
