@@ -272,9 +272,11 @@ BOOL CDialog::CreateIndirect(const platform::DialogTemplate& dialogTemplate, CWn
 }
 
 void CDialog::EndDialog(INT_PTR result) {
-  result_ = result;
-  ended_ = true;
-  if (!modal_ && m_hWnd) ::ShowWindow(m_hWnd, SW_HIDE);
+  OnUi([&] {  // the modal loop reads the result on the UI thread
+    result_ = result;
+    ended_ = true;
+    if (!modal_ && m_hWnd) ::ShowWindow(m_hWnd, SW_HIDE);
+  });
 }
 
 BOOL CDialog::OnInitDialog() {

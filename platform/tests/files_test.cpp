@@ -78,6 +78,28 @@ TEST(TempPath, RefusesAFolderOthersCanReachOrThatIsALink) {
   std::system(("rm -rf '" + base + "'").c_str());
 }
 
+TEST(TempPath, AFolderTakenByAnotherUserGivesWayToAFreshPrivateOne) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs to hand a folder to another user";
+  std::string base = "/tmp/vesko-temp-test-" + std::to_string(getpid());
+  ASSERT_EQ(0, mkdir(base.c_str(), 0755));
+  std::string taken = base + "/vesko-" + std::to_string(geteuid());
+  ASSERT_EQ(0, mkdir(taken.c_str(), 0777));
+  ASSERT_EQ(0, chown(taken.c_str(), 65534, 65534));
+  unsetenv("XDG_RUNTIME_DIR");
+  setenv("TMPDIR", base.c_str(), 1);
+
+  std::wstring temp = tempPath();
+  ASSERT_FALSE(temp.empty());
+  std::string native = platform::NativePath(temp.c_str());
+  EXPECT_EQ(0u, native.rfind(taken + "-", 0)) << native;
+  struct stat st;
+  ASSERT_EQ(0, lstat(native.c_str(), &st));
+  EXPECT_EQ(geteuid(), st.st_uid);
+  EXPECT_EQ(0700u, st.st_mode & 0777);
+  EXPECT_EQ(temp, tempPath()) << "the same folder for the whole process";
+  std::system(("rm -rf '" + base + "'").c_str());
+}
+
 TEST(ModuleFileName, HostExecutableByDefaultAndOverridable) {
   wchar_t buf[MAX_PATH];
   DWORD n = GetModuleFileNameW(nullptr, buf, MAX_PATH);
@@ -97,6 +119,16 @@ TEST(ModuleFileName, HostExecutableByDefaultAndOverridable) {
   platform::SetHostExecutablePath(L"");
   n = GetModuleFileNameW(nullptr, buf, MAX_PATH);
   EXPECT_EQ(exe, std::wstring(buf, n));
+
+  // Each loaded object has its own instance handle; the shared library names its own file.
+  HINSTANCE library = platform::ModuleInstanceOf(reinterpret_cast<const void*>(&GetTickCount));
+  ASSERT_NE(nullptr, library);
+  EXPECT_NE(platform::ThisModuleInstance(), library);
+  n = GetModuleFileNameW(library, buf, MAX_PATH);
+  EXPECT_NE(std::wstring::npos, std::wstring(buf, n).find(L"libvesko_platform.so"));
+  n = GetModuleFileNameW(platform::ThisModuleInstance(), buf, MAX_PATH);
+  EXPECT_EQ(exe, std::wstring(buf, n));
+  EXPECT_EQ(0u, GetModuleFileNameW(reinterpret_cast<HMODULE>(0x10), buf, MAX_PATH));
 }
 
 TEST_F(FilesTest, DirectoriesAndAttributes) {

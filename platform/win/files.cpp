@@ -68,13 +68,30 @@ bool isOwnPrivateDirectory(const char* dir) {
          st.st_uid == geteuid() && (st.st_mode & 077) == 0;
 }
 
-std::string defaultTempFolder() {
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (isOwnPrivateDirectory(runtime)) return std::string(runtime) + "/vesko-temp";
+// Used when the usual folder is taken by someone else: a fresh private folder for this process.
+std::string g_fallbackTempFolder;
+
+std::string fallbackTempFolder(const std::string& base) {
+  if (g_fallbackTempFolder.empty()) {
+    std::string pattern = base + "/vesko-" + std::to_string(geteuid()) + "-XXXXXX";
+    std::vector<char> buf(pattern.begin(), pattern.end());
+    buf.push_back('\0');
+    if (mkdtemp(buf.data()) != nullptr) g_fallbackTempFolder = buf.data();
+  }
+  return g_fallbackTempFolder;
+}
+
+std::string tempBase() {
   const char* tmp = std::getenv("TMPDIR");
   std::string base = (tmp != nullptr && tmp[0] == '/') ? tmp : "/tmp";
   while (base.size() > 1 && base.back() == '/') base.pop_back();
-  return base + "/vesko-" + std::to_string(geteuid());
+  return base;
+}
+
+std::string defaultTempFolder() {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (isOwnPrivateDirectory(runtime)) return std::string(runtime) + "/vesko-temp";
+  return tempBase() + "/vesko-" + std::to_string(geteuid());
 }
 
 std::wstring hostExecutablePath() {
@@ -216,15 +233,18 @@ std::string NativePath(LPCWSTR path) { return path == nullptr ? std::string() : 
 }  // namespace platform
 
 DWORD GetTempPathW(DWORD bufferLength, LPWSTR buffer) {
-  std::string folder;
-  {
-    std::lock_guard<std::mutex> lock(g_pathsMutex);
-    folder = platform::ToUtf8(g_tempFolder);
-  }
-  if (folder.empty()) folder = defaultTempFolder();
+  std::lock_guard<std::mutex> lock(g_pathsMutex);
+  std::string folder = platform::ToUtf8(g_tempFolder);
+  bool chosen = !folder.empty();
+  if (!chosen) folder = defaultTempFolder();
   if (!ensurePrivateDirectory(folder)) {
-    SetLastError(ERROR_ACCESS_DENIED);
-    return 0;
+    // A folder the host chose is refused outright; the usual one, when someone else holds
+    // it, gives way to a fresh private folder.
+    folder = chosen ? std::string() : fallbackTempFolder(tempBase());
+    if (folder.empty() || !ensurePrivateDirectory(folder)) {
+      SetLastError(ERROR_ACCESS_DENIED);
+      return 0;
+    }
   }
   return copyOut(platform::FromUtf8(folder) + L"/", buffer, bufferLength);
 }

@@ -45,8 +45,10 @@ typedef WIN32_FIND_DATAW* LPWIN32_FIND_DATAW;
 
 // The user's private temporary folder, ending in "/": $XDG_RUNTIME_DIR/vesko-temp when the
 // runtime folder is the user's own, otherwise ${TMPDIR:-/tmp}/vesko-<uid>.  The folder is
-// created with mode 0700 and refused (0 returned) unless it is a real directory owned by the
-// user with no access for group or others.  Returns the length without the NUL; when the
+// created with mode 0700 and used only when it is a real directory owned by the user with no
+// access for group or others; when another user holds that name, a fresh private folder
+// (mkdtemp) serves the process instead.  A folder set by platform::SetTempFolder that fails
+// the checks is refused (0 returned).  Returns the length without the NUL; when the
 // buffer is too small, the size needed including the NUL.
 DWORD GetTempPathW(DWORD bufferLength, LPWSTR buffer);
 
