@@ -16,6 +16,9 @@
 //  * Content download: see ContentDownloadScope.
 //  * Content upload: see UploadContentStream.
 //
+// Besides, the cookie engine that the library switches on before every request is switched on
+// in a way that does not leak (libcurl loses its list of cookie files at curl_easy_reset).
+//
 // The per-handle bookkeeping is thread-safe; the two content scopes belong to the thread that
 // opens them.
 #pragma once
