@@ -60,9 +60,13 @@ void ShowBrowserAgain(DlgEcmFileBrowser* browser) {
 
 bool PostToHideWindow(UINT message, WPARAM wParam, LPARAM lParam) {
   HWND target = postTarget.load();
-  if (target != nullptr && PostMessageW(target, message, wParam, lParam)) return true;
-  FreePayload(message, wParam, lParam);
-  return false;
+  if (target == nullptr) {
+    FreePayload(message, wParam, lParam);
+    return false;
+  }
+  // A post that fails because the window has just gone is dropped through the window
+  // system, whose dropped-message hook frees the payload.
+  return PostMessageW(target, message, wParam, lParam) != FALSE;
 }
 
 CHideWnd* CHideWnd::Instance() {

@@ -207,6 +207,13 @@ TEST_F(HideWndTest, PostsAfterTheWindowIsGoneAreDroppedWithTheirPayload) {
   EXPECT_TRUE(UnfinishedCallsReached().empty());
 }
 
+TEST_F(HideWndTest, APostThatMeetsTheWindowGoingFreesItsPayloadOnce) {
+  // The window goes between a worker reading its handle and posting to it.
+  ::DestroyWindow(CHideWnd::PostTarget());
+  EXPECT_FALSE(PostToHideWindow(WM_LOCATION_MISSING, reinterpret_cast<WPARAM>(new CString(L"key")), 1));
+  EXPECT_TRUE(UnfinishedCallsReached().empty());
+}
+
 TEST_F(HideWndTest, QueuedPayloadsAreFreedWhenTheWindowGoes) {
   ASSERT_TRUE(PostToHideWindow(WM_LOCATION_MISSING, reinterpret_cast<WPARAM>(new CString(L"key")), 1));
   CHideWnd::DestroyInstance();
