@@ -37,9 +37,10 @@ bool hostIsPlain(const std::string& host) {
     });
 }
 
-bool hasBody(const httplib::Request& req) {
-    if (req.has_header("Transfer-Encoding")) return true;
-    return req.has_header("Content-Length") && req.get_header_value("Content-Length") != "0";
+void refuseCredentials(httplib::Response& res) {
+    res.status = 401;
+    res.set_header("WWW-Authenticate", kRealm);
+    res.set_content("permissionDenied: authentication required", "text/plain");
 }
 
 bool equalsIgnoringCase(const std::string& a, const std::string& b) {
@@ -132,29 +133,28 @@ bool AtomService::authenticate(const httplib::Request& req) const {
 
 void AtomService::install(ServerRunner& runner) {
     httplib::Server& service = runner.service();
+    runner.deferFaultsOnRequestsWithBody(true);
+    // A request with a body is refused only once the body has been read (in `withBody`):
+    // answering earlier would leave the body on the connection.
     runner.setPreRouting([this](const httplib::Request& req, httplib::Response& res) {
-        if (authenticate(req)) return httplib::Server::HandlerResponse::Unhandled;
-        res.status = 401;
-        res.set_header("WWW-Authenticate", kRealm);
-        if (hasBody(req)) res.set_header("Connection", "close");
-        res.set_content("permissionDenied: authentication required", "text/plain");
+        if (hasRequestBody(req) || authenticate(req)) return httplib::Server::HandlerResponse::Unhandled;
+        refuseCredentials(res);
         return httplib::Server::HandlerResponse::Handled;
     });
     // A client that waits for "100 Continue" learns about missing credentials before it sends
-    // the body.
+    // the body, and sends none.
     service.set_expect_100_continue_handler([this](const httplib::Request& req, httplib::Response& res) {
         if (authenticate(req)) return 100;
-        res.status = 401;  // httplib answers with res.status, not with the returned code
-        res.set_header("WWW-Authenticate", kRealm);
-        res.set_content("permissionDenied: authentication required", "text/plain");
-        res.set_header("Connection", "close");
+        refuseCredentials(res);  // httplib answers with res.status, not with the returned code
         return 401;
     });
-    auto withoutBody = [this](const httplib::Request& req, httplib::Response& res) {
+    auto withoutBody = [this, &runner](const httplib::Request& req, httplib::Response& res) {
+        if (runner.answerDeferredFault(res)) return;
         std::string none;
         handle(req, res, none);
     };
-    auto withBody = [this](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
+    auto withBody = [this, &runner](const httplib::Request& req, httplib::Response& res,
+                                    const httplib::ContentReader& reader) {
         std::string body;
         if (req.has_header("Content-Length")) {
             try {
@@ -166,6 +166,7 @@ void AtomService::install(ServerRunner& runner) {
             body.append(data, length);
             return true;
         });
+        if (runner.answerDeferredFault(res)) return;
         handle(req, res, body);
     };
     service.Get(".*", withoutBody);
@@ -176,6 +177,10 @@ void AtomService::install(ServerRunner& runner) {
 }
 
 void AtomService::handle(const httplib::Request& req, httplib::Response& res, std::string& body) {
+    if (!authenticate(req)) {
+        refuseCredentials(res);
+        return;
+    }
     if (options_.verbose) {
         std::ostringstream trace;
         trace << req.method << " " << req.target << "\n";

@@ -3,12 +3,14 @@
 #include <arpa/inet.h>
 #include <dirent.h>
 #include <netinet/in.h>
+#include <regex.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <iostream>
+#include <stdexcept>
 
 #include "tools/cmis-server/support/base64.h"
 
@@ -16,6 +18,7 @@ namespace vtools {
 namespace {
 
 thread_local bool droppedOnThisThread = false;
+thread_local std::optional<Fault> deferredFault;
 
 std::string textOfAddress(const sockaddr_storage& address, int& port) {
     char text[INET6_ADDRSTRLEN] = {};
@@ -134,6 +137,27 @@ void RequestLog::clear() {
     lines_.clear();
 }
 
+// --- Pattern ----------------------------------------------------------------------------
+
+Pattern::Pattern(const std::string& expression) {
+    auto* compiled = new regex_t;
+    int error = ::regcomp(compiled, expression.c_str(), REG_EXTENDED | REG_NOSUB);
+    if (error != 0) {
+        char message[256];
+        ::regerror(error, compiled, message, sizeof message);
+        delete compiled;
+        throw std::invalid_argument(message);
+    }
+    compiled_ = std::shared_ptr<void>(compiled, [](void* p) {
+        ::regfree(static_cast<regex_t*>(p));
+        delete static_cast<regex_t*>(p);
+    });
+}
+
+bool Pattern::foundIn(const std::string& text) const {
+    return ::regexec(static_cast<const regex_t*>(compiled_.get()), text.c_str(), 0, nullptr, 0) == 0;
+}
+
 // --- FaultSet ---------------------------------------------------------------------------
 
 void FaultSet::add(Fault fault) {
@@ -150,7 +174,7 @@ std::optional<Fault> FaultSet::take(const std::string& method, const std::string
     std::lock_guard<std::mutex> lock(mutex_);
     for (auto it = faults_.begin(); it != faults_.end(); ++it) {
         if (!it->method.empty() && it->method != method) continue;
-        if (!std::regex_search(target, it->pattern)) continue;
+        if (it->pattern && !it->pattern->foundIn(target)) continue;
         Fault taken = *it;
         if (it->remaining > 0 && --it->remaining == 0) faults_.erase(it);
         return taken;
@@ -159,6 +183,11 @@ std::optional<Fault> FaultSet::take(const std::string& method, const std::string
 }
 
 // --- credentials ------------------------------------------------------------------------
+
+bool hasRequestBody(const httplib::Request& request) {
+    if (request.has_header("Transfer-Encoding")) return true;
+    return request.has_header("Content-Length") && request.get_header_value("Content-Length") != "0";
+}
 
 std::optional<std::pair<std::string, std::string>> basicCredentialsOf(const httplib::Request& request) {
     if (!request.has_header("Authorization")) return std::nullopt;
@@ -240,20 +269,23 @@ void ServerRunner::sleepFor(std::chrono::milliseconds ms) {
 
 void ServerRunner::installHooks() {
     service_->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+        droppedOnThisThread = false;
+        deferredFault.reset();
         if (auto fault = faults_.take(req.method, req.target)) {
             switch (fault->action) {
                 case Fault::Action::Status:
+                    if (deferBodyFaults_ && hasRequestBody(req)) {
+                        deferredFault = std::move(fault);
+                        break;
+                    }
                     res.status = fault->status;
                     res.set_content(fault->body, "text/plain");
-                    // The body of the request may be unread: the connection is not reused.
-                    res.set_header("Connection", "close");
                     return httplib::Server::HandlerResponse::Handled;
                 case Fault::Action::Drop:
                     droppedOnThisThread = true;
                     log_.add(req.method, req.target, basicUserOf(req), 0);
                     dropConnection(req);
                     res.status = 500;
-                    res.set_header("Connection", "close");
                     return httplib::Server::HandlerResponse::Handled;
                 case Fault::Action::Stall:
                     sleepFor(std::chrono::milliseconds(fault->milliseconds));
@@ -263,13 +295,19 @@ void ServerRunner::installHooks() {
         if (preRouting_) return preRouting_(req, res);
         return httplib::Server::HandlerResponse::Unhandled;
     });
-    service_->set_logger([this](const httplib::Request& req, const httplib::Response& res) {
-        if (droppedOnThisThread) {
-            droppedOnThisThread = false;
-            return;
-        }
+    // Logged just before the answer is written, so the log follows the order of the answers.
+    service_->set_post_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+        if (droppedOnThisThread) return;
         log_.add(req.method, req.target, basicUserOf(req), res.status);
     });
+}
+
+bool ServerRunner::answerDeferredFault(httplib::Response& res) {
+    if (!deferredFault) return false;
+    res.status = deferredFault->status;
+    res.set_content(deferredFault->body, "text/plain");
+    deferredFault.reset();
+    return true;
 }
 
 void ServerRunner::addControlRoutes() {
@@ -283,10 +321,9 @@ void ServerRunner::addControlRoutes() {
     control_.Post("/faults", [this](const httplib::Request& req, httplib::Response& res) {
         Fault fault;
         fault.method = req.get_param_value("method");
-        fault.patternText = req.get_param_value("pattern");
         try {
-            fault.pattern = std::regex(fault.patternText, std::regex::ECMAScript);
-        } catch (const std::regex_error& e) {
+            fault.pattern.emplace(req.get_param_value("pattern"));
+        } catch (const std::invalid_argument& e) {
             res.status = 400;
             res.set_content(std::string("bad pattern: ") + e.what(), "text/plain");
             return;

@@ -15,7 +15,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -43,11 +42,21 @@ private:
     std::function<std::string(const std::string&)> targetFilter_;
 };
 
+// A POSIX extended regular expression, searched for in a text.
+class Pattern {
+public:
+    // Throws std::invalid_argument with the compiler's message when the expression is bad.
+    explicit Pattern(const std::string& expression);
+    bool foundIn(const std::string& text) const;
+
+private:
+    std::shared_ptr<void> compiled_;
+};
+
 struct Fault {
     enum class Action { Status, Drop, Stall };
     std::string method;  // empty: any
-    std::regex pattern;  // searched in the request target
-    std::string patternText;
+    std::optional<Pattern> pattern;  // searched in the request target
     Action action = Action::Status;
     int status = 500;
     std::string body;
@@ -67,6 +76,9 @@ private:
     std::vector<Fault> faults_;
 };
 
+// True when the request announces a body (Content-Length above 0, or chunked).
+bool hasRequestBody(const httplib::Request& request);
+
 // The Basic-authentication user name of a request, as sent; empty when there is none.
 std::string basicUserOf(const httplib::Request& request);
 // User name and password of a Basic Authorization header; nullopt when absent or malformed.
@@ -85,6 +97,14 @@ public:
 
     // Handling before the service's routes, run after the faults: authentication, say.
     void setPreRouting(httplib::Server::HandlerWithResponse preRouting) { preRouting_ = std::move(preRouting); }
+
+    // httplib runs the pre-routing step before it reads a request's body, and leaves an unread
+    // body on the connection when that step answers. A server whose handlers read bodies turns
+    // this on: a status fault for a request that carries a body is then kept until the handler
+    // has read the body and calls answerDeferredFault.
+    void deferFaultsOnRequestsWithBody(bool defer) { deferBodyFaults_ = defer; }
+    // True when a fault was kept for the current request; `res` then holds its answer.
+    bool answerDeferredFault(httplib::Response& res);
 
     // Binds the service to host:port (port 0: a free one) and the control channel to
     // 127.0.0.1, prints "<serviceUrl(port)>" and "control http://127.0.0.1:<port>" on standard
@@ -106,6 +126,7 @@ private:
     RequestLog log_;
     FaultSet faults_;
     httplib::Server::HandlerWithResponse preRouting_;
+    bool deferBodyFaults_ = false;
 
     std::string bindHost_;
     int port_ = 0;

@@ -1,7 +1,6 @@
 // cmis-server against Debian's cmis-client, a CMIS client that owes nothing to this project.
 #include <gtest/gtest.h>
 
-#include <regex>
 
 #include "tests/fixtures/child_process.h"
 #include "tests/fixtures/cmis_server.h"
@@ -34,9 +33,11 @@ protected:
 
     // The value printed under a property's heading: "Name( cmis:id ): \n\tvalue".
     static std::string printed(const std::string& output, const std::string& propertyId) {
-        std::smatch m;
-        std::regex re("\\( " + std::regex_replace(propertyId, std::regex(":"), ":") + " \\): \\n\\t([^\\n]*)");
-        return std::regex_search(output, m, re) ? m[1].str() : std::string("<missing>");
+        const std::string heading = "( " + propertyId + " ): \n\t";
+        size_t at = output.find(heading);
+        if (at == std::string::npos) return "<missing>";
+        at += heading.size();
+        return output.substr(at, output.find('\n', at) - at);
     }
 
     CmisServer server_;

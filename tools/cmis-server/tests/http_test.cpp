@@ -4,7 +4,6 @@
 #include <httplib.h>
 
 #include <chrono>
-#include <regex>
 #include <thread>
 
 #include "tests/fixtures/child_process.h"
@@ -59,6 +58,25 @@ TEST_F(HttpAgainstServer, AsksForBasicCredentialsAndRefusesWrongOnes) {
     auto service = client().Get(CmisServer::kDefaultBindingPath);
     EXPECT_EQ(service->status, 200);
     EXPECT_EQ(service->get_header_value("Content-Type"), "application/atomsvc+xml");
+}
+
+TEST_F(HttpAgainstServer, RefusedRequestsWithABodyLeaveTheConnectionUsable) {
+    const std::string folder =
+        "<atom:entry xmlns:atom=\"http://www.w3.org/2005/Atom\" xmlns:cmis=\"http://docs.oasis-open.org/ns/cmis/core/200908/\">"
+        "<cmis:properties><cmis:propertyId propertyDefinitionId=\"cmis:objectTypeId\"><cmis:value>cmis:folder</cmis:value>"
+        "</cmis:propertyId><cmis:propertyString propertyDefinitionId=\"cmis:name\"><cmis:value>F</cmis:value>"
+        "</cmis:propertyString></cmis:properties></atom:entry>";
+    auto c = client(false);
+    c.set_keep_alive(true);
+    EXPECT_EQ(c.Post(path("children?id=root"), folder, "application/atom+xml;type=entry")->status, 401);
+    c.set_basic_auth(CmisServer::kAlice, CmisServer::kAlicePassword);
+    server_.failOnce("POST", "/children", 503);
+    EXPECT_EQ(c.Post(path("children?id=root"), folder, "application/atom+xml;type=entry")->status, 503);
+    EXPECT_EQ(c.Post(path("children?id=root"), folder, "application/atom+xml;type=entry")->status, 201);
+    EXPECT_EQ(c.Get(path("path?path=%2FF"))->status, 200);
+    std::vector<int> statuses;
+    for (const auto& r : server_.log()) statuses.push_back(r.status);
+    EXPECT_EQ(statuses, (std::vector<int>{401, 503, 201, 200}));
 }
 
 TEST_F(HttpAgainstServer, LogsEveryRequestWithUserAndStatusButNoPassword) {

@@ -11,6 +11,11 @@
 #include "tests/fixtures/temp_dir.h"
 #include "tools/cmis-server/support/base64.h"
 
+// libcmis 0.5 leaves the libcurl header lists of some of its requests allocated; that is the
+// library's leak, not the server's, and the frames above libcurl cannot be unwound to tell it
+// apart more narrowly.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libcurl-gnutls.so\n"; }
+
 namespace {
 
 using vtest::CmisServer;
