@@ -68,6 +68,7 @@ struct Window final : WindowTarget {
   int paints = 0;
   bool redraw = true;
   std::vector<CtlColorRecord> ctlColors;
+  std::vector<RECT> paintedRects;
   HICON smallIcon = nullptr, bigIcon = nullptr;
   CFont* font = nullptr;
   std::unique_ptr<CMenu> systemMenu;

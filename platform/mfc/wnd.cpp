@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <mutex>
+#include <set>
 #include <unordered_map>
 
 #include "platform/mfc/images.h"
@@ -198,15 +199,24 @@ void PaintWindow(HWND window) {
     for (HWND c : children) {
       Window* cw = Find(c);
       if (!cw || !cw->visible()) continue;
-      UINT kind = cw->kind == WindowKind::Static ? CTLCOLOR_STATIC
-                  : cw->kind == WindowKind::Edit ? CTLCOLOR_EDIT
-                  : cw->kind == WindowKind::Button ? CTLCOLOR_BTN
-                                                   : CTLCOLOR_STATIC;
-      RequestCtlColor(window, c, kind);
+      // Controls ask their parent for colours as they paint, each with its own kind.
+      UINT type = cw->style & BS_TYPEMASK;
+      bool pushButton = type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON || type == BS_OWNERDRAW;
+      int kind = -1;
+      if (cw->kind == WindowKind::Static || cw->kind == WindowKind::Link) kind = CTLCOLOR_STATIC;
+      if (cw->kind == WindowKind::Button) kind = pushButton ? CTLCOLOR_BTN : CTLCOLOR_STATIC;
+      if (cw->kind == WindowKind::Edit || cw->kind == WindowKind::ComboBox)
+        kind = (!cw->enabled() || (cw->style & ES_READONLY)) && cw->kind == WindowKind::Edit ? CTLCOLOR_STATIC
+                                                                                            : CTLCOLOR_EDIT;
+      if (kind >= 0) RequestCtlColor(window, c, static_cast<UINT>(kind));
       PaintWindow(c);
     }
     if ((w = Find(window)) && w->kind == WindowKind::Dialog) RequestCtlColor(window, window, CTLCOLOR_DLG);
   });
+}
+
+std::vector<RECT> PaintedRects(HWND window) {
+  return WithWindow(window, [](Window& w) { return w.paintedRects; });
 }
 
 std::vector<HWND> AllWindows() {
@@ -261,9 +271,33 @@ bool CBrush::ColorOf(HBRUSH brush, COLORREF* color) {
   return true;
 }
 
+namespace {
+std::mutex g_dcMutex;
+std::set<const CDC*>& liveDcs() {
+  static auto* s = new std::set<const CDC*>;
+  return *s;
+}
+}  // namespace
+
+CDC::CDC() {
+  std::lock_guard<std::mutex> lock(g_dcMutex);
+  liveDcs().insert(this);
+}
+
+CDC::~CDC() {
+  std::lock_guard<std::mutex> lock(g_dcMutex);
+  liveDcs().erase(this);
+}
+
 CDC* CDC::FromHandle(HDC dc) {
-  // Colour handlers get the CDC whose address travels as the message's wParam.
-  return reinterpret_cast<CDC*>(dc);
+  {
+    std::lock_guard<std::mutex> lock(g_dcMutex);
+    auto* asObject = reinterpret_cast<const CDC*>(dc);
+    if (liveDcs().count(asObject)) return const_cast<CDC*>(asObject);
+  }
+  thread_local CDC temporary;
+  temporary.m_hDC = dc;
+  return &temporary;
 }
 
 COLORREF CDC::SetTextColor(COLORREF color) {
@@ -298,7 +332,13 @@ CGdiObject* CDC::SelectObject(CGdiObject* object) { return object; }
 CGdiObject* CDC::SelectStockObject(int) { return nullptr; }
 
 CClientDC::CClientDC(CWnd* wnd) : hwnd_(wnd ? wnd->m_hWnd : nullptr) { m_hDC = ::GetDC(hwnd_); }
-CClientDC::~CClientDC() { ::ReleaseDC(hwnd_, m_hDC); }
+
+CClientDC::~CClientDC() {
+  const std::vector<RECT>& drawn = DrawnRects();
+  if (!drawn.empty())
+    WithWindowDo(hwnd_, [&](Window& w) { w.paintedRects.insert(w.paintedRects.end(), drawn.begin(), drawn.end()); });
+  ::ReleaseDC(hwnd_, m_hDC);
+}
 
 // ---- runtime classes and message maps --------------------------------------------------------
 

@@ -190,12 +190,14 @@ class CWnd;
 // A device context records what is asked of it (colours, frames); nothing is drawn.
 class CDC {
  public:
-  CDC() = default;
-  virtual ~CDC() = default;
+  CDC();
+  virtual ~CDC();
+  CDC(const CDC&) = delete;
+  CDC& operator=(const CDC&) = delete;
   HDC m_hDC = nullptr;
   HDC GetSafeHdc() const { return m_hDC; }
   // Colour messages carry the address of their CDC as wParam (see platform::RequestCtlColor);
-  // this gives it back.
+  // this gives that object back.  Any other handle gets a context of the calling thread.
   static CDC* FromHandle(HDC dc);
   int GetDeviceCaps(int index) const { return ::GetDeviceCaps(m_hDC ? m_hDC : ::GetDC(nullptr), index); }
   COLORREF SetTextColor(COLORREF color);
@@ -567,6 +569,8 @@ CtlColorRecord RequestCtlColor(HWND window, HWND control, UINT kind);
 std::vector<CtlColorRecord> CtlColorRecords(HWND window);
 // Delivers WM_PAINT to a window and its visible children (painting is recorded, not drawn).
 void PaintWindow(HWND window);
+// The rectangles drawn through the window's CPaintDC, CClientDC or CWindowDC, in order.
+std::vector<RECT> PaintedRects(HWND window);
 // Dialog units of a template to pixels at the host's DPI (see platform/mfc/dialog.h).
 CRect DialogUnitsToPixels(int x, int y, int cx, int cy);
 // The HWND of every window, top-level and child, in creation order.

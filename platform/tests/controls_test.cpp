@@ -233,7 +233,38 @@ TEST_F(Controls, LinksOpenTheirAddressAndImagesKnowTheirSize) {
   EXPECT_EQ(before, platform::LiveBitmapCount());
 }
 
+// Paints a frame around its first child, as the properties dialog frames its grid.
+class Framed : public CWnd {
+ public:
+  void OnPaint() {
+    CPaintDC dc(this);
+    CRect r;
+    GetDlgItem(42)->GetWindowRect(&r);
+    ScreenToClient(&r);
+    r.InflateRect(1, 1);
+    CBrush black(RGB(0, 0, 0));
+    dc.FrameRect(&r, &black);
+  }
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(Framed, CWnd)
+  ON_WM_PAINT()
+END_MESSAGE_MAP()
+
 TEST_F(Controls, PaintAndColourRequestsAreRecorded) {
+  Framed framed;
+  ASSERT_TRUE(framed.CreateEx(0, L"Frame", L"", WS_CHILD | WS_VISIBLE, CRect(5, 5, 200, 100), &parent, 7));
+  CStatic inner;
+  ASSERT_TRUE(inner.Create(L"Grid", WS_CHILD | WS_VISIBLE, CRect(10, 10, 60, 40), &framed, 42));
+  framed.UpdateWindow();
+  EXPECT_EQ(1, framed.PaintCount());
+  ASSERT_EQ(1u, platform::PaintedRects(framed.m_hWnd).size());
+  EXPECT_EQ(CRect(9, 9, 61, 41), CRect(platform::PaintedRects(framed.m_hWnd)[0]));
+  CDC* foreign = CDC::FromHandle(GetDC(nullptr));  // a handle, not a CDC of ours
+  EXPECT_EQ(GetDC(nullptr), foreign->GetSafeHdc());
+  EXPECT_EQ(96, foreign->GetDeviceCaps(LOGPIXELSX));
+
   CStatic label;
   ASSERT_TRUE(label.Create(L"Path", WS_CHILD | WS_VISIBLE, CRect(0, 0, 50, 12), &parent, 42));
   parent.Invalidate();
