@@ -153,6 +153,24 @@ HostHandle Console::DocumentArgument(const std::vector<std::string>& args, std::
   return docs[static_cast<std::size_t>(*n - 1)];
 }
 
+std::string Console::EchoText(const std::string& line) const {
+  std::vector<std::string> words = SplitCommandLine(line);
+  if (words.empty()) return line;
+  if (words[0] == "login" && words.size() >= 3) {
+    std::string shown = "login " + words[1];
+    for (std::size_t i = 2; i < words.size(); ++i) shown += " ***";
+    return shown;
+  }
+  if (words[0] == "type" && words.size() >= 2) {
+    std::optional<int> id = Number(words[1]);
+    auto top = dialogs_.TopDialog();
+    if (id && top)
+      for (const vhost::ControlView& c : top->controls)
+        if (c.id == *id && c.password) return "type " + words[1] + " ***";
+  }
+  return line;
+}
+
 bool Console::Execute(const std::string& line) {
   std::vector<std::string> words = SplitCommandLine(line);
   if (words.empty() || words[0][0] == '#') return true;

@@ -21,6 +21,9 @@ class Console {
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
 
+  // A command line as it may be shown: passwords and tokens it carries are masked.
+  std::string EchoText(const std::string& line) const;
+
   // Runs one command line. False when it failed (a script then ends with a failure).
   bool Execute(const std::string& line);
   bool quitRequested() const { return quit_; }

@@ -92,7 +92,7 @@ class CommandFeeder {
     while (!stopping_ && std::getline(in_, line)) {
       if (!line.empty() && line.back() == '\r') line.pop_back();
       RunOnUi([this, line] {
-        if (echo_) std::cout << "> " << line << "\n";
+        if (echo_) std::cout << "> " << console_.EchoText(line) << "\n";
         bool ok = console_.Execute(line);
         if (!ok && !interactive_) scriptFailed_ = true;
       });

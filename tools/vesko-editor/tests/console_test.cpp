@@ -47,6 +47,9 @@ TEST(ConsoleEditor, RunsAScriptAgainstAPlugin) {
   EXPECT_EQ(run.exitStatus, 0) << run.standardOutput;
   EXPECT_NE(run.standardOutput.find("steps: main handshake register export import init, init 1"), std::string::npos);
   EXPECT_NE(run.standardOutput.find("unloaded; no problems"), std::string::npos) << run.standardOutput;
+  // The account's password and token are never shown.
+  EXPECT_NE(run.standardOutput.find("> login someone@example.com *** ***"), std::string::npos) << run.standardOutput;
+  EXPECT_EQ(run.standardOutput.find("secret"), std::string::npos) << run.standardOutput;
 }
 
 TEST(ConsoleEditor, AFailedExpectationOrUnknownCommandFailsTheScript) {
