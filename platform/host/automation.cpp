@@ -387,6 +387,13 @@ bool Automation::CancelProgress() {
   return true;
 }
 
+// ---- the screen ----
+
+void Automation::SetDpi(int dpi) {
+  host_.mutableOptions().dpi = dpi;
+  platform::SetScreenDpi(dpi);
+}
+
 // ---- waiting ----
 
 bool Automation::WaitFor(const std::function<bool()>& condition, int timeoutMs) {

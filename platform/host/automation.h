@@ -103,6 +103,10 @@ class Automation {
   void AnswerNextMessageBox(int button) { host_.QueueMessageBoxAnswer(button); }
   std::vector<MessageBoxRecord> MessageBoxes() const { return host_.messageBoxes(); }
 
+  // ---- the screen ----
+  // The main window's pixels per logical inch, as device contexts report them from now on.
+  void SetDpi(int dpi);
+
   // ---- waiting ----
   // Handles the editor's messages until the condition holds or the time is up.
   bool WaitFor(const std::function<bool()>& condition, int timeoutMs);

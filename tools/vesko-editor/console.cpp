@@ -542,6 +542,13 @@ void Console::Define() {
       {"stop", "", "ask running work to stop (the editor's cancel request)",
        [&a](auto&) { a.RequestCancel(); return true; }},
       {"rebuild", "", "the editor rebuilds its ribbon elements", [&a](auto&) { a.RebuildUi(); return true; }},
+      {"dpi", "N", "the screen's pixels per inch from now on (96 is 100%)",
+       [this, &a](auto& args) {
+         std::optional<int> dpi = args.size() == 1 ? Number(args[0]) : std::nullopt;
+         if (!dpi || *dpi < 24 || *dpi > 960) return Fail("dpi N (24 to 960)");
+         a.SetDpi(*dpi);
+         return true;
+       }},
       {"wait", "MS", "let the editor work for a while",
        [this, &a](auto& args) {
          std::optional<int> ms = args.size() == 1 ? Number(args[0]) : std::nullopt;
