@@ -125,6 +125,7 @@ Repository* AtomService::repository(const std::string& id) {
 }
 
 bool AtomService::authenticate(const httplib::Request& req) const {
+    if (options_.authenticate) return options_.authenticate(req);
     auto credentials = basicCredentialsOf(req);
     if (!credentials) return false;
     auto user = options_.users.find(credentials->first);

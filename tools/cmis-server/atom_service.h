@@ -14,6 +14,7 @@
 //   B/{repo}/type?id=, /types, /typechildren?id=, /typedesc?id=
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -29,6 +30,9 @@ struct AtomServiceOptions {
     std::string bindingPath;                    // starts with "/", no trailing "/"
     std::string scheme = "http";
     bool verbose = false;                       // request lines and bodies on standard error
+    // When set, decides in place of the Basic check against `users` whether a request may
+    // pass (a server with credentials of its own: tokens, say).
+    std::function<bool(const httplib::Request&)> authenticate;
 };
 
 class AtomService {

@@ -336,3 +336,22 @@ TEST_F(LibcmisAgainstServer, EveryRepositoryHasItsOwnContent) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(LibcmisNames, PathsWithSpacesSignsAndNonAsciiLetters) {
+    vtest::CmisServer server;
+    const std::string path = "/Verträge 2026/Ärger +100% & mehr.pdf";
+    server.addDocument(path, "%PDF-1.4 names");
+    auto session = aliceSession(server);
+    auto document = documentAt(*session, path);
+    EXPECT_EQ(document->getName(), "Ärger +100% & mehr.pdf");
+    EXPECT_EQ(document->getPaths(), (std::vector<std::string>{path}));
+    EXPECT_EQ(readAll(document->getContentStream()), "%PDF-1.4 names");
+    auto folder = boost::dynamic_pointer_cast<libcmis::Folder>(session->getObjectByPath("/Verträge 2026"));
+    ASSERT_TRUE(folder);
+    ASSERT_EQ(folder->getChildren().size(), 1u);
+    EXPECT_EQ(folder->getChildren()[0]->getName(), "Ärger +100% & mehr.pdf");
+}
+
+}  // namespace
