@@ -6,32 +6,30 @@
 namespace vesko {
 namespace {
 
-// Never destroyed: the application object's destructor may still get here at exit.
-std::mutex& CallsMutex() {
-  static auto* mutex = new std::mutex;
-  return *mutex;
-}
+struct CallLog {
+  std::mutex mutex;
+  std::vector<std::string> calls;
+};
 
-std::vector<std::string>& Calls() {
-  static auto* calls = new std::vector<std::string>;
-  return *calls;
-}
+// Made before and destroyed after every ordinary global of the module: the application
+// object's destructor may still record a call at unload.
+__attribute__((init_priority(101))) CallLog callLog;
 
 }  // namespace
 
 void NoteUnfinishedCall(const char* name) {
-  std::lock_guard<std::mutex> lock(CallsMutex());
-  Calls().emplace_back(name);
+  std::lock_guard<std::mutex> lock(callLog.mutex);
+  callLog.calls.emplace_back(name);
 }
 
 std::vector<std::string> UnfinishedCallsReached() {
-  std::lock_guard<std::mutex> lock(CallsMutex());
-  return Calls();
+  std::lock_guard<std::mutex> lock(callLog.mutex);
+  return callLog.calls;
 }
 
 bool WasUnfinishedCallReached(const std::string& name) {
-  std::lock_guard<std::mutex> lock(CallsMutex());
-  return std::find(Calls().begin(), Calls().end(), name) != Calls().end();
+  std::lock_guard<std::mutex> lock(callLog.mutex);
+  return std::find(callLog.calls.begin(), callLog.calls.end(), name) != callLog.calls.end();
 }
 
 }  // namespace vesko
