@@ -16,7 +16,9 @@ class CString {
  public:
   CString() = default;
   CString(LPCWSTR text) : s_(text ? text : L"") {}  // NOLINT: implicit, as in the library
-  CString(LPCWSTR text, int length) : s_(text ? std::wstring(text, length) : std::wstring()) {}
+  // A negative length takes the text up to its NUL.
+  CString(LPCWSTR text, int length)
+      : s_(text == nullptr ? std::wstring() : length < 0 ? std::wstring(text) : std::wstring(text, static_cast<size_t>(length))) {}
   CString(const std::wstring& text) : s_(text) {}  // NOLINT
   CString(std::wstring&& text) : s_(std::move(text)) {}  // NOLINT
   CString(wchar_t ch, int repeat = 1) : s_(repeat > 0 ? repeat : 0, ch) {}
