@@ -78,18 +78,6 @@ std::string ArchiveAccounts::userOfCredentials(const std::string& name, const st
     return {};
 }
 
-std::map<std::string, std::string> ArchiveAccounts::basicCredentials() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    std::map<std::string, std::string> credentials = passwords_;
-    for (const auto& organisation : organisations_) {
-        for (const auto& [email, orgUserName] : organisation.members) {
-            const auto found = passwords_.find(email);
-            if (!orgUserName.empty() && found != passwords_.end()) credentials[orgUserName] = found->second;
-        }
-    }
-    return credentials;
-}
-
 std::string ArchiveAccounts::issueToken(const std::string& email) {
     const std::string user = NormalizeEmail(email);
     std::lock_guard<std::mutex> lock(mutex_);

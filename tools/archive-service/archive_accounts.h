@@ -38,8 +38,6 @@ public:
     // The user (e-mail) behind a Basic user name: her e-mail address, or her user name inside
     // one of her organisations, with her password. Empty when the credentials are wrong.
     std::string userOfCredentials(const std::string& name, const std::string& password) const;
-    // Every name a user may give with her password (e-mail and organisation user names).
-    std::map<std::string, std::string> basicCredentials() const;
 
     // The user's access token; the same one for every request of one run.
     std::string issueToken(const std::string& email);

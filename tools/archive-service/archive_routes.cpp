@@ -3,7 +3,6 @@
 #include <httplib.h>
 
 #include <cstdio>
-#include <regex>
 #include <sstream>
 
 #include "tools/archive-service/archive_accounts.h"
@@ -12,10 +11,22 @@ namespace archive {
 namespace {
 
 const char kJsonType[] = "application/json;charset=UTF-8";
-const std::regex kMemberPath(R"((.*)/rest/orgs/([^/]+)/members)");
+bool EndsWith(const std::string& text, const std::string& suffix) {
+    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+// "<prefix>/rest/orgs/<id>/members"
+bool IsMemberPath(const std::string& path) {
+    const std::string members = "/members";
+    if (!EndsWith(path, members)) return false;
+    const std::string organisation = path.substr(0, path.size() - members.size());
+    const size_t slash = organisation.rfind('/');
+    return slash != std::string::npos && slash + 1 < organisation.size() &&
+           EndsWith(organisation.substr(0, slash), "/rest/orgs");
+}
 
 bool IsAccountEndpoint(const std::string& path) {
-    return path == "/rest/users/accessToken" || path == "/api/org" || std::regex_match(path, kMemberPath);
+    return path == "/rest/users/accessToken" || path == "/api/org" || IsMemberPath(path);
 }
 
 std::string Base64Decode(const std::string& text) {
@@ -166,16 +177,8 @@ void RegisterArchiveRoutes(httplib::Server& server, ArchiveAccounts& accounts) {
                });
 }
 
-httplib::Server::HandlerWithResponse ArchivePreRouting(const ArchiveAccounts& accounts) {
-    return [&accounts](const httplib::Request& request, httplib::Response& response) {
-        if (IsAccountEndpoint(request.path) || !AuthenticatedUser(request, accounts).empty())
-            return httplib::Server::HandlerResponse::Unhandled;
-        response.status = 401;
-        response.set_header("WWW-Authenticate", "Basic realm=\"Vesko Archive\"");
-        response.set_header("Connection", "close");
-        response.set_content("<html><body><h1>401 Unauthorized</h1></body></html>\n", "text/html");
-        return httplib::Server::HandlerResponse::Handled;
-    };
+bool MayPass(const httplib::Request& request, const ArchiveAccounts& accounts) {
+    return IsAccountEndpoint(request.path) || !AuthenticatedUser(request, accounts).empty();
 }
 
 }  // namespace archive

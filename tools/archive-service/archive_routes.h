@@ -9,7 +9,7 @@
 //
 // Failures keep the reply shapes: "ret"/"errorCode" other than 0 and "data": null. Everything
 // else the server serves (the archive's CMIS binding) wants a bearer token the service issued
-// or Basic credentials; ArchivePreRouting answers 401 with a Basic challenge otherwise.
+// or Basic credentials (MayPass), and is answered 401 with a Basic challenge otherwise.
 #pragma once
 
 #include <httplib.h>
@@ -23,8 +23,8 @@ class ArchiveAccounts;
 // Register these before any catch-all route.
 void RegisterArchiveRoutes(httplib::Server& server, ArchiveAccounts& accounts);
 
-// Lets the account endpoints through, and everything else only with valid credentials.
-httplib::Server::HandlerWithResponse ArchivePreRouting(const ArchiveAccounts& accounts);
+// The account endpoints take any request; everything else wants valid credentials.
+bool MayPass(const httplib::Request& request, const ArchiveAccounts& accounts);
 
 // The user whose credentials came with the request: a bearer token the service issued, or a
 // Basic user name (her e-mail or an organisation user name) with her password. Empty when

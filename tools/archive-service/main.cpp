@@ -117,13 +117,12 @@ int main(int argc, char** argv) {
     for (const auto& workspace : accounts.workspaces())
         repositories.push_back(std::make_unique<vtools::Repository>(workspace.title(), workspace.title()));
     vtools::AtomServiceOptions cmis;
-    cmis.users = accounts.basicCredentials();
     cmis.bindingPath = kBindingPath;
     cmis.scheme = tls ? "https" : "http";
+    // Bearer tokens and organisation user names count as well as e-mail addresses.
+    cmis.authenticate = [&accounts](const httplib::Request& request) { return archive::MayPass(request, accounts); };
     vtools::AtomService binding(cmis, std::move(repositories));
     binding.install(runner);
-    // In place of the binding's own check: bearer tokens and organisation user names count too.
-    runner.setPreRouting(archive::ArchivePreRouting(accounts));
 
     // Read-out for tests: the token the service has issued (or would issue) to a user.
     runner.control().Get("/token", [&accounts](const httplib::Request& request, httplib::Response& response) {
