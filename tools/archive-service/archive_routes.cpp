@@ -6,11 +6,13 @@
 #include <sstream>
 
 #include "tools/archive-service/archive_accounts.h"
+#include "tools/cmis-server/support/test_harness.h"
 
 namespace archive {
 namespace {
 
 const char kJsonType[] = "application/json;charset=UTF-8";
+
 bool EndsWith(const std::string& text, const std::string& suffix) {
     return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
@@ -27,25 +29,6 @@ bool IsMemberPath(const std::string& path) {
 
 bool IsAccountEndpoint(const std::string& path) {
     return path == "/rest/users/accessToken" || path == "/api/org" || IsMemberPath(path);
-}
-
-std::string Base64Decode(const std::string& text) {
-    static const std::string kAlphabet =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    unsigned int bits = 0;
-    int count = 0;
-    for (char c : text) {
-        const size_t value = kAlphabet.find(c);
-        if (value == std::string::npos) break;  // "=" padding or the end of the value
-        bits = (bits << 6) | static_cast<unsigned int>(value);
-        count += 6;
-        if (count >= 8) {
-            count -= 8;
-            out += static_cast<char>((bits >> count) & 0xFF);
-        }
-    }
-    return out;
 }
 
 std::string Failure(const char* codeKey, int code, const std::string& message) {
@@ -135,16 +118,11 @@ std::string JsonQuote(const std::string& text) {
 
 std::string AuthenticatedUser(const httplib::Request& request, const ArchiveAccounts& accounts) {
     const std::string authorization = request.get_header_value("Authorization");
-    const std::string bearer = "Bearer ", basic = "Basic ";
+    const std::string bearer = "Bearer ";
     if (authorization.compare(0, bearer.size(), bearer) == 0)
         return accounts.userOfToken(authorization.substr(bearer.size())).value_or("");
-    if (authorization.compare(0, basic.size(), basic) == 0) {
-        const std::string credentials = Base64Decode(authorization.substr(basic.size()));
-        const size_t colon = credentials.find(':');
-        if (colon == std::string::npos) return {};
-        return accounts.userOfCredentials(credentials.substr(0, colon), credentials.substr(colon + 1));
-    }
-    return {};
+    const auto credentials = vtools::basicCredentialsOf(request);
+    return credentials ? accounts.userOfCredentials(credentials->first, credentials->second) : std::string();
 }
 
 std::string RedactedTarget(const std::string& target) {
