@@ -297,7 +297,11 @@ void ServerRunner::installHooks() {
     });
     // Logged just before the answer is written, so the log follows the order of the answers.
     service_->set_post_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
-        if (droppedOnThisThread) return;
+        deferredFault.reset();
+        if (droppedOnThisThread) {
+            droppedOnThisThread = false;  // logged with status 0 already
+            return;
+        }
         log_.add(req.method, req.target, basicUserOf(req), res.status);
     });
 }
