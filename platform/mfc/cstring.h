@@ -88,7 +88,7 @@ class CString {
 
   // A string of the calling module's string table (see platform/win/resources.h); FALSE and
   // empty when the id has no text.
-  BOOL LoadString(UINT id) { return LoadString(platform::ThisModuleInstance(), id); }
+  PLATFORM_CALLER_LOCAL BOOL LoadString(UINT id) { return LoadString(platform::ThisModuleInstance(), id); }
   BOOL LoadString(HINSTANCE instance, UINT id);
 
   CString& operator=(LPCWSTR text) {

@@ -38,9 +38,9 @@ class CDialog : public CWnd {
   const CRuntimeClass* GetRuntimeClass() const override { return &classCDialog; }
   DECLARE_MESSAGE_MAP()
 
-  CDialog() : CDialog(0u, nullptr, platform::ThisModuleInstance()) {}
+  PLATFORM_CALLER_LOCAL CDialog() : CDialog(0u, nullptr, platform::ThisModuleInstance()) {}
   // The template is looked up in the resources of the module that constructs the dialog.
-  explicit CDialog(UINT templateId, CWnd* parent = nullptr)
+  PLATFORM_CALLER_LOCAL explicit CDialog(UINT templateId, CWnd* parent = nullptr)
       : CDialog(templateId, parent, platform::ThisModuleInstance()) {}
   CDialog(UINT templateId, CWnd* parent, HINSTANCE module);
   // A dialog from a template given as data (the host's message boxes).
@@ -91,8 +91,8 @@ class CDialogEx : public CDialog {
  public:
   static const CRuntimeClass classCDialogEx;
   const CRuntimeClass* GetRuntimeClass() const override { return &classCDialogEx; }
-  CDialogEx() = default;
-  explicit CDialogEx(UINT templateId, CWnd* parent = nullptr)
+  PLATFORM_CALLER_LOCAL CDialogEx() : CDialog(0u, nullptr, platform::ThisModuleInstance()) {}
+  PLATFORM_CALLER_LOCAL explicit CDialogEx(UINT templateId, CWnd* parent = nullptr)
       : CDialog(templateId, parent, platform::ThisModuleInstance()) {}
   CDialogEx(UINT templateId, CWnd* parent, HINSTANCE module) : CDialog(templateId, parent, module) {}
   void SetBackgroundColor(COLORREF color, BOOL repaint = TRUE) { background_ = color; }

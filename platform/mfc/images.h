@@ -50,7 +50,7 @@ class CBitmap : public CGdiObject {
  public:
   ~CBitmap() override;
   // An image resource of the calling module.
-  BOOL LoadBitmap(UINT id) { return LoadBitmap(platform::ThisModuleInstance(), id); }
+  PLATFORM_CALLER_LOCAL BOOL LoadBitmap(UINT id) { return LoadBitmap(platform::ThisModuleInstance(), id); }
   BOOL LoadBitmap(HINSTANCE module, UINT id);
   BOOL Attach(HBITMAP bitmap);
   HBITMAP Detach();
@@ -62,7 +62,7 @@ class CBitmap : public CGdiObject {
 class CPngImage : public CBitmap {
  public:
   // A PNG resource of the given module (the calling module when null).
-  BOOL Load(UINT id, HINSTANCE module = nullptr) {
+  PLATFORM_CALLER_LOCAL BOOL Load(UINT id, HINSTANCE module = nullptr) {
     return LoadFrom(id, module ? module : platform::ThisModuleInstance());
   }
   BOOL LoadFromBuffer(const unsigned char* data, UINT size);

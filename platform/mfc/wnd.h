@@ -625,8 +625,8 @@ MessageMapEntry ContextMenu(void (T::*fn)(CWnd*, CPoint)) {
 
 // The calling module's own instance handle (the class library keeps no module state: each
 // module's code names itself, see platform::ThisModuleInstance).
-inline HINSTANCE AfxGetInstanceHandle() { return platform::ThisModuleInstance(); }
-inline HINSTANCE AfxGetResourceHandle() { return platform::ThisModuleInstance(); }
+PLATFORM_CALLER_LOCAL inline HINSTANCE AfxGetInstanceHandle() { return platform::ThisModuleInstance(); }
+PLATFORM_CALLER_LOCAL inline HINSTANCE AfxGetResourceHandle() { return platform::ThisModuleInstance(); }
 // Module-state switching has nothing to switch here.
 #define AFX_MANAGE_STATE(state) ((void)0)
 inline void* AfxGetStaticModuleState() { return nullptr; }

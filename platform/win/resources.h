@@ -173,9 +173,12 @@ HINSTANCE ModuleInstanceOf(const void* address);
 }  // namespace platform
 
 // Every loaded object defines its own hidden __dso_handle, so this names the object that
-// the calling code is compiled into.
+// the calling code is compiled into.  Functions that stand for "the calling module" are
+// inline and hidden (PLATFORM_CALLER_LOCAL), so that each object keeps its own copy even
+// when it exports its inline functions.
 extern "C" __attribute__((visibility("hidden"))) void* __dso_handle;
+#define PLATFORM_CALLER_LOCAL __attribute__((visibility("hidden")))
 
 namespace platform {
-inline HINSTANCE ThisModuleInstance() { return ModuleInstanceOf(&__dso_handle); }
+PLATFORM_CALLER_LOCAL inline HINSTANCE ThisModuleInstance() { return ModuleInstanceOf(&__dso_handle); }
 }  // namespace platform
