@@ -301,6 +301,19 @@ TEST_F(LibcmisAgainstServer, ServesLargeDocuments) {
     EXPECT_TRUE(readAll(document->getContentStream()) == big);
 }
 
+TEST_F(LibcmisAgainstServer, TakesLargeDocumentsInsideTheirEntry) {
+    // More than libxml2's default limit for one text node once base64-encoded.
+    std::string large(12u << 20, 'x');
+    for (size_t i = 0; i < large.size(); i += 997) large[i] = static_cast<char>(i % 251);
+    auto session = aliceSession(server_);
+    auto root = session->getRootFolder();
+    auto document = root->createDocument(newObjectProperties(*session, "cmis:document", "large.pdf"),
+                                         streamOf(large), "application/pdf", "large.pdf");
+    ASSERT_TRUE(document);
+    EXPECT_EQ(document->getContentLength(), static_cast<long>(large.size()));
+    EXPECT_TRUE(server_.content("/large.pdf") == large);
+}
+
 TEST_F(LibcmisAgainstServer, AWrongPasswordIsRefusedWithAChallenge) {
     EXPECT_THROW(openSession(server_, CmisServer::kAlice, "not-the-password"), libcmis::Exception);
     auto log = server_.log();
