@@ -86,7 +86,12 @@ void SaveToAlfrescoEntry() { SaveToAlfresco(); }
 
 int ExportSlot() { return AtHostBoundary(1, [] { return PlugInExportHFTs(); }); }
 int ImportSlot() { return AtHostBoundary(1, [] { return PlugInImportHFTs(); }); }
-int InitSlot() { return AtHostBoundary(0, [] { return PlugInInit(); }); }
+int InitSlot() {
+  const int started = AtHostBoundary(0, [] { return PlugInInit(); });
+  // A start that failed half-way keeps the host's events away from what it left behind.
+  if (started != 1) SetModuleRunning(false);
+  return started;
+}
 int UnloadSlot() { return AtHostBoundary(1, [] { return PlugInUnload(); }); }
 
 int RegisterCallbacksSlot(int version, HostWord* record) {

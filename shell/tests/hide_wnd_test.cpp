@@ -79,6 +79,18 @@ TEST_F(HideWndTest, ProgressDialogFollowsTheStatusAndPositionMessages) {
   EXPECT_EQ(host_.progressHistory.size(), 2u);
 }
 
+TEST_F(HideWndTest, AFailingHandlerDoesNotReachTheMessageLoop) {
+  host_.registry().Add(hostfn::ProgressCreate, "ProgressCreate",
+                       reinterpret_cast<HostFunction>(+[](HostWindow, int) -> HostHandle {
+                         throw std::runtime_error("no progress dialog");
+                       }),
+                       vhost::Threads::Any);
+  Post(WM_PROGRESS_TEXT, res::kStrDownloadingFile, 0);
+  EXPECT_EQ(HideWindowInstance->progressDialog(), 0u);
+  Post(WM_SHOW_MESSAGE, res::kStrDownloadFailed, AlfrescoOpen);  // the window still works
+  EXPECT_EQ(Boxes().size(), 1u);
+}
+
 TEST_F(HideWndTest, ClosingTheWindowClosesItsProgressDialog) {
   Post(WM_PROGRESS_TEXT, 0, 0);
   HostHandle open = HideWindowInstance->progressDialog();

@@ -253,6 +253,18 @@ TEST_F(PluginEntryTest, ImportHooksTheLoginTableWhenTheHostHasOne) {
   EXPECT_EQ(theApp.LoginHft, 0u);
 }
 
+TEST_F(PluginEntryTest, AnExceptionDuringInitStaysInsideTheModule) {
+  vhost::Host host(Options());
+  host.registry().Add(hostfn::AppGetMainWindow, "AppGetMainWindow",
+                      reinterpret_cast<HostFunction>(+[]() -> HostWindow { throw std::runtime_error("no window"); }),
+                      vhost::Threads::Any);
+  vtest::LinkedModule module(host);
+  EXPECT_EQ(module.Start(), 0);
+  EXPECT_FALSE(IsModuleRunning());
+  EXPECT_EQ(module.Unload(), 1);
+  EXPECT_EQ(HideWindowInstance, nullptr);
+}
+
 TEST_F(PluginEntryTest, DisplayScaleFollowsTheMainWindowsDpi) {
   vhost::Host host(Options(false, true, 144));
   vtest::LinkedModule module(host);
