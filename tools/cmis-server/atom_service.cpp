@@ -331,6 +331,13 @@ void AtomService::handlePost(Call& call) {
     if (call.resource == "children") {
         std::string folderId = call.param("id").empty() ? Repository::kRootId : call.param("id");
         EntryInput entry = parseEntry(call.body);
+        if (!call.param("sourceFolderId").empty()) {  // a move: the entry names the object
+            auto idIt = entry.properties.find("cmis:objectId");
+            if (idIt == entry.properties.end()) throw CmisError(Kind::InvalidArgument, "No object to move");
+            repo.move(idIt->second, call.param("sourceFolderId"), folderId, call.user);
+            sendEntry(call, idIt->second, 201);
+            return;
+        }
         auto typeIt = entry.properties.find("cmis:objectTypeId");
         std::string typeId = typeIt == entry.properties.end() ? "" : typeIt->second;
         auto nameIt = entry.properties.find("cmis:name");

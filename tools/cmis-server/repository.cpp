@@ -229,6 +229,7 @@ AllowableActions Repository::actionsFor(const CmisObject& object, const std::str
         a["canDeleteTree"] = !root;
         a["canGetFolderParent"] = !root;
         a["canGetObjectParents"] = !root;
+        a["canMoveObject"] = !root;
         return a;
     }
     const VersionSeries* s = seriesOf(object);
@@ -253,6 +254,7 @@ AllowableActions Repository::actionsFor(const CmisObject& object, const std::str
         a["canDeleteContentStream"] = !checkedOut;
         a["canUpdateProperties"] = !checkedOut || owner;
         a["canDeleteObject"] = !checkedOut;
+        a["canMoveObject"] = !checkedOut || owner;
     }
     return a;
 }
@@ -609,6 +611,42 @@ std::string Repository::checkIn(const std::string& objectId, bool major, const s
     std::string id = version.id;
     objects_.emplace(id, std::move(version));
     return id;
+}
+
+void Repository::move(const std::string& objectId, const std::string& sourceFolderId,
+                      const std::string& targetFolderId, const std::string& user) {
+    Lock lock(mutex_);
+    CmisObject& object = get(objectId);
+    if (object.id == kRootId) throw CmisError(Kind::Constraint, "The root folder cannot be moved");
+    if (object.parentId != sourceFolderId) {
+        throw CmisError(Kind::InvalidArgument, "Object " + objectId + " is not in folder " + sourceFolderId);
+    }
+    const CmisObject& target = folder(targetFolderId);
+    requireAction(object, user, "canMoveObject");
+    if (object.isFolder()) {
+        for (const CmisObject* at = &target;; at = &get(at->parentId)) {
+            if (at->id == object.id) throw CmisError(Kind::Constraint, "A folder cannot move below itself");
+            if (at->parentId.empty()) break;
+        }
+    } else if (object.privateWorkingCopy) {
+        throw CmisError(Kind::Constraint, "A working copy moves with its document");
+    }
+    if (targetFolderId == sourceFolderId) return;
+    checkName(target, object.name, "");
+    std::string entry = object.isFolder() ? object.id : object.seriesId;
+    auto& from = get(sourceFolderId).children;
+    from.erase(std::remove(from.begin(), from.end(), entry), from.end());
+    get(targetFolderId).children.push_back(entry);
+    if (object.isFolder()) {
+        object.parentId = targetFolderId;
+        touch(object, user);
+        return;
+    }
+    VersionSeries& s = series(object.seriesId);
+    s.folderId = targetFolderId;
+    for (const auto& id : s.versions) get(id).parentId = targetFolderId;
+    if (!s.workingCopyId.empty()) get(s.workingCopyId).parentId = targetFolderId;
+    touch(object, user);
 }
 
 void Repository::removeSeriesLocked(const std::string& seriesId) {

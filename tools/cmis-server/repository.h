@@ -144,6 +144,9 @@ public:
                         const std::map<std::string, std::string>& properties, Content content,
                         const std::string& mimeType, const std::optional<std::string>& fileName,
                         const std::string& user);
+    // Moves a folder or a document (its whole version series) from one folder to another.
+    void move(const std::string& objectId, const std::string& sourceFolderId, const std::string& targetFolderId,
+              const std::string& user);
     // Deletes a folder (empty, unless `tree`), a whole version series (allVersions) or one
     // version; a working copy is deleted by cancelling its check-out.
     void deleteObject(const std::string& objectId, bool allVersions, bool tree, const std::string& user);

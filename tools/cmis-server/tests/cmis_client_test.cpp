@@ -109,7 +109,7 @@ TEST_F(CmisClientAgainstServer, ChecksOutChecksInAndListsVersions) {
     EXPECT_EQ(vtest::readFile(local.file("q1.pdf")), "%PDF-1.4 second version");
 }
 
-TEST_F(CmisClientAgainstServer, CancelsACheckOutAndUpdatesProperties) {
+TEST_F(CmisClientAgainstServer, CancelsACheckOutUpdatesMovesAndDeletes) {
     run({"checkout", q1Id_});
     std::string pwcId = server_.property("/Reports/q1.pdf", "cmis:versionSeriesCheckedOutId");
     run({"cancel-checkout", pwcId});
@@ -118,6 +118,11 @@ TEST_F(CmisClientAgainstServer, CancelsACheckOutAndUpdatesProperties) {
 
     run({"update-object", "--object-property", "cmis:description=Quarterly figures", q1Id_});
     EXPECT_EQ(server_.property("/Reports/q1.pdf", "cmis:description"), "Quarterly figures");
+
+    std::string archiveId = server_.addFolder("/Archive");
+    run({"move-object", q1Id_, reportsId_, archiveId});
+    EXPECT_EQ(server_.childNames("/Archive"), (std::vector<std::string>{"q1.pdf"}));
+    EXPECT_TRUE(server_.childNames("/Reports").empty());
 
     run({"delete", reportsId_});
     EXPECT_FALSE(server_.exists("/Reports"));

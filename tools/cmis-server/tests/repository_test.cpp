@@ -161,6 +161,24 @@ TEST_F(RepositoryRules, DeletingTheLatestVersionLeavesThePreviousOne) {
     EXPECT_TRUE(repo_.view(doc_, "alice").latestVersion);
 }
 
+TEST_F(RepositoryRules, MovesFoldersAndWholeVersionSeries) {
+    std::string archive = repo_.ensureFolderPath("/Archive", "alice");
+    std::string pwc = repo_.checkOut(doc_, "alice");
+    repo_.move(doc_, folder_, archive, "alice");
+    EXPECT_EQ(repo_.pathOf(doc_), "/Archive/q1.pdf");
+    EXPECT_EQ(repo_.pathOf(pwc), "/Archive/q1.pdf");
+    EXPECT_TRUE(repo_.children(folder_, "alice").empty());
+
+    repo_.move(archive, Repository::kRootId, folder_, "alice");
+    EXPECT_EQ(repo_.pathOf(doc_), "/Reports/Archive/q1.pdf");
+    EXPECT_EQ(errorOf([&] { repo_.move(folder_, Repository::kRootId, archive, "alice"); }), Kind::Constraint)
+        << "not below itself";
+    EXPECT_EQ(errorOf([&] { repo_.move(doc_, folder_, Repository::kRootId, "alice"); }), Kind::InvalidArgument)
+        << "not in that folder";
+    repo_.putDocumentAtPath("/q1.pdf", text("other"), "", "alice");
+    EXPECT_EQ(errorOf([&] { repo_.move(doc_, archive, Repository::kRootId, "alice"); }), Kind::NameConstraintViolation);
+}
+
 TEST(Options, ReadTheCommandLine) {
     auto o = vtools::parseOptions({"--listen", "localhost:8080", "--user", "a:p:w", "--repository", "r1:First",
                                    "--binding-path", "/cmis/atom/", "--log", "l.txt"});
