@@ -6,6 +6,7 @@ namespace vhost {
 namespace {
 
 FunctionRegistry* currentRegistry = nullptr;
+constexpr std::size_t kMaxCalls = 200000;
 
 // What an unknown pair returns. The pair itself was recorded when it was fetched; a call
 // through the trap is a second, louder problem.
@@ -70,6 +71,8 @@ void FunctionRegistry::Record(HostFunctionId id, std::string arguments) {
       name = it->second.name;
       threads = it->second.threads;
     }
+    // A long session keeps the newest calls only.
+    if (calls_.size() >= kMaxCalls) calls_.erase(calls_.begin(), calls_.begin() + kMaxCalls / 2);
     calls_.push_back(CallRecord{id, name, std::move(arguments), ui});
   }
   if (!ui && threads == Threads::UiOnly)

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 
 #include "platform/host/plugin_loader.h"
 #include "platform/host/window_layer.h"
@@ -26,7 +27,7 @@ std::string MakePrivateFolder() {
   std::string pattern = std::string(base && *base ? base : "/tmp") + "/vesko-editor-XXXXXX";
   std::vector<char> buffer(pattern.begin(), pattern.end());
   buffer.push_back('\0');
-  if (!mkdtemp(buffer.data())) return ".";
+  if (!mkdtemp(buffer.data())) throw std::runtime_error("cannot make a configuration folder under " + pattern);
   return buffer.data();
 }
 

@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <cstdlib>
 #include <map>
 #include <mutex>
 
@@ -220,7 +221,8 @@ void PluginModule::Unload() {
   }
   // The module's records and handlers go away with its code.
   if (Host::Exists()) Host::Current().ForgetRegistrations(pluginId_);
-  dlclose(handle_);
+  // Leak reports name the module's functions only while its code is mapped.
+  if (!std::getenv("VESKO_KEEP_MODULES_MAPPED")) dlclose(handle_);
   handle_ = nullptr;
 }
 
