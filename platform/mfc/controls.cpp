@@ -38,7 +38,9 @@ BOOL createControl(CWnd* object, WindowKind kind, const wchar_t* className, LPCW
   });
 }
 
-bool usable(const Window& w) { return w.enabled() && IsWindowVisible(w.hwnd); }
+bool usable(const Window& w) {
+  return w.enabled() && IsWindowVisible(w.hwnd);
+}
 
 void sendCommand(const Window& w, UINT code) {
   if (w.parent)
@@ -48,7 +50,8 @@ void sendCommand(const Window& w, UINT code) {
 LRESULT sendNotify(const Window& w, NMHDR& header) {
   header.hwndFrom = w.hwnd;
   header.idFrom = w.id;
-  return w.parent ? ::SendMessageW(w.parent, WM_NOTIFY, w.id, reinterpret_cast<LPARAM>(&header)) : 0;
+  return w.parent ? ::SendMessageW(w.parent, WM_NOTIFY, w.id, reinterpret_cast<LPARAM>(&header))
+                  : 0;
 }
 
 // Selects exactly one row (or none) and reports every changed row with LVN_ITEMCHANGED.
@@ -135,8 +138,7 @@ bool ControlDefaultProc(Window& w, UINT message, WPARAM wParam, LPARAM lParam, L
         return (*result = 0), true;
       }
       return false;
-    default:
-      return false;
+    default: return false;
   }
 }
 
@@ -150,7 +152,8 @@ BOOL CButton::Create(LPCWSTR text, DWORD style, const RECT& rect, CWnd* parent, 
 }
 
 int CButton::GetCheck() const {
-  return WithWindow(m_hWnd, [](Window& w) { return w.check; }, 0);
+  return WithWindow(
+      m_hWnd, [](Window& w) { return w.check; }, 0);
 }
 
 void CButton::SetCheck(int check) {
@@ -161,25 +164,30 @@ void CButton::SetCheck(int check) {
 }
 
 UINT CButton::GetButtonStyle() const {
-  return WithWindow(m_hWnd, [](Window& w) { return static_cast<UINT>(w.style & BS_TYPEMASK); }, 0u);
+  return WithWindow(
+      m_hWnd, [](Window& w) { return static_cast<UINT>(w.style & BS_TYPEMASK); }, 0u);
 }
 
 void CButton::SetButtonStyle(UINT style, BOOL) {
-  WithWindowDo(m_hWnd, [&](Window& w) { w.style = (w.style & ~BS_TYPEMASK) | (style & BS_TYPEMASK); });
+  WithWindowDo(m_hWnd,
+               [&](Window& w) { w.style = (w.style & ~BS_TYPEMASK) | (style & BS_TYPEMASK); });
 }
 
 HBITMAP CButton::SetBitmap(HBITMAP bitmap) {
-  return WithWindow(m_hWnd, [&](Window& w) { return std::exchange(w.bitmap, bitmap); },
-                    static_cast<HBITMAP>(nullptr));
+  return WithWindow(
+      m_hWnd, [&](Window& w) { return std::exchange(w.bitmap, bitmap); },
+      static_cast<HBITMAP>(nullptr));
 }
 
 HBITMAP CButton::GetBitmap() const {
-  return WithWindow(m_hWnd, [](Window& w) { return w.bitmap; }, static_cast<HBITMAP>(nullptr));
+  return WithWindow(
+      m_hWnd, [](Window& w) { return w.bitmap; }, static_cast<HBITMAP>(nullptr));
 }
 
 HICON CButton::SetIcon(HICON icon) {
-  return WithWindow(m_hWnd, [&](Window& w) { return std::exchange(w.staticIcon, icon); },
-                    static_cast<HICON>(nullptr));
+  return WithWindow(
+      m_hWnd, [&](Window& w) { return std::exchange(w.staticIcon, icon); },
+      static_cast<HICON>(nullptr));
 }
 
 bool CButton::UserClick() {
@@ -212,23 +220,29 @@ BOOL CStatic::Create(LPCWSTR text, DWORD style, const RECT& rect, CWnd* parent, 
 }
 
 HBITMAP CStatic::SetBitmap(HBITMAP bitmap) {
-  return WithWindow(m_hWnd, [&](Window& w) {
-    ++w.invalidations;
-    return std::exchange(w.bitmap, bitmap);
-  }, static_cast<HBITMAP>(nullptr));
+  return WithWindow(
+      m_hWnd,
+      [&](Window& w) {
+        ++w.invalidations;
+        return std::exchange(w.bitmap, bitmap);
+      },
+      static_cast<HBITMAP>(nullptr));
 }
 
 HBITMAP CStatic::GetBitmap() const {
-  return WithWindow(m_hWnd, [](Window& w) { return w.bitmap; }, static_cast<HBITMAP>(nullptr));
+  return WithWindow(
+      m_hWnd, [](Window& w) { return w.bitmap; }, static_cast<HBITMAP>(nullptr));
 }
 
 HICON CStatic::SetIcon(HICON icon) {
-  return WithWindow(m_hWnd, [&](Window& w) { return std::exchange(w.staticIcon, icon); },
-                    static_cast<HICON>(nullptr));
+  return WithWindow(
+      m_hWnd, [&](Window& w) { return std::exchange(w.staticIcon, icon); },
+      static_cast<HICON>(nullptr));
 }
 
 HICON CStatic::GetIcon() const {
-  return WithWindow(m_hWnd, [](Window& w) { return w.staticIcon; }, static_cast<HICON>(nullptr));
+  return WithWindow(
+      m_hWnd, [](Window& w) { return w.staticIcon; }, static_cast<HICON>(nullptr));
 }
 
 bool CStatic::UserClick() {
@@ -251,7 +265,8 @@ void CEdit::SetLimitText(UINT max) {
 }
 
 UINT CEdit::GetLimitText() const {
-  return WithWindow(m_hWnd, [](Window& w) { return static_cast<UINT>(w.textLimit ? w.textLimit : 30000); }, 0u);
+  return WithWindow(
+      m_hWnd, [](Window& w) { return static_cast<UINT>(w.textLimit ? w.textLimit : 30000); }, 0u);
 }
 
 void CEdit::SetSel(int start, int end, BOOL) {
@@ -268,8 +283,8 @@ void CEdit::SetSel(int start, int end, BOOL) {
 }
 
 void CEdit::GetSel(int& start, int& end) const {
-  std::pair<int, int> sel = WithWindow(m_hWnd, [](Window& w) { return std::make_pair(w.selStart, w.selEnd); },
-                                       std::make_pair(0, 0));
+  std::pair<int, int> sel = WithWindow(
+      m_hWnd, [](Window& w) { return std::make_pair(w.selStart, w.selEnd); }, std::make_pair(0, 0));
   start = sel.first, end = sel.second;
 }
 
@@ -280,12 +295,16 @@ DWORD CEdit::GetSel() const {
 }
 
 void CEdit::ReplaceSel(LPCWSTR text, BOOL) {
-  bool changed = WithWindow(m_hWnd, [&](Window& w) {
-    std::wstring t = text ? text : L"";
-    w.text.replace(static_cast<size_t>(w.selStart), static_cast<size_t>(w.selEnd - w.selStart), t);
-    w.selStart = w.selEnd = w.selStart + static_cast<int>(t.size());
-    return true;
-  }, false);
+  bool changed = WithWindow(
+      m_hWnd,
+      [&](Window& w) {
+        std::wstring t = text ? text : L"";
+        w.text.replace(static_cast<size_t>(w.selStart), static_cast<size_t>(w.selEnd - w.selStart),
+                       t);
+        w.selStart = w.selEnd = w.selStart + static_cast<int>(t.size());
+        return true;
+      },
+      false);
   if (changed) NotifyParent(EN_CHANGE);
 }
 
@@ -299,17 +318,21 @@ void CEdit::SetPasswordChar(wchar_t ch) {
 }
 
 wchar_t CEdit::GetPasswordChar() const {
-  return WithWindow(m_hWnd, [](Window& w) { return (w.style & ES_PASSWORD) ? L'\x25CF' : L'\0'; }, L'\0');
+  return WithWindow(
+      m_hWnd, [](Window& w) { return (w.style & ES_PASSWORD) ? L'\x25CF' : L'\0'; }, L'\0');
 }
 
 BOOL CEdit::SetReadOnly(BOOL readOnly) {
-  return WithWindow(m_hWnd, [&](Window& w) {
-    if (readOnly)
-      w.style |= ES_READONLY;
-    else
-      w.style &= ~ES_READONLY;
-    return TRUE;
-  }, FALSE);
+  return WithWindow(
+      m_hWnd,
+      [&](Window& w) {
+        if (readOnly)
+          w.style |= ES_READONLY;
+        else
+          w.style &= ~ES_READONLY;
+        return TRUE;
+      },
+      FALSE);
 }
 
 bool CEdit::UserType(LPCWSTR text) {
@@ -317,7 +340,8 @@ bool CEdit::UserType(LPCWSTR text) {
     Window* w = Find(m_hWnd);
     if (!w || !usable(*w) || (w->style & ES_READONLY)) return false;
     std::wstring t = text ? text : L"";
-    if (w->textLimit > 0 && t.size() > static_cast<size_t>(w->textLimit)) t.resize(static_cast<size_t>(w->textLimit));
+    if (w->textLimit > 0 && t.size() > static_cast<size_t>(w->textLimit))
+      t.resize(static_cast<size_t>(w->textLimit));
     if (w->style & ES_LOWERCASE)
       for (auto& c : t) c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
     if (w->style & ES_UPPERCASE)
@@ -337,42 +361,52 @@ BOOL CComboBox::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
 }
 
 int CComboBox::AddString(LPCWSTR text) {
-  return WithWindow(m_hWnd, [&](Window& w) {
-    std::wstring t = text ? text : L"";
-    size_t at = w.comboItems.size();
-    if (w.style & CBS_SORT) {
-      auto it = std::upper_bound(w.comboItems.begin(), w.comboItems.end(), t,
-                                 [](const std::wstring& a, const platform::detail::ComboItem& b) {
-                                   return CString(a.c_str()).CompareNoCase(b.text.c_str()) < 0;
-                                 });
-      at = static_cast<size_t>(it - w.comboItems.begin());
-    }
-    w.comboItems.insert(w.comboItems.begin() + static_cast<long>(at), {t, 0});
-    if (w.curSel >= static_cast<int>(at)) ++w.curSel;
-    return static_cast<int>(at);
-  }, CB_ERR);
+  return WithWindow(
+      m_hWnd,
+      [&](Window& w) {
+        std::wstring t = text ? text : L"";
+        size_t at = w.comboItems.size();
+        if (w.style & CBS_SORT) {
+          auto it =
+              std::upper_bound(w.comboItems.begin(), w.comboItems.end(), t,
+                               [](const std::wstring& a, const platform::detail::ComboItem& b) {
+                                 return CString(a.c_str()).CompareNoCase(b.text.c_str()) < 0;
+                               });
+          at = static_cast<size_t>(it - w.comboItems.begin());
+        }
+        w.comboItems.insert(w.comboItems.begin() + static_cast<long>(at), {t, 0});
+        if (w.curSel >= static_cast<int>(at)) ++w.curSel;
+        return static_cast<int>(at);
+      },
+      CB_ERR);
 }
 
 int CComboBox::InsertString(int index, LPCWSTR text) {
-  return WithWindow(m_hWnd, [&](Window& w) {
-    if (index > static_cast<int>(w.comboItems.size())) return CB_ERR;
-    size_t at = index < 0 ? w.comboItems.size() : static_cast<size_t>(index);
-    w.comboItems.insert(w.comboItems.begin() + static_cast<long>(at), {text ? text : L"", 0});
-    if (w.curSel >= static_cast<int>(at)) ++w.curSel;
-    return static_cast<int>(at);
-  }, CB_ERR);
+  return WithWindow(
+      m_hWnd,
+      [&](Window& w) {
+        if (index > static_cast<int>(w.comboItems.size())) return CB_ERR;
+        size_t at = index < 0 ? w.comboItems.size() : static_cast<size_t>(index);
+        w.comboItems.insert(w.comboItems.begin() + static_cast<long>(at), {text ? text : L"", 0});
+        if (w.curSel >= static_cast<int>(at)) ++w.curSel;
+        return static_cast<int>(at);
+      },
+      CB_ERR);
 }
 
 int CComboBox::DeleteString(UINT index) {
-  return WithWindow(m_hWnd, [&](Window& w) {
-    if (index >= w.comboItems.size()) return CB_ERR;
-    w.comboItems.erase(w.comboItems.begin() + static_cast<long>(index));
-    if (w.curSel == static_cast<int>(index))
-      w.curSel = -1;
-    else if (w.curSel > static_cast<int>(index))
-      --w.curSel;
-    return static_cast<int>(w.comboItems.size());
-  }, CB_ERR);
+  return WithWindow(
+      m_hWnd,
+      [&](Window& w) {
+        if (index >= w.comboItems.size()) return CB_ERR;
+        w.comboItems.erase(w.comboItems.begin() + static_cast<long>(index));
+        if (w.curSel == static_cast<int>(index))
+          w.curSel = -1;
+        else if (w.curSel > static_cast<int>(index))
+          --w.curSel;
+        return static_cast<int>(w.comboItems.size());
+      },
+      CB_ERR);
 }
 
 void CComboBox::ResetContent() {
@@ -384,86 +418,113 @@ void CComboBox::ResetContent() {
 }
 
 int CComboBox::GetCount() const {
-  return WithWindow(m_hWnd, [](Window& w) { return static_cast<int>(w.comboItems.size()); }, CB_ERR);
+  return WithWindow(
+      m_hWnd, [](Window& w) { return static_cast<int>(w.comboItems.size()); }, CB_ERR);
 }
 
 int CComboBox::GetCurSel() const {
-  return WithWindow(m_hWnd, [](Window& w) { return w.curSel; }, CB_ERR);
+  return WithWindow(
+      m_hWnd, [](Window& w) { return w.curSel; }, CB_ERR);
 }
 
 int CComboBox::SetCurSel(int index) {
-  return WithWindow(m_hWnd, [&](Window& w) {
-    if (index < 0 || index >= static_cast<int>(w.comboItems.size())) {
-      w.curSel = -1;
-      if ((w.style & 0x3u) == CBS_DROPDOWNLIST) w.text.clear();
-      return CB_ERR;
-    }
-    w.curSel = index;
-    w.text = w.comboItems[static_cast<size_t>(index)].text;
-    return index;
-  }, CB_ERR);
+  return WithWindow(
+      m_hWnd,
+      [&](Window& w) {
+        if (index < 0 || index >= static_cast<int>(w.comboItems.size())) {
+          w.curSel = -1;
+          if ((w.style & 0x3u) == CBS_DROPDOWNLIST) w.text.clear();
+          return CB_ERR;
+        }
+        w.curSel = index;
+        w.text = w.comboItems[static_cast<size_t>(index)].text;
+        return index;
+      },
+      CB_ERR);
 }
 
-void CComboBox::GetLBText(int index, CString& text) const { text = GetLBText(index); }
+void CComboBox::GetLBText(int index, CString& text) const {
+  text = GetLBText(index);
+}
 
 CString CComboBox::GetLBText(int index) const {
-  return WithWindow(m_hWnd, [&](Window& w) {
-    if (index < 0 || index >= static_cast<int>(w.comboItems.size())) return CString();
-    return CString(w.comboItems[static_cast<size_t>(index)].text);
-  }, CString());
+  return WithWindow(
+      m_hWnd,
+      [&](Window& w) {
+        if (index < 0 || index >= static_cast<int>(w.comboItems.size())) return CString();
+        return CString(w.comboItems[static_cast<size_t>(index)].text);
+      },
+      CString());
 }
 
 int CComboBox::GetLBTextLen(int index) const {
-  return WithWindow(m_hWnd, [&](Window& w) {
-    if (index < 0 || index >= static_cast<int>(w.comboItems.size())) return CB_ERR;
-    return static_cast<int>(w.comboItems[static_cast<size_t>(index)].text.size());
-  }, CB_ERR);
+  return WithWindow(
+      m_hWnd,
+      [&](Window& w) {
+        if (index < 0 || index >= static_cast<int>(w.comboItems.size())) return CB_ERR;
+        return static_cast<int>(w.comboItems[static_cast<size_t>(index)].text.size());
+      },
+      CB_ERR);
 }
 
 int CComboBox::SetItemData(int index, DWORD_PTR data) {
-  return WithWindow(m_hWnd, [&](Window& w) {
-    if (index < 0 || index >= static_cast<int>(w.comboItems.size())) return CB_ERR;
-    w.comboItems[static_cast<size_t>(index)].data = data;
-    return 0;
-  }, CB_ERR);
+  return WithWindow(
+      m_hWnd,
+      [&](Window& w) {
+        if (index < 0 || index >= static_cast<int>(w.comboItems.size())) return CB_ERR;
+        w.comboItems[static_cast<size_t>(index)].data = data;
+        return 0;
+      },
+      CB_ERR);
 }
 
 DWORD_PTR CComboBox::GetItemData(int index) const {
-  return WithWindow(m_hWnd, [&](Window& w) -> DWORD_PTR {
-    if (index < 0 || index >= static_cast<int>(w.comboItems.size())) return static_cast<DWORD_PTR>(CB_ERR);
-    return w.comboItems[static_cast<size_t>(index)].data;
-  }, static_cast<DWORD_PTR>(CB_ERR));
+  return WithWindow(
+      m_hWnd,
+      [&](Window& w) -> DWORD_PTR {
+        if (index < 0 || index >= static_cast<int>(w.comboItems.size()))
+          return static_cast<DWORD_PTR>(CB_ERR);
+        return w.comboItems[static_cast<size_t>(index)].data;
+      },
+      static_cast<DWORD_PTR>(CB_ERR));
 }
 
 int CComboBox::FindStringExact(int startAfter, LPCWSTR text) const {
-  return WithWindow(m_hWnd, [&](Window& w) {
-    int n = static_cast<int>(w.comboItems.size());
-    for (int k = 1; k <= n; ++k) {
-      int i = (startAfter + k + n) % n;
-      if (startAfter < 0) i = k - 1;
-      if (CString(w.comboItems[static_cast<size_t>(i)].text).CompareNoCase(text) == 0) return i;
-    }
-    return CB_ERR;
-  }, CB_ERR);
+  return WithWindow(
+      m_hWnd,
+      [&](Window& w) {
+        int n = static_cast<int>(w.comboItems.size());
+        for (int k = 1; k <= n; ++k) {
+          int i = (startAfter + k + n) % n;
+          if (startAfter < 0) i = k - 1;
+          if (CString(w.comboItems[static_cast<size_t>(i)].text).CompareNoCase(text) == 0) return i;
+        }
+        return CB_ERR;
+      },
+      CB_ERR);
 }
 
 int CComboBox::SelectString(int startAfter, LPCWSTR prefix) {
-  int found = WithWindow(m_hWnd, [&](Window& w) {
-    CString p(prefix);
-    p.MakeLower();
-    for (size_t i = static_cast<size_t>(startAfter + 1); i < w.comboItems.size(); ++i) {
-      CString t(w.comboItems[i].text);
-      if (t.MakeLower().Left(p.GetLength()) == p) return static_cast<int>(i);
-    }
-    return CB_ERR;
-  }, CB_ERR);
+  int found = WithWindow(
+      m_hWnd,
+      [&](Window& w) {
+        CString p(prefix);
+        p.MakeLower();
+        for (size_t i = static_cast<size_t>(startAfter + 1); i < w.comboItems.size(); ++i) {
+          CString t(w.comboItems[i].text);
+          if (t.MakeLower().Left(p.GetLength()) == p) return static_cast<int>(i);
+        }
+        return CB_ERR;
+      },
+      CB_ERR);
   return found == CB_ERR ? CB_ERR : SetCurSel(found);
 }
 
 bool CComboBox::UserSelect(int index) {
   return OnUi([&] {
     Window* w = Find(m_hWnd);
-    if (!w || !usable(*w) || index < 0 || index >= static_cast<int>(w->comboItems.size())) return false;
+    if (!w || !usable(*w) || index < 0 || index >= static_cast<int>(w->comboItems.size()))
+      return false;
     SetCurSel(index);
     sendCommand(*w, CBN_SELCHANGE);
     return true;
@@ -484,35 +545,42 @@ bool CComboBox::UserType(LPCWSTR text) {
 // ---- CHeaderCtrl and CListCtrl -----------------------------------------------------------------
 
 int CHeaderCtrl::GetItemCount() const {
-  return WithWindow(owner_, [](Window& w) { return static_cast<int>(w.columns.size()); }, -1);
+  return WithWindow(
+      owner_, [](Window& w) { return static_cast<int>(w.columns.size()); }, -1);
 }
 
 BOOL CHeaderCtrl::GetItem(int index, HDITEM* item) const {
   if (!item) return FALSE;
-  return WithWindow(owner_, [&](Window& w) {
-    if (index < 0 || index >= static_cast<int>(w.columns.size())) return FALSE;
-    const auto& c = w.columns[static_cast<size_t>(index)];
-    if (item->mask & HDI_WIDTH) item->cxy = c.width;
-    if (item->mask & HDI_FORMAT) item->fmt = c.format;
-    if ((item->mask & HDI_TEXT) && item->pszText && item->cchTextMax > 0) {
-      size_t n = std::min(c.text.size(), static_cast<size_t>(item->cchTextMax - 1));
-      std::wmemcpy(item->pszText, c.text.c_str(), n);
-      item->pszText[n] = L'\0';
-    }
-    return TRUE;
-  }, FALSE);
+  return WithWindow(
+      owner_,
+      [&](Window& w) {
+        if (index < 0 || index >= static_cast<int>(w.columns.size())) return FALSE;
+        const auto& c = w.columns[static_cast<size_t>(index)];
+        if (item->mask & HDI_WIDTH) item->cxy = c.width;
+        if (item->mask & HDI_FORMAT) item->fmt = c.format;
+        if ((item->mask & HDI_TEXT) && item->pszText && item->cchTextMax > 0) {
+          size_t n = std::min(c.text.size(), static_cast<size_t>(item->cchTextMax - 1));
+          std::wmemcpy(item->pszText, c.text.c_str(), n);
+          item->pszText[n] = L'\0';
+        }
+        return TRUE;
+      },
+      FALSE);
 }
 
 BOOL CHeaderCtrl::SetItem(int index, const HDITEM* item) {
   if (!item) return FALSE;
-  return WithWindow(owner_, [&](Window& w) {
-    if (index < 0 || index >= static_cast<int>(w.columns.size())) return FALSE;
-    auto& c = w.columns[static_cast<size_t>(index)];
-    if (item->mask & HDI_WIDTH) c.width = item->cxy;
-    if (item->mask & HDI_FORMAT) c.format = item->fmt;
-    if ((item->mask & HDI_TEXT) && item->pszText) c.text = item->pszText;
-    return TRUE;
-  }, FALSE);
+  return WithWindow(
+      owner_,
+      [&](Window& w) {
+        if (index < 0 || index >= static_cast<int>(w.columns.size())) return FALSE;
+        auto& c = w.columns[static_cast<size_t>(index)];
+        if (item->mask & HDI_WIDTH) c.width = item->cxy;
+        if (item->mask & HDI_FORMAT) c.format = item->fmt;
+        if ((item->mask & HDI_TEXT) && item->pszText) c.text = item->pszText;
+        return TRUE;
+      },
+      FALSE);
 }
 
 BOOL CListCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
@@ -520,57 +588,77 @@ BOOL CListCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
 }
 
 DWORD CListCtrl::SetExtendedStyle(DWORD exStyle) {
-  return WithWindow(m_hWnd, [&](Window& w) { return std::exchange(w.listExStyle, exStyle); }, DWORD(0));
+  return WithWindow(
+      m_hWnd, [&](Window& w) { return std::exchange(w.listExStyle, exStyle); }, DWORD(0));
 }
 
 DWORD CListCtrl::GetExtendedStyle() const {
-  return WithWindow(m_hWnd, [](Window& w) { return w.listExStyle; }, DWORD(0));
+  return WithWindow(
+      m_hWnd, [](Window& w) { return w.listExStyle; }, DWORD(0));
 }
 
 CImageList* CListCtrl::SetImageList(CImageList* list, int kind) {
   if (kind < 0 || kind > 2) return nullptr;
-  return WithWindow(m_hWnd, [&](Window& w) { return std::exchange(w.imageLists[kind], list); },
-                    static_cast<CImageList*>(nullptr));
+  return WithWindow(
+      m_hWnd, [&](Window& w) { return std::exchange(w.imageLists[kind], list); },
+      static_cast<CImageList*>(nullptr));
 }
 
 CImageList* CListCtrl::GetImageList(int kind) const {
   if (kind < 0 || kind > 2) return nullptr;
-  return WithWindow(m_hWnd, [&](Window& w) { return w.imageLists[kind]; }, static_cast<CImageList*>(nullptr));
+  return WithWindow(
+      m_hWnd, [&](Window& w) { return w.imageLists[kind]; }, static_cast<CImageList*>(nullptr));
 }
 
 int CListCtrl::InsertColumn(int index, LPCWSTR heading, int format, int width, int) {
-  return WithWindow(m_hWnd, [&](Window& w) {
-    size_t at = std::min(static_cast<size_t>(std::max(index, 0)), w.columns.size());
-    w.columns.insert(w.columns.begin() + static_cast<long>(at),
-                     {heading ? heading : L"", format, width < 0 ? 100 : width});
-    for (auto& item : w.items)
-      if (item.texts.size() > at) item.texts.insert(item.texts.begin() + static_cast<long>(at), L"");
-    return static_cast<int>(at);
-  }, -1);
+  return WithWindow(
+      m_hWnd,
+      [&](Window& w) {
+        size_t at = std::min(static_cast<size_t>(std::max(index, 0)), w.columns.size());
+        w.columns.insert(w.columns.begin() + static_cast<long>(at),
+                         {heading ? heading : L"", format, width < 0 ? 100 : width});
+        for (auto& item : w.items)
+          if (item.texts.size() > at)
+            item.texts.insert(item.texts.begin() + static_cast<long>(at), L"");
+        return static_cast<int>(at);
+      },
+      -1);
 }
 
 BOOL CListCtrl::DeleteColumn(int index) {
-  return WithWindow(m_hWnd, [&](Window& w) {
-    if (index < 0 || index >= static_cast<int>(w.columns.size())) return FALSE;
-    w.columns.erase(w.columns.begin() + index);
-    for (auto& item : w.items)
-      if (static_cast<int>(item.texts.size()) > index) item.texts.erase(item.texts.begin() + index);
-    return TRUE;
-  }, FALSE);
+  return WithWindow(
+      m_hWnd,
+      [&](Window& w) {
+        if (index < 0 || index >= static_cast<int>(w.columns.size())) return FALSE;
+        w.columns.erase(w.columns.begin() + index);
+        for (auto& item : w.items)
+          if (static_cast<int>(item.texts.size()) > index)
+            item.texts.erase(item.texts.begin() + index);
+        return TRUE;
+      },
+      FALSE);
 }
 
 int CListCtrl::GetColumnWidth(int index) const {
-  return WithWindow(m_hWnd, [&](Window& w) {
-    return index >= 0 && index < static_cast<int>(w.columns.size()) ? w.columns[static_cast<size_t>(index)].width : 0;
-  }, 0);
+  return WithWindow(
+      m_hWnd,
+      [&](Window& w) {
+        return index >= 0 && index < static_cast<int>(w.columns.size())
+                   ? w.columns[static_cast<size_t>(index)].width
+                   : 0;
+      },
+      0);
 }
 
 BOOL CListCtrl::SetColumnWidth(int index, int width) {
-  return WithWindow(m_hWnd, [&](Window& w) {
-    if (index < 0 || index >= static_cast<int>(w.columns.size())) return FALSE;
-    w.columns[static_cast<size_t>(index)].width = width;
-    return TRUE;
-  }, FALSE);
+  return WithWindow(
+      m_hWnd,
+      [&](Window& w) {
+        if (index < 0 || index >= static_cast<int>(w.columns.size())) return FALSE;
+        w.columns[static_cast<size_t>(index)].width = width;
+        return TRUE;
+      },
+      FALSE);
 }
 
 CHeaderCtrl* CListCtrl::GetHeaderCtrl() {
@@ -589,52 +677,67 @@ int CListCtrl::InsertItem(int index, LPCWSTR text, int image) {
 
 int CListCtrl::InsertItem(const LVITEM* item) {
   if (!item) return -1;
-  return WithWindow(m_hWnd, [&](Window& w) {
-    size_t at = std::min(static_cast<size_t>(std::max(item->iItem, 0)), w.items.size());
-    platform::detail::ListItem row;
-    row.texts.resize(std::max<size_t>(w.columns.size(), 1));
-    if ((item->mask & LVIF_TEXT) && item->pszText) row.texts[0] = item->pszText;
-    if (item->mask & LVIF_IMAGE) row.image = item->iImage;
-    if (item->mask & LVIF_PARAM) row.data = static_cast<DWORD_PTR>(item->lParam);
-    if (item->mask & LVIF_STATE) row.state = item->state & item->stateMask;
-    w.items.insert(w.items.begin() + static_cast<long>(at), row);
-    if (w.selectionMark >= static_cast<int>(at)) ++w.selectionMark;
-    return static_cast<int>(at);
-  }, -1);
+  return WithWindow(
+      m_hWnd,
+      [&](Window& w) {
+        size_t at = std::min(static_cast<size_t>(std::max(item->iItem, 0)), w.items.size());
+        platform::detail::ListItem row;
+        row.texts.resize(std::max<size_t>(w.columns.size(), 1));
+        if ((item->mask & LVIF_TEXT) && item->pszText) row.texts[0] = item->pszText;
+        if (item->mask & LVIF_IMAGE) row.image = item->iImage;
+        if (item->mask & LVIF_PARAM) row.data = static_cast<DWORD_PTR>(item->lParam);
+        if (item->mask & LVIF_STATE) row.state = item->state & item->stateMask;
+        w.items.insert(w.items.begin() + static_cast<long>(at), row);
+        if (w.selectionMark >= static_cast<int>(at)) ++w.selectionMark;
+        return static_cast<int>(at);
+      },
+      -1);
 }
 
 BOOL CListCtrl::SetItem(const LVITEM* item) {
   if (!item) return FALSE;
-  return WithWindow(m_hWnd, [&](Window& w) {
-    if (item->iItem < 0 || item->iItem >= static_cast<int>(w.items.size()) || item->iSubItem < 0) return FALSE;
-    auto& row = w.items[static_cast<size_t>(item->iItem)];
-    if ((item->mask & LVIF_TEXT) && item->pszText) {
-      if (row.texts.size() <= static_cast<size_t>(item->iSubItem)) row.texts.resize(static_cast<size_t>(item->iSubItem) + 1);
-      row.texts[static_cast<size_t>(item->iSubItem)] = item->pszText;
-    }
-    if (item->mask & LVIF_IMAGE) row.image = item->iImage;
-    if (item->mask & LVIF_PARAM) row.data = static_cast<DWORD_PTR>(item->lParam);
-    if (item->mask & LVIF_STATE) row.state = (row.state & ~item->stateMask) | (item->state & item->stateMask);
-    return TRUE;
-  }, FALSE);
+  return WithWindow(
+      m_hWnd,
+      [&](Window& w) {
+        if (item->iItem < 0 || item->iItem >= static_cast<int>(w.items.size()) ||
+            item->iSubItem < 0)
+          return FALSE;
+        auto& row = w.items[static_cast<size_t>(item->iItem)];
+        if ((item->mask & LVIF_TEXT) && item->pszText) {
+          if (row.texts.size() <= static_cast<size_t>(item->iSubItem))
+            row.texts.resize(static_cast<size_t>(item->iSubItem) + 1);
+          row.texts[static_cast<size_t>(item->iSubItem)] = item->pszText;
+        }
+        if (item->mask & LVIF_IMAGE) row.image = item->iImage;
+        if (item->mask & LVIF_PARAM) row.data = static_cast<DWORD_PTR>(item->lParam);
+        if (item->mask & LVIF_STATE)
+          row.state = (row.state & ~item->stateMask) | (item->state & item->stateMask);
+        return TRUE;
+      },
+      FALSE);
 }
 
 BOOL CListCtrl::GetItem(LVITEM* item) const {
   if (!item) return FALSE;
-  return WithWindow(m_hWnd, [&](Window& w) {
-    if (item->iItem < 0 || item->iItem >= static_cast<int>(w.items.size())) return FALSE;
-    const auto& row = w.items[static_cast<size_t>(item->iItem)];
-    if ((item->mask & LVIF_TEXT) && item->pszText && item->cchTextMax > 0) {
-      std::wstring t = static_cast<size_t>(item->iSubItem) < row.texts.size() ? row.texts[static_cast<size_t>(item->iSubItem)] : L"";
-      size_t n = std::min(t.size(), static_cast<size_t>(item->cchTextMax - 1));
-      std::wmemcpy(item->pszText, t.c_str(), n);
-      item->pszText[n] = L'\0';
-    }
-    if (item->mask & LVIF_IMAGE) item->iImage = row.image;
-    if (item->mask & LVIF_PARAM) item->lParam = static_cast<LPARAM>(row.data);
-    if (item->mask & LVIF_STATE) item->state = row.state & item->stateMask;
-    return TRUE;
-  }, FALSE);
+  return WithWindow(
+      m_hWnd,
+      [&](Window& w) {
+        if (item->iItem < 0 || item->iItem >= static_cast<int>(w.items.size())) return FALSE;
+        const auto& row = w.items[static_cast<size_t>(item->iItem)];
+        if ((item->mask & LVIF_TEXT) && item->pszText && item->cchTextMax > 0) {
+          std::wstring t = static_cast<size_t>(item->iSubItem) < row.texts.size()
+                               ? row.texts[static_cast<size_t>(item->iSubItem)]
+                               : L"";
+          size_t n = std::min(t.size(), static_cast<size_t>(item->cchTextMax - 1));
+          std::wmemcpy(item->pszText, t.c_str(), n);
+          item->pszText[n] = L'\0';
+        }
+        if (item->mask & LVIF_IMAGE) item->iImage = row.image;
+        if (item->mask & LVIF_PARAM) item->lParam = static_cast<LPARAM>(row.data);
+        if (item->mask & LVIF_STATE) item->state = row.state & item->stateMask;
+        return TRUE;
+      },
+      FALSE);
 }
 
 BOOL CListCtrl::SetItemText(int item, int subItem, LPCWSTR text) {
@@ -647,11 +750,16 @@ BOOL CListCtrl::SetItemText(int item, int subItem, LPCWSTR text) {
 }
 
 CString CListCtrl::GetItemText(int item, int subItem) const {
-  return WithWindow(m_hWnd, [&](Window& w) {
-    if (item < 0 || item >= static_cast<int>(w.items.size()) || subItem < 0) return CString();
-    const auto& texts = w.items[static_cast<size_t>(item)].texts;
-    return static_cast<size_t>(subItem) < texts.size() ? CString(texts[static_cast<size_t>(subItem)]) : CString();
-  }, CString());
+  return WithWindow(
+      m_hWnd,
+      [&](Window& w) {
+        if (item < 0 || item >= static_cast<int>(w.items.size()) || subItem < 0) return CString();
+        const auto& texts = w.items[static_cast<size_t>(item)].texts;
+        return static_cast<size_t>(subItem) < texts.size()
+                   ? CString(texts[static_cast<size_t>(subItem)])
+                   : CString();
+      },
+      CString());
 }
 
 BOOL CListCtrl::SetItemData(int item, DWORD_PTR data) {
@@ -663,79 +771,115 @@ BOOL CListCtrl::SetItemData(int item, DWORD_PTR data) {
 }
 
 DWORD_PTR CListCtrl::GetItemData(int item) const {
-  return WithWindow(m_hWnd, [&](Window& w) -> DWORD_PTR {
-    return item >= 0 && item < static_cast<int>(w.items.size()) ? w.items[static_cast<size_t>(item)].data : 0;
-  }, DWORD_PTR(0));
+  return WithWindow(
+      m_hWnd,
+      [&](Window& w) -> DWORD_PTR {
+        return item >= 0 && item < static_cast<int>(w.items.size())
+                   ? w.items[static_cast<size_t>(item)].data
+                   : 0;
+      },
+      DWORD_PTR(0));
 }
 
 int CListCtrl::GetItemImage(int item) const {
-  return WithWindow(m_hWnd, [&](Window& w) {
-    return item >= 0 && item < static_cast<int>(w.items.size()) ? w.items[static_cast<size_t>(item)].image : -1;
-  }, -1);
+  return WithWindow(
+      m_hWnd,
+      [&](Window& w) {
+        return item >= 0 && item < static_cast<int>(w.items.size())
+                   ? w.items[static_cast<size_t>(item)].image
+                   : -1;
+      },
+      -1);
 }
 
 BOOL CListCtrl::DeleteItem(int item) {
-  return WithWindow(m_hWnd, [&](Window& w) {
-    if (item < 0 || item >= static_cast<int>(w.items.size())) return FALSE;
-    w.items.erase(w.items.begin() + item);
-    if (w.selectionMark == item) w.selectionMark = -1;
-    else if (w.selectionMark > item) --w.selectionMark;
-    return TRUE;
-  }, FALSE);
+  return WithWindow(
+      m_hWnd,
+      [&](Window& w) {
+        if (item < 0 || item >= static_cast<int>(w.items.size())) return FALSE;
+        w.items.erase(w.items.begin() + item);
+        if (w.selectionMark == item)
+          w.selectionMark = -1;
+        else if (w.selectionMark > item)
+          --w.selectionMark;
+        return TRUE;
+      },
+      FALSE);
 }
 
 BOOL CListCtrl::DeleteAllItems() {
-  return WithWindow(m_hWnd, [](Window& w) {
-    w.items.clear();
-    w.selectionMark = -1;
-    return TRUE;
-  }, FALSE);
+  return WithWindow(
+      m_hWnd,
+      [](Window& w) {
+        w.items.clear();
+        w.selectionMark = -1;
+        return TRUE;
+      },
+      FALSE);
 }
 
 int CListCtrl::GetItemCount() const {
-  return WithWindow(m_hWnd, [](Window& w) { return static_cast<int>(w.items.size()); }, 0);
+  return WithWindow(
+      m_hWnd, [](Window& w) { return static_cast<int>(w.items.size()); }, 0);
 }
 
 BOOL CListCtrl::SetItemState(int item, UINT state, UINT mask) {
-  return WithWindow(m_hWnd, [&](Window& w) {
-    auto apply = [&](platform::detail::ListItem& row) { row.state = (row.state & ~mask) | (state & mask); };
-    if (item == -1) {
-      for (auto& row : w.items) apply(row);
-      return TRUE;
-    }
-    if (item < 0 || item >= static_cast<int>(w.items.size())) return FALSE;
-    if ((mask & LVIS_SELECTED) && (state & LVIS_SELECTED) && (w.style & LVS_SINGLESEL))
-      for (auto& row : w.items) row.state &= ~LVIS_SELECTED;
-    if ((mask & LVIS_FOCUSED) && (state & LVIS_FOCUSED))
-      for (auto& row : w.items) row.state &= ~LVIS_FOCUSED;
-    apply(w.items[static_cast<size_t>(item)]);
-    return TRUE;
-  }, FALSE);
+  return WithWindow(
+      m_hWnd,
+      [&](Window& w) {
+        auto apply = [&](platform::detail::ListItem& row) {
+          row.state = (row.state & ~mask) | (state & mask);
+        };
+        if (item == -1) {
+          for (auto& row : w.items) apply(row);
+          return TRUE;
+        }
+        if (item < 0 || item >= static_cast<int>(w.items.size())) return FALSE;
+        if ((mask & LVIS_SELECTED) && (state & LVIS_SELECTED) && (w.style & LVS_SINGLESEL))
+          for (auto& row : w.items) row.state &= ~LVIS_SELECTED;
+        if ((mask & LVIS_FOCUSED) && (state & LVIS_FOCUSED))
+          for (auto& row : w.items) row.state &= ~LVIS_FOCUSED;
+        apply(w.items[static_cast<size_t>(item)]);
+        return TRUE;
+      },
+      FALSE);
 }
 
 UINT CListCtrl::GetItemState(int item, UINT mask) const {
-  return WithWindow(m_hWnd, [&](Window& w) {
-    return item >= 0 && item < static_cast<int>(w.items.size()) ? w.items[static_cast<size_t>(item)].state & mask : 0u;
-  }, 0u);
+  return WithWindow(
+      m_hWnd,
+      [&](Window& w) {
+        return item >= 0 && item < static_cast<int>(w.items.size())
+                   ? w.items[static_cast<size_t>(item)].state & mask
+                   : 0u;
+      },
+      0u);
 }
 
 UINT CListCtrl::GetSelectedCount() const {
-  return WithWindow(m_hWnd, [](Window& w) {
-    return static_cast<UINT>(std::count_if(w.items.begin(), w.items.end(),
-                                           [](const auto& r) { return (r.state & LVIS_SELECTED) != 0; }));
-  }, 0u);
+  return WithWindow(
+      m_hWnd,
+      [](Window& w) {
+        return static_cast<UINT>(std::count_if(w.items.begin(), w.items.end(), [](const auto& r) {
+          return (r.state & LVIS_SELECTED) != 0;
+        }));
+      },
+      0u);
 }
 
 int CListCtrl::GetNextItem(int start, UINT flags) const {
-  return WithWindow(m_hWnd, [&](Window& w) {
-    for (size_t i = static_cast<size_t>(start + 1); i < w.items.size(); ++i) {
-      UINT s = w.items[i].state;
-      if ((flags & LVNI_SELECTED) && !(s & LVIS_SELECTED)) continue;
-      if ((flags & LVNI_FOCUSED) && !(s & LVIS_FOCUSED)) continue;
-      return static_cast<int>(i);
-    }
-    return -1;
-  }, -1);
+  return WithWindow(
+      m_hWnd,
+      [&](Window& w) {
+        for (size_t i = static_cast<size_t>(start + 1); i < w.items.size(); ++i) {
+          UINT s = w.items[i].state;
+          if ((flags & LVNI_SELECTED) && !(s & LVIS_SELECTED)) continue;
+          if ((flags & LVNI_FOCUSED) && !(s & LVIS_FOCUSED)) continue;
+          return static_cast<int>(i);
+        }
+        return -1;
+      },
+      -1);
 }
 
 // A position is the selected row's index + 1 (0 ends the walk).
@@ -752,25 +896,36 @@ int CListCtrl::GetNextSelectedItem(POSITION& position) const {
 }
 
 int CListCtrl::GetSelectionMark() const {
-  return WithWindow(m_hWnd, [](Window& w) { return w.selectionMark; }, -1);
+  return WithWindow(
+      m_hWnd, [](Window& w) { return w.selectionMark; }, -1);
 }
 
 int CListCtrl::SetSelectionMark(int item) {
-  return WithWindow(m_hWnd, [&](Window& w) { return std::exchange(w.selectionMark, item); }, -1);
+  return WithWindow(
+      m_hWnd, [&](Window& w) { return std::exchange(w.selectionMark, item); }, -1);
 }
 
 BOOL CListCtrl::EnsureVisible(int item, BOOL) {
-  return WithWindow(m_hWnd, [&](Window& w) { return item >= 0 && item < static_cast<int>(w.items.size()) ? TRUE : FALSE; }, FALSE);
+  return WithWindow(
+      m_hWnd,
+      [&](Window& w) {
+        return item >= 0 && item < static_cast<int>(w.items.size()) ? TRUE : FALSE;
+      },
+      FALSE);
 }
 
 BOOL CListCtrl::SortItems(PFNLVCOMPARE compare, DWORD_PTR data) {
   if (!compare) return FALSE;
-  return WithWindow(m_hWnd, [&](Window& w) {
-    std::stable_sort(w.items.begin(), w.items.end(), [&](const auto& a, const auto& b) {
-      return compare(static_cast<LPARAM>(a.data), static_cast<LPARAM>(b.data), static_cast<LPARAM>(data)) < 0;
-    });
-    return TRUE;
-  }, FALSE);
+  return WithWindow(
+      m_hWnd,
+      [&](Window& w) {
+        std::stable_sort(w.items.begin(), w.items.end(), [&](const auto& a, const auto& b) {
+          return compare(static_cast<LPARAM>(a.data), static_cast<LPARAM>(b.data),
+                         static_cast<LPARAM>(data)) < 0;
+        });
+        return TRUE;
+      },
+      FALSE);
 }
 
 bool CListCtrl::UserClickItem(int item) {
@@ -871,7 +1026,9 @@ void CToolTipCtrl::RelayEvent(LPMSG msg) {
   if (msg) ++relayed_;
 }
 
-int CToolTipCtrl::SetMaxTipWidth(int width) { return std::exchange(maxWidth_, width); }
+int CToolTipCtrl::SetMaxTipWidth(int width) {
+  return std::exchange(maxWidth_, width);
+}
 
 CString CToolTipCtrl::GetToolText(HWND wnd) const {
   auto it = tools_.find(wnd);
@@ -883,9 +1040,12 @@ CString CToolTipCtrl::GetToolText(HWND wnd) const {
 void COleVariant::ChangeType(unsigned short type) {
   if (type == vt) return;
   if (type == VT_BSTR) {
-    if (vt == VT_EMPTY) text_.Empty();
-    else if (vt == VT_I4 || vt == VT_BOOL) text_.Format(L"%ld", lVal);
-    else throw COleException();
+    if (vt == VT_EMPTY)
+      text_.Empty();
+    else if (vt == VT_I4 || vt == VT_BOOL)
+      text_.Format(L"%ld", lVal);
+    else
+      throw COleException();
     vt = VT_BSTR;
   } else if (type == VT_I4 && vt == VT_BSTR) {
     wchar_t* end = nullptr;
@@ -907,7 +1067,11 @@ CString COleVariant::ToText() const {
 
 CMFCPropertyGridProperty::CMFCPropertyGridProperty(const CString& name, const COleVariant& value,
                                                    LPCWSTR description, DWORD_PTR data)
-    : name_(name), value_(value), original_(value), description_(description ? description : L""), data_(data) {}
+    : name_(name),
+      value_(value),
+      original_(value),
+      description_(description ? description : L""),
+      data_(data) {}
 
 BOOL CMFCPropertyGridProperty::Enable(BOOL enable) {
   enabled_ = enable;
@@ -925,7 +1089,8 @@ CMFCPropertyGridCtrl::CMFCPropertyGridCtrl() = default;
 CMFCPropertyGridCtrl::~CMFCPropertyGridCtrl() = default;
 
 BOOL CMFCPropertyGridCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
-  return createControl(this, WindowKind::PropertyGrid, L"MfcPropertyGrid", L"", style, rect, parent, id);
+  return createControl(this, WindowKind::PropertyGrid, L"MfcPropertyGrid", L"", style, rect, parent,
+                       id);
 }
 
 int CMFCPropertyGridCtrl::AddProperty(CMFCPropertyGridProperty* property, BOOL, BOOL) {
@@ -943,10 +1108,13 @@ BOOL CMFCPropertyGridCtrl::DeleteProperty(CMFCPropertyGridProperty*& property, B
   return TRUE;
 }
 
-void CMFCPropertyGridCtrl::RemoveAll() { properties_.clear(); }
+void CMFCPropertyGridCtrl::RemoveAll() {
+  properties_.clear();
+}
 
 CMFCPropertyGridProperty* CMFCPropertyGridCtrl::GetProperty(int index) const {
-  return index >= 0 && index < GetPropertyCount() ? properties_[static_cast<size_t>(index)].get() : nullptr;
+  return index >= 0 && index < GetPropertyCount() ? properties_[static_cast<size_t>(index)].get()
+                                                  : nullptr;
 }
 
 void CMFCPropertyGridCtrl::EnableHeaderCtrl(BOOL enable, LPCWSTR left, LPCWSTR right) {
@@ -956,7 +1124,8 @@ void CMFCPropertyGridCtrl::EnableHeaderCtrl(BOOL enable, LPCWSTR left, LPCWSTR r
     w.columns.clear();
     if (!header_on_) return;
     w.columns.push_back({left ? left : L"", LVCFMT_LEFT, leftWidth});
-    w.columns.push_back({right ? right : L"", LVCFMT_LEFT, (w.rect.right - w.rect.left) - leftWidth});
+    w.columns.push_back(
+        {right ? right : L"", LVCFMT_LEFT, (w.rect.right - w.rect.left) - leftWidth});
   });
 }
 
@@ -966,7 +1135,8 @@ CHeaderCtrl& CMFCPropertyGridCtrl::GetHeaderCtrl() {
 }
 
 int CMFCPropertyGridCtrl::GetLeftColumnWidth() const {
-  return WithWindow(m_hWnd, [](Window& w) { return w.columns.empty() ? 0 : w.columns[0].width; }, 0);
+  return WithWindow(
+      m_hWnd, [](Window& w) { return w.columns.empty() ? 0 : w.columns[0].width; }, 0);
 }
 
 bool CMFCPropertyGridCtrl::UserEditProperty(int index, const CString& text) {

@@ -77,7 +77,7 @@ class CComboBox : public CWnd {
   static const CRuntimeClass classCComboBox;
   const CRuntimeClass* GetRuntimeClass() const override { return &classCComboBox; }
   BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
-  int AddString(LPCWSTR text);  // sorted insert with CBS_SORT
+  int AddString(LPCWSTR text);                // sorted insert with CBS_SORT
   int InsertString(int index, LPCWSTR text);  // -1 appends
   int DeleteString(UINT index);
   void ResetContent();
@@ -315,8 +315,8 @@ class COleVariant {
  public:
   COleVariant() = default;
   COleVariant(LPCWSTR text) : vt(VT_BSTR), text_(text ? text : L"") { sync(); }  // NOLINT
-  COleVariant(const CString& text) : vt(VT_BSTR), text_(text) { sync(); }      // NOLINT
-  COleVariant(long value) : vt(VT_I4), lVal(value) {}                          // NOLINT
+  COleVariant(const CString& text) : vt(VT_BSTR), text_(text) { sync(); }        // NOLINT
+  COleVariant(long value) : vt(VT_I4), lVal(value) {}                            // NOLINT
   COleVariant(const COleVariant& o) : vt(o.vt), lVal(o.lVal), text_(o.text_) { sync(); }
   COleVariant& operator=(const COleVariant& o) {
     vt = o.vt, lVal = o.lVal, text_ = o.text_;
@@ -400,7 +400,9 @@ class CMFCPropertyGridCtrl : public CWnd {
   BOOL IsDescriptionArea() const { return description_; }
   void SetDescriptionRows(int rows) { descriptionRows_ = rows; }
   void SetVSDotNetLook(BOOL on = TRUE) { dotNetLook_ = on != FALSE; }
-  void MarkModifiedProperties(BOOL mark = TRUE, BOOL redraw = TRUE) { markModified_ = mark != FALSE; }
+  void MarkModifiedProperties(BOOL mark = TRUE, BOOL redraw = TRUE) {
+    markModified_ = mark != FALSE;
+  }
   BOOL IsMarkModifiedProperties() const { return markModified_; }
   void SetAlphabeticMode(BOOL on = TRUE) { alphabetic_ = on != FALSE; }
   CHeaderCtrl& GetHeaderCtrl();

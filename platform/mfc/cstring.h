@@ -18,8 +18,10 @@ class CString {
   CString(LPCWSTR text) : s_(text ? text : L"") {}  // NOLINT: implicit, as in the library
   // A negative length takes the text up to its NUL.
   CString(LPCWSTR text, int length)
-      : s_(text == nullptr ? std::wstring() : length < 0 ? std::wstring(text) : std::wstring(text, static_cast<size_t>(length))) {}
-  CString(const std::wstring& text) : s_(text) {}  // NOLINT
+      : s_(text == nullptr ? std::wstring()
+           : length < 0    ? std::wstring(text)
+                           : std::wstring(text, static_cast<size_t>(length))) {}
+  CString(const std::wstring& text) : s_(text) {}        // NOLINT
   CString(std::wstring&& text) : s_(std::move(text)) {}  // NOLINT
   CString(wchar_t ch, int repeat = 1) : s_(repeat > 0 ? repeat : 0, ch) {}
   // Narrow text is UTF-8 (the ANSI code page here).
@@ -88,7 +90,9 @@ class CString {
 
   // A string of the calling module's string table (see platform/win/resources.h); FALSE and
   // empty when the id has no text.
-  PLATFORM_CALLER_LOCAL BOOL LoadString(UINT id) { return LoadString(platform::ThisModuleInstance(), id); }
+  PLATFORM_CALLER_LOCAL BOOL LoadString(UINT id) {
+    return LoadString(platform::ThisModuleInstance(), id);
+  }
   BOOL LoadString(HINSTANCE instance, UINT id);
 
   CString& operator=(LPCWSTR text) {

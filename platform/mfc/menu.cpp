@@ -8,8 +8,8 @@ namespace {
 
 struct MenuData {
   std::vector<MenuItemInfo> items;
-  CMenu* object = nullptr;            // the object bound to the handle, if any
-  std::unique_ptr<CMenu> ownObject;   // made by FromHandle for a menu nobody holds
+  CMenu* object = nullptr;           // the object bound to the handle, if any
+  std::unique_ptr<CMenu> ownObject;  // made by FromHandle for a menu nobody holds
 };
 
 std::recursive_mutex g_menuMutex;
@@ -99,7 +99,9 @@ BOOL DestroyMenu(HMENU menu) {
   return TRUE;
 }
 
-CMenu::~CMenu() { DestroyMenu(); }
+CMenu::~CMenu() {
+  DestroyMenu();
+}
 
 CMenu* CMenu::FromHandle(HMENU menu) {
   std::lock_guard<std::recursive_mutex> lock(g_menuMutex);
@@ -113,7 +115,9 @@ CMenu* CMenu::FromHandle(HMENU menu) {
   return d->object;
 }
 
-BOOL CMenu::CreateMenu() { return CreatePopupMenu(); }
+BOOL CMenu::CreateMenu() {
+  return CreatePopupMenu();
+}
 
 BOOL CMenu::CreatePopupMenu() {
   if (m_hMenu) return FALSE;
@@ -263,7 +267,8 @@ int CMenu::GetMenuItemCount() const {
 UINT CMenu::GetMenuItemID(int position) const {
   std::lock_guard<std::recursive_mutex> lock(g_menuMutex);
   MenuData* d = findMenu(m_hMenu);
-  if (!d || position < 0 || static_cast<size_t>(position) >= d->items.size()) return static_cast<UINT>(-1);
+  if (!d || position < 0 || static_cast<size_t>(position) >= d->items.size())
+    return static_cast<UINT>(-1);
   const auto& item = d->items[static_cast<size_t>(position)];
   return (item.flags & MF_POPUP) ? static_cast<UINT>(-1) : item.id;
 }
@@ -303,7 +308,8 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, LPCRE
     chosen = handler(*popup, owner, POINT{x, y});
     // Only an enabled command of this menu can be chosen.
     UINT state = popup->GetMenuState(chosen, MF_BYCOMMAND);
-    if (chosen != 0 && (state == static_cast<UINT>(-1) || (state & (MF_GRAYED | MF_DISABLED | MF_SEPARATOR))))
+    if (chosen != 0 &&
+        (state == static_cast<UINT>(-1) || (state & (MF_GRAYED | MF_DISABLED | MF_SEPARATOR))))
       chosen = 0;
   }
   if (flags & TPM_RETURNCMD) return static_cast<BOOL>(chosen);

@@ -80,7 +80,9 @@ DWORD CWinThread::ResumeThread() {
   return was;
 }
 
-DWORD CWinThread::ExitCode() const { return exitCode_; }
+DWORD CWinThread::ExitCode() const {
+  return exitCode_;
+}
 
 void CWinThread::run() {
   {
@@ -123,7 +125,9 @@ CWinThread* AfxBeginThread(AFX_THREADPROC proc, LPVOID param, int priority, UINT
   return thread;
 }
 
-void AfxEndThread(UINT exitCode, BOOL) { throw ThreadExit{exitCode}; }
+void AfxEndThread(UINT exitCode, BOOL) {
+  throw ThreadExit{exitCode};
+}
 
 BOOL GetExitCodeThread(HANDLE thread, LPDWORD exitCode) {
   auto object = platform::LookupHandleAs<ThreadObject>(thread);
@@ -150,14 +154,17 @@ HICON CWinApp::LoadIcon(UINT id) const {
   return LoadIconW(m_hInstance, MAKEINTRESOURCEW(id));
 }
 
-CWinApp* AfxGetApp() { return g_app; }
+CWinApp* AfxGetApp() {
+  return g_app;
+}
 
 namespace platform {
 
 bool RecursiveLock::Lock(DWORD timeout) {
   auto self = std::this_thread::get_id();
   bool ui = IsUiThread();
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout == INFINITE ? 0 : timeout);
+  auto deadline = std::chrono::steady_clock::now() +
+                  std::chrono::milliseconds(timeout == INFINITE ? 0 : timeout);
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
     if (depth_ == 0 || owner_ == self) {
@@ -195,17 +202,27 @@ bool RecursiveLock::Unlock() {
 CMutex::CMutex(BOOL initiallyOwn, LPCWSTR, LPSECURITY_ATTRIBUTES) {
   if (initiallyOwn) lock_.Lock(INFINITE);
 }
-BOOL CMutex::Lock(DWORD timeout) { return lock_.Lock(timeout) ? TRUE : FALSE; }
-BOOL CMutex::Unlock() { return lock_.Unlock() ? TRUE : FALSE; }
+BOOL CMutex::Lock(DWORD timeout) {
+  return lock_.Lock(timeout) ? TRUE : FALSE;
+}
+BOOL CMutex::Unlock() {
+  return lock_.Unlock() ? TRUE : FALSE;
+}
 
-BOOL CCriticalSection::Lock(DWORD timeout) { return lock_.Lock(timeout) ? TRUE : FALSE; }
-BOOL CCriticalSection::Unlock() { return lock_.Unlock() ? TRUE : FALSE; }
+BOOL CCriticalSection::Lock(DWORD timeout) {
+  return lock_.Lock(timeout) ? TRUE : FALSE;
+}
+BOOL CCriticalSection::Unlock() {
+  return lock_.Unlock() ? TRUE : FALSE;
+}
 
 CSingleLock::CSingleLock(CSyncObject* object, BOOL initialLock) : object_(object) {
   if (initialLock) Lock();
 }
 
-CSingleLock::~CSingleLock() { Unlock(); }
+CSingleLock::~CSingleLock() {
+  Unlock();
+}
 
 BOOL CSingleLock::Lock(DWORD timeout) {
   if (!object_ || locked_) return FALSE;
@@ -221,7 +238,9 @@ BOOL CSingleLock::Unlock() {
 
 namespace platform {
 
-int LiveWorkerCount() { return g_liveWorkers; }
+int LiveWorkerCount() {
+  return g_liveWorkers;
+}
 
 bool WaitForWorkers(DWORD timeoutMs) {
   std::unique_lock<std::mutex> lock(g_workersMutex);

@@ -13,8 +13,20 @@ class CImageList;
 namespace platform {
 namespace detail {
 
-enum class WindowKind { Generic, Dialog, Button, Static, Edit, ComboBox, ListView, Link,
-                        PropertyGrid, Custom, ToolTip, Header };
+enum class WindowKind {
+  Generic,
+  Dialog,
+  Button,
+  Static,
+  Edit,
+  ComboBox,
+  ListView,
+  Link,
+  PropertyGrid,
+  Custom,
+  ToolTip,
+  Header
+};
 
 struct ComboItem {
   std::wstring text;
@@ -84,7 +96,8 @@ struct Window final : WindowTarget {
 };
 
 // The controls' own processing (controls.cpp); false when the message is not theirs.
-bool ControlDefaultProc(Window& window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
+bool ControlDefaultProc(Window& window, UINT message, WPARAM wParam, LPARAM lParam,
+                        LRESULT* result);
 
 // The record of a live window; null for an unknown or destroyed one.  UI thread only.
 Window* Find(HWND hwnd);

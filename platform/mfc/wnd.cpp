@@ -116,7 +116,9 @@ LRESULT Window::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   return DefaultProc(message, wParam, lParam);
 }
 
-bool Window::PreTranslate(MSG& msg) { return bound && bound->PreTranslateMessage(&msg); }
+bool Window::PreTranslate(MSG& msg) {
+  return bound && bound->PreTranslateMessage(&msg);
+}
 
 LRESULT Window::DefaultProc(UINT message, WPARAM wParam, LPARAM lParam) {
   LRESULT controlResult = 0;
@@ -126,8 +128,7 @@ LRESULT Window::DefaultProc(UINT message, WPARAM wParam, LPARAM lParam) {
       text = lParam ? reinterpret_cast<LPCWSTR>(lParam) : L"";
       ++invalidations;
       return TRUE;
-    case WM_GETTEXTLENGTH:
-      return static_cast<LRESULT>(text.size());
+    case WM_GETTEXTLENGTH: return static_cast<LRESULT>(text.size());
     case WM_GETTEXT: {
       auto* buf = reinterpret_cast<LPWSTR>(lParam);
       size_t max = static_cast<size_t>(wParam);
@@ -154,13 +155,9 @@ LRESULT Window::DefaultProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CTLCOLORBTN:
     case WM_CTLCOLORDLG:
     case WM_CTLCOLORSCROLLBAR:
-    case WM_CTLCOLORSTATIC:
-      return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
-    case WM_PAINT:
-      ++paints;
-      return 0;
-    default:
-      return 0;
+    case WM_CTLCOLORSTATIC: return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+    case WM_PAINT: ++paints; return 0;
+    default: return 0;
   }
 }
 
@@ -206,12 +203,14 @@ void PaintWindow(HWND window) {
       if (cw->kind == WindowKind::Static || cw->kind == WindowKind::Link) kind = CTLCOLOR_STATIC;
       if (cw->kind == WindowKind::Button) kind = pushButton ? CTLCOLOR_BTN : CTLCOLOR_STATIC;
       if (cw->kind == WindowKind::Edit || cw->kind == WindowKind::ComboBox)
-        kind = (!cw->enabled() || (cw->style & ES_READONLY)) && cw->kind == WindowKind::Edit ? CTLCOLOR_STATIC
-                                                                                            : CTLCOLOR_EDIT;
+        kind = (!cw->enabled() || (cw->style & ES_READONLY)) && cw->kind == WindowKind::Edit
+                   ? CTLCOLOR_STATIC
+                   : CTLCOLOR_EDIT;
       if (kind >= 0) RequestCtlColor(window, c, static_cast<UINT>(kind));
       PaintWindow(c);
     }
-    if ((w = Find(window)) && w->kind == WindowKind::Dialog) RequestCtlColor(window, window, CTLCOLOR_DLG);
+    if ((w = Find(window)) && w->kind == WindowKind::Dialog)
+      RequestCtlColor(window, window, CTLCOLOR_DLG);
   });
 }
 
@@ -328,15 +327,23 @@ BOOL CDC::Rectangle(LPCRECT rect) {
   if (rect) rects_.push_back(*rect);
   return TRUE;
 }
-CGdiObject* CDC::SelectObject(CGdiObject* object) { return object; }
-CGdiObject* CDC::SelectStockObject(int) { return nullptr; }
+CGdiObject* CDC::SelectObject(CGdiObject* object) {
+  return object;
+}
+CGdiObject* CDC::SelectStockObject(int) {
+  return nullptr;
+}
 
-CClientDC::CClientDC(CWnd* wnd) : hwnd_(wnd ? wnd->m_hWnd : nullptr) { m_hDC = ::GetDC(hwnd_); }
+CClientDC::CClientDC(CWnd* wnd) : hwnd_(wnd ? wnd->m_hWnd : nullptr) {
+  m_hDC = ::GetDC(hwnd_);
+}
 
 CClientDC::~CClientDC() {
   const std::vector<RECT>& drawn = DrawnRects();
   if (!drawn.empty())
-    WithWindowDo(hwnd_, [&](Window& w) { w.paintedRects.insert(w.paintedRects.end(), drawn.begin(), drawn.end()); });
+    WithWindowDo(hwnd_, [&](Window& w) {
+      w.paintedRects.insert(w.paintedRects.end(), drawn.begin(), drawn.end());
+    });
   ::ReleaseDC(hwnd_, m_hDC);
 }
 
@@ -356,7 +363,8 @@ const MessageMap* CCmdTarget::GetThisMessageMap() {
   return &map;
 }
 
-const MessageMapEntry* CCmdTarget::FindEntry(MessageMapEntry::Kind kind, UINT message, UINT id) const {
+const MessageMapEntry* CCmdTarget::FindEntry(MessageMapEntry::Kind kind, UINT message,
+                                             UINT id) const {
   for (const MessageMap* map = GetMessageMap(); map; map = map->base ? map->base() : nullptr) {
     for (const MessageMapEntry& e : map->entries) {
       if (e.kind != kind) continue;
@@ -389,7 +397,8 @@ CWnd::~CWnd() {
 }
 
 CWnd* CWnd::FromHandle(HWND hwnd) {
-  return WithWindow(hwnd, [](Window& w) { return w.bound; }, static_cast<CWnd*>(nullptr));
+  return WithWindow(
+      hwnd, [](Window& w) { return w.bound; }, static_cast<CWnd*>(nullptr));
 }
 
 BOOL CWnd::Create(LPCWSTR className, LPCWSTR windowName, DWORD style, const RECT& rect,
@@ -401,8 +410,8 @@ BOOL CWnd::CreateEx(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD 
                     const RECT& rect, CWnd* parent, UINT id, void*) {
   return OnUi([&] {
     if (m_hWnd != nullptr) return FALSE;
-    Window* w = platform::detail::NewWindow(WindowKind::Generic, parent ? parent->m_hWnd : nullptr, id,
-                                            style, exStyle, className ? className : L"",
+    Window* w = platform::detail::NewWindow(WindowKind::Generic, parent ? parent->m_hWnd : nullptr,
+                                            id, style, exStyle, className ? className : L"",
                                             windowName ? windowName : L"", rect);
     platform::detail::Bind(w, this);
     PreSubclassWindow();
@@ -411,8 +420,8 @@ BOOL CWnd::CreateEx(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD 
   });
 }
 
-BOOL CWnd::CreateEx(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x,
-                    int y, int cx, int cy, HWND parent, HMENU idOrMenu, void* param) {
+BOOL CWnd::CreateEx(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y,
+                    int cx, int cy, HWND parent, HMENU idOrMenu, void* param) {
   CRect rect(x, y, x + cx, y + cy);
   return CreateEx(exStyle, className, windowName, style, rect, FromHandle(parent),
                   static_cast<UINT>(reinterpret_cast<uintptr_t>(idOrMenu)), param);
@@ -457,39 +466,52 @@ BOOL CWnd::SubclassDlgItem(UINT id, CWnd* parent) {
   return TRUE;
 }
 
-void CWnd::SetWindowText(LPCWSTR text) { ::SetWindowTextW(m_hWnd, text); }
+void CWnd::SetWindowText(LPCWSTR text) {
+  ::SetWindowTextW(m_hWnd, text);
+}
 
-void CWnd::GetWindowText(CString& text) const { text = GetWindowTextString(); }
+void CWnd::GetWindowText(CString& text) const {
+  text = GetWindowTextString();
+}
 
 int CWnd::GetWindowText(LPWSTR buffer, int maxCount) const {
   return ::GetWindowTextW(m_hWnd, buffer, maxCount);
 }
 
 CString CWnd::GetWindowTextString() const {
-  return WithWindow(m_hWnd, [](Window& w) { return CString(w.text); }, CString());
+  return WithWindow(
+      m_hWnd, [](Window& w) { return CString(w.text); }, CString());
 }
 
-int CWnd::GetWindowTextLength() const { return ::GetWindowTextLengthW(m_hWnd); }
+int CWnd::GetWindowTextLength() const {
+  return ::GetWindowTextLengthW(m_hWnd);
+}
 
 void CWnd::MoveWindow(int x, int y, int width, int height, BOOL repaint) {
   ::MoveWindow(m_hWnd, x, y, width, height, repaint);
 }
 
 void CWnd::MoveWindow(LPCRECT rect, BOOL repaint) {
-  if (rect) MoveWindow(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top, repaint);
+  if (rect)
+    MoveWindow(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top, repaint);
 }
 
 BOOL CWnd::SetWindowPos(const CWnd*, int x, int y, int cx, int cy, UINT flags) {
   HWND hwnd = m_hWnd;
-  bool changed = WithWindow(hwnd, [&](Window& w) {
-    RECT r = w.rect;
-    if (!(flags & SWP_NOMOVE)) r.right = x + (r.right - r.left), r.bottom = y + (r.bottom - r.top), r.left = x, r.top = y;
-    if (!(flags & SWP_NOSIZE)) r.right = r.left + cx, r.bottom = r.top + cy;
-    bool sized = (r.right - r.left) != (w.rect.right - w.rect.left) ||
-                 (r.bottom - r.top) != (w.rect.bottom - w.rect.top);
-    w.rect = r;
-    return sized;
-  }, false);
+  bool changed = WithWindow(
+      hwnd,
+      [&](Window& w) {
+        RECT r = w.rect;
+        if (!(flags & SWP_NOMOVE))
+          r.right = x + (r.right - r.left), r.bottom = y + (r.bottom - r.top), r.left = x,
+          r.top = y;
+        if (!(flags & SWP_NOSIZE)) r.right = r.left + cx, r.bottom = r.top + cy;
+        bool sized = (r.right - r.left) != (w.rect.right - w.rect.left) ||
+                     (r.bottom - r.top) != (w.rect.bottom - w.rect.top);
+        w.rect = r;
+        return sized;
+      },
+      false);
   if (flags & SWP_SHOWWINDOW) ShowWindow(SW_SHOW);
   if (flags & SWP_HIDEWINDOW) ShowWindow(SW_HIDE);
   if (changed) {
@@ -500,10 +522,18 @@ BOOL CWnd::SetWindowPos(const CWnd*, int x, int y, int cx, int cy, UINT flags) {
   return IsWindow(hwnd);
 }
 
-void CWnd::GetWindowRect(LPRECT rect) const { ::GetWindowRect(m_hWnd, rect); }
-void CWnd::GetClientRect(LPRECT rect) const { ::GetClientRect(m_hWnd, rect); }
-void CWnd::ScreenToClient(LPPOINT point) const { ::ScreenToClient(m_hWnd, point); }
-void CWnd::ClientToScreen(LPPOINT point) const { ::ClientToScreen(m_hWnd, point); }
+void CWnd::GetWindowRect(LPRECT rect) const {
+  ::GetWindowRect(m_hWnd, rect);
+}
+void CWnd::GetClientRect(LPRECT rect) const {
+  ::GetClientRect(m_hWnd, rect);
+}
+void CWnd::ScreenToClient(LPPOINT point) const {
+  ::ScreenToClient(m_hWnd, point);
+}
+void CWnd::ClientToScreen(LPPOINT point) const {
+  ::ClientToScreen(m_hWnd, point);
+}
 
 void CWnd::ScreenToClient(LPRECT rect) const {
   if (!rect) return;
@@ -527,7 +557,8 @@ void CWnd::CenterWindow(CWnd* alternateOwner) {
     Window* w = Find(hwnd);
     if (!w) return;
     // Over the owner when there is one, else over a 1920 x 1080 screen scaled by the DPI.
-    CRect area(0, 0, MulDiv(1920, platform::ScreenDpi(), 96), MulDiv(1080, platform::ScreenDpi(), 96));
+    CRect area(0, 0, MulDiv(1920, platform::ScreenDpi(), 96),
+               MulDiv(1080, platform::ScreenDpi(), 96));
     HWND over = alternateOwner ? alternateOwner->m_hWnd : w->parent;
     if (Find(over)) ::GetWindowRect(over, &area);
     int width = w->rect.right - w->rect.left, height = w->rect.bottom - w->rect.top;
@@ -537,52 +568,80 @@ void CWnd::CenterWindow(CWnd* alternateOwner) {
   });
 }
 
-BOOL CWnd::ShowWindow(int command) { return ::ShowWindow(m_hWnd, command); }
-BOOL CWnd::IsWindowVisible() const { return ::IsWindowVisible(m_hWnd); }
-BOOL CWnd::EnableWindow(BOOL enable) { return ::EnableWindow(m_hWnd, enable); }
-BOOL CWnd::IsWindowEnabled() const { return ::IsWindowEnabled(m_hWnd); }
+BOOL CWnd::ShowWindow(int command) {
+  return ::ShowWindow(m_hWnd, command);
+}
+BOOL CWnd::IsWindowVisible() const {
+  return ::IsWindowVisible(m_hWnd);
+}
+BOOL CWnd::EnableWindow(BOOL enable) {
+  return ::EnableWindow(m_hWnd, enable);
+}
+BOOL CWnd::IsWindowEnabled() const {
+  return ::IsWindowEnabled(m_hWnd);
+}
 
-CWnd* CWnd::SetFocus() { return FromHandle(::SetFocus(m_hWnd)); }
-CWnd* CWnd::GetFocus() { return FromHandle(::GetFocus()); }
+CWnd* CWnd::SetFocus() {
+  return FromHandle(::SetFocus(m_hWnd));
+}
+CWnd* CWnd::GetFocus() {
+  return FromHandle(::GetFocus());
+}
 
 DWORD CWnd::GetStyle() const {
-  return WithWindow(m_hWnd, [](Window& w) { return w.style; }, DWORD(0));
+  return WithWindow(
+      m_hWnd, [](Window& w) { return w.style; }, DWORD(0));
 }
 DWORD CWnd::GetExStyle() const {
-  return WithWindow(m_hWnd, [](Window& w) { return w.exStyle; }, DWORD(0));
+  return WithWindow(
+      m_hWnd, [](Window& w) { return w.exStyle; }, DWORD(0));
 }
 
 BOOL CWnd::ModifyStyle(DWORD remove, DWORD add, UINT) {
-  return WithWindow(m_hWnd, [&](Window& w) {
-    DWORD old = w.style;
-    w.style = (w.style & ~remove) | add;
-    return old != w.style ? TRUE : FALSE;
-  }, FALSE);
+  return WithWindow(
+      m_hWnd,
+      [&](Window& w) {
+        DWORD old = w.style;
+        w.style = (w.style & ~remove) | add;
+        return old != w.style ? TRUE : FALSE;
+      },
+      FALSE);
 }
 
 BOOL CWnd::ModifyStyleEx(DWORD remove, DWORD add, UINT) {
-  return WithWindow(m_hWnd, [&](Window& w) {
-    DWORD old = w.exStyle;
-    w.exStyle = (w.exStyle & ~remove) | add;
-    return old != w.exStyle ? TRUE : FALSE;
-  }, FALSE);
+  return WithWindow(
+      m_hWnd,
+      [&](Window& w) {
+        DWORD old = w.exStyle;
+        w.exStyle = (w.exStyle & ~remove) | add;
+        return old != w.exStyle ? TRUE : FALSE;
+      },
+      FALSE);
 }
 
-int CWnd::GetDlgCtrlID() const { return ::GetDlgCtrlID(m_hWnd); }
+int CWnd::GetDlgCtrlID() const {
+  return ::GetDlgCtrlID(m_hWnd);
+}
 
 int CWnd::SetDlgCtrlID(int id) {
-  return WithWindow(m_hWnd, [&](Window& w) {
-    int old = static_cast<int>(w.id);
-    w.id = static_cast<UINT>(id);
-    return old;
-  }, 0);
+  return WithWindow(
+      m_hWnd,
+      [&](Window& w) {
+        int old = static_cast<int>(w.id);
+        w.id = static_cast<UINT>(id);
+        return old;
+      },
+      0);
 }
 
 CString CWnd::GetClassName() const {
-  return WithWindow(m_hWnd, [](Window& w) { return CString(w.className); }, CString());
+  return WithWindow(
+      m_hWnd, [](Window& w) { return CString(w.className); }, CString());
 }
 
-CWnd* CWnd::GetParent() const { return FromHandle(::GetParent(m_hWnd)); }
+CWnd* CWnd::GetParent() const {
+  return FromHandle(::GetParent(m_hWnd));
+}
 
 CWnd* CWnd::SetParent(CWnd* parent) {
   HWND hwnd = m_hWnd;
@@ -592,7 +651,8 @@ CWnd* CWnd::SetParent(CWnd* parent) {
     if (!w) return nullptr;
     HWND before = w->parent;
     if (Window* p = Find(before))
-      p->children.erase(std::remove(p->children.begin(), p->children.end(), hwnd), p->children.end());
+      p->children.erase(std::remove(p->children.begin(), p->children.end(), hwnd),
+                        p->children.end());
     w->parent = Find(newParent) ? newParent : nullptr;
     if (Window* p = Find(w->parent)) p->children.push_back(hwnd);
     return before;
@@ -600,7 +660,9 @@ CWnd* CWnd::SetParent(CWnd* parent) {
   return FromHandle(old);
 }
 
-CWnd* CWnd::GetDlgItem(int id) const { return FromHandle(::GetDlgItem(m_hWnd, id)); }
+CWnd* CWnd::GetDlgItem(int id) const {
+  return FromHandle(::GetDlgItem(m_hWnd, id));
+}
 void CWnd::GetDlgItem(int id, HWND* hwnd) const {
   if (hwnd) *hwnd = ::GetDlgItem(m_hWnd, id);
 }
@@ -618,30 +680,37 @@ std::vector<HWND> CWnd::ChildWindows() const {
   return WithWindow(m_hWnd, [](Window& w) { return w.children; });
 }
 
-void CWnd::SetDlgItemText(int id, LPCWSTR text) { ::SetWindowTextW(::GetDlgItem(m_hWnd, id), text); }
+void CWnd::SetDlgItemText(int id, LPCWSTR text) {
+  ::SetWindowTextW(::GetDlgItem(m_hWnd, id), text);
+}
 
 UINT CWnd::GetDlgItemText(int id, CString& text) const {
   HWND item = ::GetDlgItem(m_hWnd, id);
-  text = WithWindow(item, [](Window& w) { return CString(w.text); }, CString());
+  text = WithWindow(
+      item, [](Window& w) { return CString(w.text); }, CString());
   return static_cast<UINT>(text.GetLength());
 }
 
 void CWnd::CheckRadioButton(int first, int last, int check) {
   WithWindowDo(m_hWnd, [&](Window& w) {
     for (HWND c : w.children)
-      if (Window* cw = Find(c); cw && static_cast<int>(cw->id) >= first && static_cast<int>(cw->id) <= last)
+      if (Window* cw = Find(c);
+          cw && static_cast<int>(cw->id) >= first && static_cast<int>(cw->id) <= last)
         cw->check = static_cast<int>(cw->id) == check ? 1 : 0;
   });
 }
 
 int CWnd::GetCheckedRadioButton(int first, int last) const {
-  return WithWindow(m_hWnd, [&](Window& w) {
-    for (HWND c : w.children)
-      if (Window* cw = Find(c); cw && static_cast<int>(cw->id) >= first &&
-                                static_cast<int>(cw->id) <= last && cw->check == 1)
-        return static_cast<int>(cw->id);
-    return 0;
-  }, 0);
+  return WithWindow(
+      m_hWnd,
+      [&](Window& w) {
+        for (HWND c : w.children)
+          if (Window* cw = Find(c); cw && static_cast<int>(cw->id) >= first &&
+                                    static_cast<int>(cw->id) <= last && cw->check == 1)
+            return static_cast<int>(cw->id);
+        return 0;
+      },
+      0);
 }
 
 void CWnd::CheckDlgButton(int id, UINT check) {
@@ -649,12 +718,19 @@ void CWnd::CheckDlgButton(int id, UINT check) {
 }
 
 UINT CWnd::IsDlgButtonChecked(int id) const {
-  return WithWindow(::GetDlgItem(m_hWnd, id), [](Window& w) { return static_cast<UINT>(w.check); }, 0u);
+  return WithWindow(
+      ::GetDlgItem(m_hWnd, id), [](Window& w) { return static_cast<UINT>(w.check); }, 0u);
 }
 
-void CWnd::Invalidate(BOOL erase) { ::InvalidateRect(m_hWnd, nullptr, erase); }
-void CWnd::InvalidateRect(LPCRECT rect, BOOL erase) { ::InvalidateRect(m_hWnd, rect, erase); }
-void CWnd::UpdateWindow() { ::UpdateWindow(m_hWnd); }
+void CWnd::Invalidate(BOOL erase) {
+  ::InvalidateRect(m_hWnd, nullptr, erase);
+}
+void CWnd::InvalidateRect(LPCRECT rect, BOOL erase) {
+  ::InvalidateRect(m_hWnd, rect, erase);
+}
+void CWnd::UpdateWindow() {
+  ::UpdateWindow(m_hWnd);
+}
 BOOL CWnd::RedrawWindow(LPCRECT rect, void*, UINT) {
   ::InvalidateRect(m_hWnd, rect, TRUE);
   return ::UpdateWindow(m_hWnd);
@@ -663,10 +739,12 @@ void CWnd::SetRedraw(BOOL redraw) {
   WithWindowDo(m_hWnd, [&](Window& w) { w.redraw = redraw != FALSE; });
 }
 int CWnd::InvalidationCount() const {
-  return WithWindow(m_hWnd, [](Window& w) { return w.invalidations; }, 0);
+  return WithWindow(
+      m_hWnd, [](Window& w) { return w.invalidations; }, 0);
 }
 int CWnd::PaintCount() const {
-  return WithWindow(m_hWnd, [](Window& w) { return w.paints; }, 0);
+  return WithWindow(
+      m_hWnd, [](Window& w) { return w.paints; }, 0);
 }
 
 void CWnd::SetFont(CFont* font, BOOL) {
@@ -679,19 +757,23 @@ HICON CWnd::SetIcon(HICON icon, BOOL bigIcon) {
 }
 
 HICON CWnd::GetIcon(BOOL bigIcon) const {
-  return WithWindow(m_hWnd, [&](Window& w) { return bigIcon ? w.bigIcon : w.smallIcon; },
-                    static_cast<HICON>(nullptr));
+  return WithWindow(
+      m_hWnd, [&](Window& w) { return bigIcon ? w.bigIcon : w.smallIcon; },
+      static_cast<HICON>(nullptr));
 }
 
 CMenu* CWnd::GetSystemMenu(BOOL revert) const {
-  return WithWindow(m_hWnd, [&](Window& w) -> CMenu* {
-    if (!w.systemMenu || revert) {
-      w.systemMenu = std::make_unique<CMenu>();
-      w.systemMenu->CreatePopupMenu();
-      w.systemMenu->AppendMenu(MF_STRING, SC_CLOSE, L"Close");
-    }
-    return w.systemMenu.get();
-  }, static_cast<CMenu*>(nullptr));
+  return WithWindow(
+      m_hWnd,
+      [&](Window& w) -> CMenu* {
+        if (!w.systemMenu || revert) {
+          w.systemMenu = std::make_unique<CMenu>();
+          w.systemMenu->CreatePopupMenu();
+          w.systemMenu->AppendMenu(MF_STRING, SC_CLOSE, L"Close");
+        }
+        return w.systemMenu.get();
+      },
+      static_cast<CMenu*>(nullptr));
 }
 
 LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) const {
@@ -703,7 +785,9 @@ BOOL CWnd::PostMessage(UINT message, WPARAM wParam, LPARAM lParam) const {
 UINT_PTR CWnd::SetTimer(UINT_PTR id, UINT elapse, TIMERPROC proc) {
   return ::SetTimer(m_hWnd, id, elapse, proc) ? id : 0;
 }
-BOOL CWnd::KillTimer(UINT_PTR id) { return ::KillTimer(m_hWnd, id); }
+BOOL CWnd::KillTimer(UINT_PTR id) {
+  return ::KillTimer(m_hWnd, id);
+}
 
 LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   LRESULT result = 0;
@@ -720,10 +804,13 @@ LRESULT CWnd::Default(UINT message, WPARAM wParam, LPARAM lParam) {
   return w ? w->DefaultProc(message, wParam, lParam) : 0;
 }
 
-BOOL CWnd::PreTranslateMessage(MSG*) { return FALSE; }
+BOOL CWnd::PreTranslateMessage(MSG*) {
+  return FALSE;
+}
 
 BOOL CWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
-  const MessageMapEntry* e = FindEntry(MessageMapEntry::Kind::Command, HIWORD(wParam), LOWORD(wParam));
+  const MessageMapEntry* e =
+      FindEntry(MessageMapEntry::Kind::Command, HIWORD(wParam), LOWORD(wParam));
   if (!e) return FALSE;
   e->handler(this, WM_COMMAND, wParam, lParam);
   return TRUE;
@@ -757,21 +844,28 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
   return TRUE;
 }
 
-HBRUSH CWnd::OnCtlColor(CDC*, CWnd*, UINT) { return GetSysColorBrush(COLOR_BTNFACE); }
+HBRUSH CWnd::OnCtlColor(CDC*, CWnd*, UINT) {
+  return GetSysColorBrush(COLOR_BTNFACE);
+}
 void CWnd::OnPaint() {}
-void CWnd::OnClose() { Default(WM_CLOSE, 0, 0); }
+void CWnd::OnClose() {
+  Default(WM_CLOSE, 0, 0);
+}
 
 void CWnd::NotifyParent(UINT code) const {
   HWND parent = ::GetParent(m_hWnd);
   if (parent)
-    ::SendMessageW(parent, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(), code), reinterpret_cast<LPARAM>(m_hWnd));
+    ::SendMessageW(parent, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(), code),
+                   reinterpret_cast<LPARAM>(m_hWnd));
 }
 
 LRESULT CWnd::NotifyParent(NMHDR& header) const {
   header.hwndFrom = m_hWnd;
   header.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID());
   HWND parent = ::GetParent(m_hWnd);
-  return parent ? ::SendMessageW(parent, WM_NOTIFY, header.idFrom, reinterpret_cast<LPARAM>(&header)) : 0;
+  return parent
+             ? ::SendMessageW(parent, WM_NOTIFY, header.idFrom, reinterpret_cast<LPARAM>(&header))
+             : 0;
 }
 
 // ---- raw window calls ------------------------------------------------------------------------
@@ -784,38 +878,50 @@ BOOL SetWindowTextW(HWND hwnd, LPCWSTR text) {
 int GetWindowTextW(HWND hwnd, LPWSTR buffer, int maxCount) {
   if (!buffer || maxCount <= 0) return 0;
   buffer[0] = L'\0';
-  return static_cast<int>(SendMessageW(hwnd, WM_GETTEXT, static_cast<WPARAM>(maxCount), reinterpret_cast<LPARAM>(buffer)));
+  return static_cast<int>(SendMessageW(hwnd, WM_GETTEXT, static_cast<WPARAM>(maxCount),
+                                       reinterpret_cast<LPARAM>(buffer)));
 }
 
-int GetWindowTextLengthW(HWND hwnd) { return static_cast<int>(SendMessageW(hwnd, WM_GETTEXTLENGTH, 0, 0)); }
+int GetWindowTextLengthW(HWND hwnd) {
+  return static_cast<int>(SendMessageW(hwnd, WM_GETTEXTLENGTH, 0, 0));
+}
 
 BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL) {
   bool sized = false;
-  BOOL ok = WithWindow(hwnd, [&](Window& w) {
-    sized = (w.rect.right - w.rect.left) != width || (w.rect.bottom - w.rect.top) != height;
-    w.rect = RECT{x, y, x + width, y + height};
-    ++w.invalidations;
-    return TRUE;
-  }, FALSE);
+  BOOL ok = WithWindow(
+      hwnd,
+      [&](Window& w) {
+        sized = (w.rect.right - w.rect.left) != width || (w.rect.bottom - w.rect.top) != height;
+        w.rect = RECT{x, y, x + width, y + height};
+        ++w.invalidations;
+        return TRUE;
+      },
+      FALSE);
   if (sized) SendMessageW(hwnd, WM_SIZE, 0, MAKELPARAM(width, height));
   return ok;
 }
 
 BOOL GetClientRect(HWND hwnd, LPRECT rect) {
   if (!rect) return FALSE;
-  return WithWindow(hwnd, [&](Window& w) {
-    *rect = RECT{0, 0, w.rect.right - w.rect.left, w.rect.bottom - w.rect.top};
-    return TRUE;
-  }, FALSE);
+  return WithWindow(
+      hwnd,
+      [&](Window& w) {
+        *rect = RECT{0, 0, w.rect.right - w.rect.left, w.rect.bottom - w.rect.top};
+        return TRUE;
+      },
+      FALSE);
 }
 
 BOOL GetWindowRect(HWND hwnd, LPRECT rect) {
   if (!rect) return FALSE;
-  return WithWindow(hwnd, [&](Window& w) {
-    POINT o = clientOrigin(w.parent);
-    *rect = RECT{w.rect.left + o.x, w.rect.top + o.y, w.rect.right + o.x, w.rect.bottom + o.y};
-    return TRUE;
-  }, FALSE);
+  return WithWindow(
+      hwnd,
+      [&](Window& w) {
+        POINT o = clientOrigin(w.parent);
+        *rect = RECT{w.rect.left + o.x, w.rect.top + o.y, w.rect.right + o.x, w.rect.bottom + o.y};
+        return TRUE;
+      },
+      FALSE);
 }
 
 BOOL ScreenToClient(HWND hwnd, LPPOINT point) {
@@ -881,23 +987,29 @@ BOOL EnableWindow(HWND hwnd, BOOL enable) {
 }
 
 BOOL IsWindowEnabled(HWND hwnd) {
-  return WithWindow(hwnd, [](Window& w) { return w.enabled() ? TRUE : FALSE; }, FALSE);
+  return WithWindow(
+      hwnd, [](Window& w) { return w.enabled() ? TRUE : FALSE; }, FALSE);
 }
 
 HWND GetDlgItem(HWND dialog, int id) {
-  return WithWindow(dialog, [&](Window& w) -> HWND {
-    for (HWND c : w.children)
-      if (Window* cw = Find(c); cw && static_cast<int>(cw->id) == id) return c;
-    return nullptr;
-  }, static_cast<HWND>(nullptr));
+  return WithWindow(
+      dialog,
+      [&](Window& w) -> HWND {
+        for (HWND c : w.children)
+          if (Window* cw = Find(c); cw && static_cast<int>(cw->id) == id) return c;
+        return nullptr;
+      },
+      static_cast<HWND>(nullptr));
 }
 
 int GetDlgCtrlID(HWND hwnd) {
-  return WithWindow(hwnd, [](Window& w) { return static_cast<int>(w.id); }, 0);
+  return WithWindow(
+      hwnd, [](Window& w) { return static_cast<int>(w.id); }, 0);
 }
 
 HWND GetParent(HWND hwnd) {
-  return WithWindow(hwnd, [](Window& w) { return w.parent; }, static_cast<HWND>(nullptr));
+  return WithWindow(
+      hwnd, [](Window& w) { return w.parent; }, static_cast<HWND>(nullptr));
 }
 
 HWND SetFocus(HWND hwnd) {
@@ -915,10 +1027,13 @@ HWND GetFocus() {
 }
 
 BOOL InvalidateRect(HWND hwnd, LPCRECT, BOOL) {
-  return WithWindow(hwnd, [](Window& w) {
-    ++w.invalidations;
-    return TRUE;
-  }, FALSE);
+  return WithWindow(
+      hwnd,
+      [](Window& w) {
+        ++w.invalidations;
+        return TRUE;
+      },
+      FALSE);
 }
 
 BOOL UpdateWindow(HWND hwnd) {
@@ -936,27 +1051,37 @@ BOOL DestroyWindow(HWND hwnd) {
 }
 
 LONG_PTR GetWindowLongPtrW(HWND hwnd, int index) {
-  return WithWindow(hwnd, [&](Window& w) -> LONG_PTR {
-    switch (index) {
-      case GWL_STYLE: return static_cast<LONG_PTR>(w.style);
-      case GWL_EXSTYLE: return static_cast<LONG_PTR>(w.exStyle);
-      case GWL_ID: return static_cast<LONG_PTR>(w.id);
-      default: return 0;
-    }
-  }, LONG_PTR(0));
+  return WithWindow(
+      hwnd,
+      [&](Window& w) -> LONG_PTR {
+        switch (index) {
+          case GWL_STYLE: return static_cast<LONG_PTR>(w.style);
+          case GWL_EXSTYLE: return static_cast<LONG_PTR>(w.exStyle);
+          case GWL_ID: return static_cast<LONG_PTR>(w.id);
+          default: return 0;
+        }
+      },
+      LONG_PTR(0));
 }
 
 LONG_PTR SetWindowLongPtrW(HWND hwnd, int index, LONG_PTR value) {
-  return WithWindow(hwnd, [&](Window& w) -> LONG_PTR {
-    LONG_PTR old = 0;
-    switch (index) {
-      case GWL_STYLE: old = static_cast<LONG_PTR>(w.style), w.style = static_cast<DWORD>(value); break;
-      case GWL_EXSTYLE: old = static_cast<LONG_PTR>(w.exStyle), w.exStyle = static_cast<DWORD>(value); break;
-      case GWL_ID: old = static_cast<LONG_PTR>(w.id), w.id = static_cast<UINT>(value); break;
-      default: break;
-    }
-    return old;
-  }, LONG_PTR(0));
+  return WithWindow(
+      hwnd,
+      [&](Window& w) -> LONG_PTR {
+        LONG_PTR old = 0;
+        switch (index) {
+          case GWL_STYLE:
+            old = static_cast<LONG_PTR>(w.style), w.style = static_cast<DWORD>(value);
+            break;
+          case GWL_EXSTYLE:
+            old = static_cast<LONG_PTR>(w.exStyle), w.exStyle = static_cast<DWORD>(value);
+            break;
+          case GWL_ID: old = static_cast<LONG_PTR>(w.id), w.id = static_cast<UINT>(value); break;
+          default: break;
+        }
+        return old;
+      },
+      LONG_PTR(0));
 }
 
 int MulDiv(int number, int numerator, int denominator) {
@@ -975,4 +1100,6 @@ LRESULT SendDlgItemMessageW(HWND dialog, int id, UINT message, WPARAM wParam, LP
   return item ? ::SendMessageW(item, message, wParam, lParam) : 0;
 }
 
-COLORREF GetSysColor(int index) { return index == COLOR_WINDOW ? 0xFFFFFF : 0xF0F0F0; }
+COLORREF GetSysColor(int index) {
+  return index == COLOR_WINDOW ? 0xFFFFFF : 0xF0F0F0;
+}

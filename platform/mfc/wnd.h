@@ -109,7 +109,8 @@ class CPoint : public POINT {
   CPoint() : POINT{0, 0} {}
   CPoint(int x, int y) : POINT{x, y} {}
   CPoint(POINT p) : POINT(p) {}  // NOLINT
-  explicit CPoint(LPARAM lp) : POINT{static_cast<SHORT>(LOWORD(lp)), static_cast<SHORT>(HIWORD(lp))} {}
+  explicit CPoint(LPARAM lp)
+      : POINT{static_cast<SHORT>(LOWORD(lp)), static_cast<SHORT>(HIWORD(lp))} {}
   bool operator==(const CPoint& o) const { return x == o.x && y == o.y; }
 };
 
@@ -199,7 +200,9 @@ class CDC {
   // Colour messages carry the address of their CDC as wParam (see platform::RequestCtlColor);
   // this gives that object back.  Any other handle gets a context of the calling thread.
   static CDC* FromHandle(HDC dc);
-  int GetDeviceCaps(int index) const { return ::GetDeviceCaps(m_hDC ? m_hDC : ::GetDC(nullptr), index); }
+  int GetDeviceCaps(int index) const {
+    return ::GetDeviceCaps(m_hDC ? m_hDC : ::GetDC(nullptr), index);
+  }
   COLORREF SetTextColor(COLORREF color);
   COLORREF SetBkColor(COLORREF color);
   int SetBkMode(int mode);
@@ -268,13 +271,15 @@ class CRuntimeClass {
   bool IsDerivedFrom(const CRuntimeClass* base) const;
 };
 
-#define DECLARE_DYNAMIC(theClass)                                           \
- public:                                                                    \
-  static const CRuntimeClass class##theClass;                               \
-  const CRuntimeClass* GetRuntimeClass() const override { return &class##theClass; }
+#define DECLARE_DYNAMIC(theClass)                         \
+ public:                                                  \
+  static const CRuntimeClass class##theClass;             \
+  const CRuntimeClass* GetRuntimeClass() const override { \
+    return &class##theClass;                              \
+  }
 #define DECLARE_DYNCREATE(theClass) DECLARE_DYNAMIC(theClass)
 #define IMPLEMENT_DYNAMIC(theClass, baseClass) \
-  const CRuntimeClass theClass::class##theClass{#theClass, &baseClass::class##baseClass};
+  const CRuntimeClass theClass::class##theClass { #theClass, &baseClass::class##baseClass };
 #define IMPLEMENT_DYNCREATE(theClass, baseClass) IMPLEMENT_DYNAMIC(theClass, baseClass)
 #define RUNTIME_CLASS(theClass) (&theClass::class##theClass)
 
@@ -286,29 +291,27 @@ class CObject {
   bool IsKindOf(const CRuntimeClass* cls) const { return GetRuntimeClass()->IsDerivedFrom(cls); }
 };
 
-#define DECLARE_MESSAGE_MAP()                  \
- public:                                       \
+#define DECLARE_MESSAGE_MAP()                   \
+ public:                                        \
   static const MessageMap* GetThisMessageMap(); \
   const MessageMap* GetMessageMap() const override;
 
-#define BEGIN_MESSAGE_MAP(theClass, baseClass)                                     \
-  const MessageMap* theClass::GetMessageMap() const { return GetThisMessageMap(); } \
-  const MessageMap* theClass::GetThisMessageMap() {                                \
-    typedef theClass ThisClass [[maybe_unused]];                                   \
+// clang-format off
+#define BEGIN_MESSAGE_MAP(theClass, baseClass)                                       \
+  const MessageMap* theClass::GetMessageMap() const { return GetThisMessageMap(); }  \
+  const MessageMap* theClass::GetThisMessageMap() {                                  \
+    typedef theClass ThisClass [[maybe_unused]];                                     \
     static const MessageMap map{&baseClass::GetThisMessageMap, {
-#define END_MESSAGE_MAP() \
-  }                       \
-  }                       \
-  ;                       \
-  return &map;            \
-  }
+#define END_MESSAGE_MAP() }}; return &map; }
+// clang-format on
 
 namespace platform {
 namespace msgmap {
 template <class T>
 MessageMapEntry Message(UINT message, LRESULT (T::*fn)(WPARAM, LPARAM)) {
-  return {MessageMapEntry::Kind::Message, message, 0,
-          [fn](CCmdTarget* t, UINT, WPARAM w, LPARAM l) { return (static_cast<T*>(t)->*fn)(w, l); }};
+  return {
+      MessageMapEntry::Kind::Message, message, 0,
+      [fn](CCmdTarget* t, UINT, WPARAM w, LPARAM l) { return (static_cast<T*>(t)->*fn)(w, l); }};
 }
 template <class T>
 MessageMapEntry Command(UINT code, UINT id, void (T::*fn)()) {
@@ -343,14 +346,16 @@ MessageMapEntry Timer(void (T::*fn)(UINT_PTR)) {
 }
 template <class T>
 MessageMapEntry Size(void (T::*fn)(UINT, int, int)) {
-  return {MessageMapEntry::Kind::Message, WM_SIZE, 0, [fn](CCmdTarget* t, UINT, WPARAM w, LPARAM l) {
+  return {MessageMapEntry::Kind::Message, WM_SIZE, 0,
+          [fn](CCmdTarget* t, UINT, WPARAM w, LPARAM l) {
             (static_cast<T*>(t)->*fn)(static_cast<UINT>(w), LOWORD(l), HIWORD(l));
             return LRESULT(0);
           }};
 }
 template <class T>
 MessageMapEntry DrawItem(void (T::*fn)(int, LPDRAWITEMSTRUCT)) {
-  return {MessageMapEntry::Kind::Message, WM_DRAWITEM, 0, [fn](CCmdTarget* t, UINT, WPARAM w, LPARAM l) {
+  return {MessageMapEntry::Kind::Message, WM_DRAWITEM, 0,
+          [fn](CCmdTarget* t, UINT, WPARAM w, LPARAM l) {
             (static_cast<T*>(t)->*fn)(static_cast<int>(w), reinterpret_cast<LPDRAWITEMSTRUCT>(l));
             return LRESULT(TRUE);
           }};
@@ -359,14 +364,16 @@ template <class T>
 MessageMapEntry ContextMenu(void (T::*fn)(CWnd*, CPoint));
 template <class T>
 MessageMapEntry ShowWindow(void (T::*fn)(BOOL, UINT)) {
-  return {MessageMapEntry::Kind::Message, WM_SHOWWINDOW, 0, [fn](CCmdTarget* t, UINT, WPARAM w, LPARAM l) {
+  return {MessageMapEntry::Kind::Message, WM_SHOWWINDOW, 0,
+          [fn](CCmdTarget* t, UINT, WPARAM w, LPARAM l) {
             (static_cast<T*>(t)->*fn)(static_cast<BOOL>(w), static_cast<UINT>(l));
             return LRESULT(0);
           }};
 }
 template <class T>
 MessageMapEntry SysCommand(void (T::*fn)(UINT, LPARAM)) {
-  return {MessageMapEntry::Kind::Message, WM_SYSCOMMAND, 0, [fn](CCmdTarget* t, UINT, WPARAM w, LPARAM l) {
+  return {MessageMapEntry::Kind::Message, WM_SYSCOMMAND, 0,
+          [fn](CCmdTarget* t, UINT, WPARAM w, LPARAM l) {
             (static_cast<T*>(t)->*fn)(static_cast<UINT>(w), l);
             return LRESULT(0);
           }};
@@ -433,10 +440,10 @@ class CWnd : public CCmdTarget {
   // Creation.  The class name is kept as the window's class and not otherwise used.
   virtual BOOL Create(LPCWSTR className, LPCWSTR windowName, DWORD style, const RECT& rect,
                       CWnd* parent, UINT id, void* context = nullptr);
-  BOOL CreateEx(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style,
-                const RECT& rect, CWnd* parent, UINT id, void* param = nullptr);
-  BOOL CreateEx(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x,
-                int y, int cx, int cy, HWND parent, HMENU idOrMenu, void* param = nullptr);
+  BOOL CreateEx(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, const RECT& rect,
+                CWnd* parent, UINT id, void* param = nullptr);
+  BOOL CreateEx(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y,
+                int cx, int cy, HWND parent, HMENU idOrMenu, void* param = nullptr);
   virtual BOOL DestroyWindow();
 
   // Binding.  Attach binds this object to an existing window (which keeps its state);
@@ -547,7 +554,6 @@ class CWnd : public CCmdTarget {
   void NotifyParent(UINT code) const;
   // Sends a WM_NOTIFY notification from this control to its parent.
   LRESULT NotifyParent(NMHDR& header) const;
-
 };
 
 // One colour answer as the class library recorded it.
@@ -615,7 +621,8 @@ MessageMapEntry CtlColor(HBRUSH (T::*fn)(CDC*, CWnd*, UINT)) {
 }
 template <class T>
 MessageMapEntry ContextMenu(void (T::*fn)(CWnd*, CPoint)) {
-  return {MessageMapEntry::Kind::Message, WM_CONTEXTMENU, 0, [fn](CCmdTarget* t, UINT, WPARAM w, LPARAM l) {
+  return {MessageMapEntry::Kind::Message, WM_CONTEXTMENU, 0,
+          [fn](CCmdTarget* t, UINT, WPARAM w, LPARAM l) {
             (static_cast<T*>(t)->*fn)(CWnd::FromHandle(reinterpret_cast<HWND>(w)), CPoint(l));
             return LRESULT(0);
           }};
@@ -625,11 +632,17 @@ MessageMapEntry ContextMenu(void (T::*fn)(CWnd*, CPoint)) {
 
 // The calling module's own instance handle (the class library keeps no module state: each
 // module's code names itself, see platform::ThisModuleInstance).
-PLATFORM_CALLER_LOCAL inline HINSTANCE AfxGetInstanceHandle() { return platform::ThisModuleInstance(); }
-PLATFORM_CALLER_LOCAL inline HINSTANCE AfxGetResourceHandle() { return platform::ThisModuleInstance(); }
+PLATFORM_CALLER_LOCAL inline HINSTANCE AfxGetInstanceHandle() {
+  return platform::ThisModuleInstance();
+}
+PLATFORM_CALLER_LOCAL inline HINSTANCE AfxGetResourceHandle() {
+  return platform::ThisModuleInstance();
+}
 // Module-state switching has nothing to switch here.
 #define AFX_MANAGE_STATE(state) ((void)0)
-inline void* AfxGetStaticModuleState() { return nullptr; }
+inline void* AfxGetStaticModuleState() {
+  return nullptr;
+}
 // Window classes are names only.
 inline LPCWSTR AfxRegisterWndClass(UINT, HCURSOR = nullptr, HBRUSH = nullptr, HICON = nullptr) {
   return L"AfxWnd";

@@ -1,9 +1,9 @@
+#include "platform/mfc/cstring.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
 #include <unordered_set>
-
-#include "platform/mfc/cstring.h"
 
 namespace {
 
@@ -54,8 +54,8 @@ TEST(CString, EditingInPlace) {
 TEST(CString, FormatUsesWideConventions) {
   CString name(L"Köln.pdf");
   CString s;
-  s.Format(L"%s has %d pages, %c, %S, %5.1f%%, %I64d", name.GetString(), 12, L'é', "narrow",
-           2.25, static_cast<long long>(1) << 40);
+  s.Format(L"%s has %d pages, %c, %S, %5.1f%%, %I64d", name.GetString(), 12, L'é', "narrow", 2.25,
+           static_cast<long long>(1) << 40);
   EXPECT_EQ(L"Köln.pdf has 12 pages, é, narrow,   2.2%, 1099511627776", s);
   s.AppendFormat(L" [%ls]", L"x");
   EXPECT_TRUE(s.Right(4) == L" [x]");

@@ -179,7 +179,8 @@ TEST_F(FilesTest, FindEntriesByNameAndPattern) {
   std::set<std::wstring> names;
   h = FindFirstFileW(at(L"*").c_str(), &data);
   ASSERT_NE(INVALID_HANDLE_VALUE, h);
-  do names.insert(data.cFileName); while (FindNextFileW(h, &data));
+  do names.insert(data.cFileName);
+  while (FindNextFileW(h, &data));
   FindClose(h);
   EXPECT_EQ((std::set<std::wstring>{L".", L"..", L"one.pdf", L"two.PDF", L"note.txt", L"Fördér"}),
             names);

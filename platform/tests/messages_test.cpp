@@ -32,7 +32,8 @@ TEST_F(Queue, PostedInOrderAndSentBeforePosted) {
   Recorder w;
   PostMessageW(w.hwnd, WM_USER + 1, 0, 0);
   PostMessageW(w.hwnd, WM_USER + 2, 0, 0);
-  std::thread sender([&] { EXPECT_EQ(10 * (WM_USER + 9), SendMessageW(w.hwnd, WM_USER + 9, 0, 0)); });
+  std::thread sender(
+      [&] { EXPECT_EQ(10 * (WM_USER + 9), SendMessageW(w.hwnd, WM_USER + 9, 0, 0)); });
   // The send arrives while both posts still wait; it must be handled first.
   for (int i = 0; i < 5000 && platform::PendingSendCount() == 0; ++i) Sleep(1);
   ASSERT_EQ(1u, platform::PendingSendCount());
@@ -65,7 +66,8 @@ TEST_F(Queue, PostsToAGoneWindowAreDroppedCountedAndHookedForTheirPayload) {
     PostMessageW(gone, WM_USER + 10, reinterpret_cast<WPARAM>(new std::wstring(L"queued")), 1);
   }  // destroyed with the message still queued
   EXPECT_FALSE(IsWindow(gone));
-  EXPECT_FALSE(PostMessageW(gone, WM_USER + 10, reinterpret_cast<WPARAM>(new std::wstring(L"late")), 1));
+  EXPECT_FALSE(
+      PostMessageW(gone, WM_USER + 10, reinterpret_cast<WPARAM>(new std::wstring(L"late")), 1));
   EXPECT_EQ(static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE), GetLastError());
   EXPECT_EQ(0u, platform::PumpMessages());
   EXPECT_EQ(before + 2, platform::DroppedMessageCount());
@@ -104,7 +106,8 @@ TEST_F(Queue, SendsNotBegunWithinTheBoundAreWithdrawn) {
 
 TEST_F(Queue, WorkerTasksRunOnTheUiThread) {
   std::thread::id ran;
-  std::thread worker([&] { EXPECT_TRUE(platform::RunOnUiThread([&] { ran = std::this_thread::get_id(); })); });
+  std::thread worker(
+      [&] { EXPECT_TRUE(platform::RunOnUiThread([&] { ran = std::this_thread::get_id(); })); });
   ASSERT_TRUE(platform::PumpUntil([&] { return ran != std::thread::id(); }, 5000));
   worker.join();
   EXPECT_EQ(std::this_thread::get_id(), ran);

@@ -73,7 +73,9 @@ ULONGLONG GetTickCount64() {
                                     .count());
 }
 
-DWORD GetTickCount() { return static_cast<DWORD>(GetTickCount64()); }
+DWORD GetTickCount() {
+  return static_cast<DWORD>(GetTickCount64());
+}
 
 void Sleep(DWORD milliseconds) {
   if (milliseconds == 0)

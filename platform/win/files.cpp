@@ -228,7 +228,9 @@ void SetTempFolder(const std::wstring& folder) {
   while (g_tempFolder.size() > 1 && g_tempFolder.back() == L'/') g_tempFolder.pop_back();
 }
 
-std::string NativePath(LPCWSTR path) { return path == nullptr ? std::string() : ToUtf8(path); }
+std::string NativePath(LPCWSTR path) {
+  return path == nullptr ? std::string() : ToUtf8(path);
+}
 
 }  // namespace platform
 
@@ -440,8 +442,8 @@ BOOL FindClose(HANDLE handle) {
   return CloseHandle(handle);
 }
 
-HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD, LPSECURITY_ATTRIBUTES, DWORD creation,
-                   DWORD, HANDLE) {
+HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD, LPSECURITY_ATTRIBUTES, DWORD creation, DWORD,
+                   HANDLE) {
   std::string native = platform::NativePath(path);
   if (native.empty()) {
     SetLastError(ERROR_PATH_NOT_FOUND);
@@ -480,7 +482,8 @@ BOOL ReadFile(HANDLE handle, LPVOID buffer, DWORD toRead, LPDWORD read, void*) {
     return FALSE;
   }
   ssize_t n;
-  do n = ::read(file->fd, buffer, toRead); while (n < 0 && errno == EINTR);
+  do n = ::read(file->fd, buffer, toRead);
+  while (n < 0 && errno == EINTR);
   if (n < 0) {
     SetLastError(ERROR_READ_FAULT);
     return FALSE;

@@ -1,10 +1,10 @@
 #include "platform/win/handles.h"
 
-#include "platform/win/messages.h"
-
 #include <algorithm>
 #include <chrono>
 #include <unordered_map>
+
+#include "platform/win/messages.h"
 
 namespace platform {
 namespace {

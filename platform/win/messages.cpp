@@ -391,8 +391,12 @@ void RemoveDroppedMessageHook(int id) {
   q.dropHooks.erase(id);
 }
 
-void SetScreenDpi(int dpi) { g_dpi = dpi > 0 ? dpi : 96; }
-int ScreenDpi() { return g_dpi; }
+void SetScreenDpi(int dpi) {
+  g_dpi = dpi > 0 ? dpi : 96;
+}
+int ScreenDpi() {
+  return g_dpi;
+}
 
 }  // namespace platform
 
@@ -482,7 +486,9 @@ HWND GetDesktopWindow() {
   return h;
 }
 
-DWORD GetCurrentThreadId() { return static_cast<DWORD>(syscall(SYS_gettid)); }
+DWORD GetCurrentThreadId() {
+  return static_cast<DWORD>(syscall(SYS_gettid));
+}
 
 UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC proc) {
   auto& q = queue();
@@ -511,11 +517,10 @@ BOOL KillTimer(HWND window, UINT_PTR id) {
   auto& q = queue();
   std::lock_guard<std::mutex> lock(q.mutex);
   auto before = q.timers.size();
-  q.timers.erase(std::remove_if(q.timers.begin(), q.timers.end(),
-                                [&](const platform::Timer& t) {
-                                  return t.hwnd == window && t.id == id;
-                                }),
-                 q.timers.end());
+  q.timers.erase(
+      std::remove_if(q.timers.begin(), q.timers.end(),
+                     [&](const platform::Timer& t) { return t.hwnd == window && t.id == id; }),
+      q.timers.end());
   return q.timers.size() != before ? TRUE : FALSE;
 }
 
@@ -564,7 +569,8 @@ HHOOK SetWindowsHookExW(int kind, HOOKPROC proc, HINSTANCE, DWORD threadId) {
 BOOL UnhookWindowsHookEx(HHOOK hook) {
   std::lock_guard<std::mutex> lock(g_hookMutex);
   auto id = reinterpret_cast<uintptr_t>(hook);
-  auto it = std::find_if(g_hooks.begin(), g_hooks.end(), [id](const Hook& h) { return h.id == id; });
+  auto it =
+      std::find_if(g_hooks.begin(), g_hooks.end(), [id](const Hook& h) { return h.id == id; });
   if (it == g_hooks.end()) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
@@ -576,7 +582,8 @@ BOOL UnhookWindowsHookEx(HHOOK hook) {
 LRESULT CallNextHookEx(HHOOK hook, int code, WPARAM wParam, LPARAM lParam) {
   uintptr_t nextId = 0;
   // A hook that has removed itself has no place in the chain any more: nothing follows it.
-  HOOKPROC next = nextHookAfter(reinterpret_cast<uintptr_t>(hook), std::this_thread::get_id(), &nextId);
+  HOOKPROC next =
+      nextHookAfter(reinterpret_cast<uintptr_t>(hook), std::this_thread::get_id(), &nextId);
   return next ? next(code, wParam, lParam) : 0;
 }
 
@@ -601,7 +608,9 @@ HDC GetDC(HWND window) {
   return reinterpret_cast<HDC>(&screen);
 }
 
-int ReleaseDC(HWND, HDC dc) { return dc != nullptr ? 1 : 0; }
+int ReleaseDC(HWND, HDC dc) {
+  return dc != nullptr ? 1 : 0;
+}
 
 int GetDeviceCaps(HDC dc, int index) {
   if (dc == nullptr) return 0;

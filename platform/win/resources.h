@@ -81,8 +81,8 @@ namespace platform {
 
 // What a template item becomes when the dialog is made.
 enum class ControlKind {
-  Button,        // push, check box, radio button or group box, by its BS_ style
-  Static,        // text or picture (SS_BITMAP)
+  Button,  // push, check box, radio button or group box, by its BS_ style
+  Static,  // text or picture (SS_BITMAP)
   Edit,
   ComboBox,
   ListView,
@@ -180,5 +180,7 @@ extern "C" __attribute__((visibility("hidden"))) void* __dso_handle;
 #define PLATFORM_CALLER_LOCAL __attribute__((visibility("hidden")))
 
 namespace platform {
-PLATFORM_CALLER_LOCAL inline HINSTANCE ThisModuleInstance() { return ModuleInstanceOf(&__dso_handle); }
+PLATFORM_CALLER_LOCAL inline HINSTANCE ThisModuleInstance() {
+  return ModuleInstanceOf(&__dso_handle);
+}
 }  // namespace platform

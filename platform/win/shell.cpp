@@ -43,11 +43,16 @@ std::wstring normalizeKey(HKEY root, const std::wstring& path) {
 std::wstring escape(const std::wstring& s) {
   std::wstring out;
   for (wchar_t c : s) {
-    if (c == L'\\') out += L"\\\\";
-    else if (c == L'\t') out += L"\\t";
-    else if (c == L'\n') out += L"\\n";
-    else if (c == L'\r') out += L"\\r";
-    else out += c;
+    if (c == L'\\')
+      out += L"\\\\";
+    else if (c == L'\t')
+      out += L"\\t";
+    else if (c == L'\n')
+      out += L"\\n";
+    else if (c == L'\r')
+      out += L"\\r";
+    else
+      out += c;
   }
   return out;
 }
@@ -66,7 +71,7 @@ std::wstring unescape(const std::wstring& s) {
 }
 
 struct Entry {
-  std::wstring key;   // original spelling
+  std::wstring key;  // original spelling
   std::wstring name;
   std::wstring value;
 };

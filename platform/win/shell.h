@@ -37,8 +37,8 @@ typedef DWORD REGSAM;
 LSTATUS RegOpenKeyExW(HKEY root, LPCWSTR subKey, DWORD options, REGSAM access, PHKEY result);
 // Values are text (REG_SZ): the size in bytes counts sizeof(wchar_t) per character and the
 // terminating NUL.  ERROR_MORE_DATA with the size needed when the buffer is too small.
-LSTATUS RegQueryValueExW(HKEY key, LPCWSTR valueName, LPDWORD reserved, LPDWORD type,
-                         LPBYTE data, LPDWORD dataSize);
+LSTATUS RegQueryValueExW(HKEY key, LPCWSTR valueName, LPDWORD reserved, LPDWORD type, LPBYTE data,
+                         LPDWORD dataSize);
 LSTATUS RegCloseKey(HKEY key);
 
 namespace platform {

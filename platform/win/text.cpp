@@ -4,7 +4,9 @@
 
 namespace {
 
-bool isScalar(uint32_t c) { return c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF); }
+bool isScalar(uint32_t c) {
+  return c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF);
+}
 
 // Decodes src[0, n) into wide characters; returns false on the first malformed sequence when
 // strict, otherwise replaces each malformed byte by U+FFFD.
