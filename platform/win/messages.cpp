@@ -152,6 +152,7 @@ bool inFilter(const MSG& m, HWND hwnd, UINT first, UINT last) {
 bool takeNext(Posted& out, HWND hwnd, UINT first, UINT last, bool remove) {
   Queue& q = queue();
   bool found = false;
+  const DWORD tick = GetTickCount();  // outside the lock: the tick source may be a test's
   {
     std::lock_guard<std::mutex> lock(q.mutex);
     for (auto it = q.posted.begin(); it != q.posted.end(); ++it) {
@@ -174,7 +175,7 @@ bool takeNext(Posted& out, HWND hwnd, UINT first, UINT last, bool remove) {
         out.msg.message = WM_TIMER;
         out.msg.wParam = next->id;
         out.msg.lParam = reinterpret_cast<LPARAM>(next->proc);
-        out.msg.time = GetTickCount();
+        out.msg.time = tick;
         if (remove) next->due = now + std::chrono::milliseconds(next->interval);
         found = true;
       }
