@@ -133,7 +133,10 @@ TEST(JsonTest, AValueWithTextAndMembersPrintsItsText) {
 TEST(JsonTest, EscapesTextWhenWritingAndReadsItBack) {
     Json map;
     map.add("id", Json("a \"quoted\" \\ name/\n"));
-    EXPECT_EQ(Json::parse(map.toString())["id"].toString(), "a \"quoted\" \\ name/\n");
+    map.add("S2", Json("Verträge \xE2\x80\x93 Zürich"));
+    const Json reread = Json::parse(map.toString());
+    EXPECT_EQ(reread["id"].toString(), "a \"quoted\" \\ name/\n");
+    EXPECT_EQ(reread["S2"].toString(), "Verträge \xE2\x80\x93 Zürich");
 }
 
 TEST(JsonTest, CopiesAreIndependent) {
