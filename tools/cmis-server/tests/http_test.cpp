@@ -112,6 +112,14 @@ TEST_F(HttpAgainstServer, LogsEveryRequestWithUserAndStatusButNoPassword) {
 
     server.clearLog();
     EXPECT_TRUE(server.log().empty());
+
+    std::thread later([&] {
+        std::this_thread::sleep_for(100ms);
+        c.Get(CmisServer::kDefaultBindingPath);
+    });
+    EXPECT_TRUE(server.waitForRequests("GET", "/atom$", 5s));
+    later.join();
+    EXPECT_FALSE(server.waitForRequests("GET", "/atom$", 100ms, 2)) << "bounded";
 }
 
 TEST_F(HttpAgainstServer, StatusFaultsApplyOnceOrAlwaysToMatchingRequests) {
