@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 
 #include "browsing/service_endpoints.h"
 #include "locations/backstage_places.h"
@@ -148,12 +149,14 @@ TEST_F(PluginEntryTest, InitBuildsEverythingInOrderAndUnloadLeavesOnlyTheKeptRec
   EXPECT_EQ(CountRegistrations(host, RecordKind::Place), 0);
 }
 
-// A worker that keeps using the session for a while after it was asked to stop.
+std::atomic<int> workersThatSawTheSessionLast{0};
+
+// A worker that still uses the session for a while after it was asked to stop.
 UINT UseSessionAfterStop(LPVOID) {
   ConnectorSession* session = SessionInstance;
   while (!session->stopRequested) Sleep(1);
   Sleep(20);
-  session->userName = "still here";
+  if (session->stopRequested) ++workersThatSawTheSessionLast;
   return 0;
 }
 
@@ -165,6 +168,7 @@ TEST_F(PluginEntryTest, UnloadWaitsForRunningWorkersBeforeTheSessionGoes) {
   ASSERT_NE(StartModuleWorker(&UseSessionAfterStop, nullptr), nullptr);
 
   EXPECT_EQ(module.Unload(), 1);
+  EXPECT_EQ(workersThatSawTheSessionLast, 2);
   EXPECT_EQ(RunningModuleWorkers(), 0u);
   EXPECT_EQ(platform::LiveWorkerCount(), 0);
   EXPECT_EQ(SessionInstance, nullptr);
