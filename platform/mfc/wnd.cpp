@@ -747,6 +747,17 @@ int CWnd::PaintCount() const {
       m_hWnd, [](Window& w) { return w.paints; }, 0);
 }
 
+CDC* CWnd::GetDC() {
+  if (!IsWindow(m_hWnd)) return nullptr;
+  return new CClientDC(this);
+}
+
+int CWnd::ReleaseDC(CDC* dc) {
+  if (!dc) return 0;
+  delete dc;
+  return 1;
+}
+
 void CWnd::SetFont(CFont* font, BOOL) {
   WithWindowDo(m_hWnd, [&](Window& w) { w.font = font; });
 }

@@ -512,6 +512,14 @@ class CWnd : public CCmdTarget {
   int InvalidationCount() const;
   int PaintCount() const;
 
+  // A device context for the window (released with ReleaseDC); it answers GetDeviceCaps.
+  CDC* GetDC();
+  CDC* GetWindowDC() { return GetDC(); }
+  int ReleaseDC(CDC* dc);
+  // Z-order and activation are not modelled; these only answer as the system would.
+  BOOL BringWindowToTop() { return IsWindow(m_hWnd); }
+  BOOL SetForegroundWindow() { return IsWindow(m_hWnd); }
+
   // Fonts and icons are kept as given.
   void SetFont(CFont* font, BOOL redraw = TRUE);
   HICON SetIcon(HICON icon, BOOL bigIcon);

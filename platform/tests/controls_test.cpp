@@ -275,6 +275,11 @@ TEST_F(Controls, PaintAndColourRequestsAreRecorded) {
   EXPECT_EQ(1, framed.PaintCount());
   ASSERT_EQ(1u, platform::PaintedRects(framed.m_hWnd).size());
   EXPECT_EQ(CRect(9, 9, 61, 41), CRect(platform::PaintedRects(framed.m_hWnd)[0]));
+  platform::SetScreenDpi(144);
+  CDC* dc = framed.GetDC();
+  EXPECT_EQ(144, dc->GetDeviceCaps(LOGPIXELSX)) << "the host's DPI";
+  EXPECT_EQ(1, framed.ReleaseDC(dc));
+  platform::SetScreenDpi(96);
   CDC* foreign = CDC::FromHandle(GetDC(nullptr));  // a handle, not a CDC of ours
   EXPECT_EQ(GetDC(nullptr), foreign->GetSafeHdc());
   EXPECT_EQ(96, foreign->GetDeviceCaps(LOGPIXELSX));
