@@ -15,6 +15,7 @@
 #include "shell/server_kind.h"
 #include "shell/tests/linked_module.h"
 #include "shell/unfinished_calls.h"
+#include "shell/worker_messages.h"
 
 namespace vesko {
 namespace {
@@ -125,6 +126,12 @@ TEST_F(PluginEntryTest, InitBuildsEverythingInOrderAndUnloadLeavesOnlyTheKeptRec
                       }),
                       vhost::Threads::UiOnly);
 
+  // A worker's progress dialog is still open.
+  ASSERT_TRUE(PostToHideWindow(WM_PROGRESS_TEXT, 12103, 0));
+  platform::PumpMessages();
+  ASSERT_EQ(host.progressHistory.size(), 1u);
+  EXPECT_FALSE(host.progressHistory[0].second->destroyed);
+
   HWND hidden = HideWindowInstance->GetSafeHwnd();
   const int decoderReleases = CPngImage::CleanUpCount();
   EXPECT_EQ(module.Unload(), 1);
@@ -136,6 +143,7 @@ TEST_F(PluginEntryTest, InitBuildsEverythingInOrderAndUnloadLeavesOnlyTheKeptRec
   EXPECT_EQ(PlaceCallbacksHandle, 0u);
   EXPECT_EQ(HideWindowInstance, nullptr);
   EXPECT_FALSE(IsWindow(hidden));
+  EXPECT_TRUE(host.progressHistory[0].second->destroyed);
   EXPECT_EQ(SessionInstance, nullptr);
   EXPECT_EQ(ServiceEndpointsInstance, nullptr);
   EXPECT_TRUE(OpenPagePlaces.empty());
