@@ -8,11 +8,14 @@
 
 #include "platform/host/host.h"
 #include "platform/win/shell.h"
+#include "repository/account_client.h"
 #include "repository/cmis_client.h"
 #include "repository/connector_session.h"
 #include "repository/text.h"
 #include "shell/tests/host_connection.h"
+#include "tests/fixtures/archive_service.h"
 #include "tests/fixtures/temp_dir.h"
+#include "tests/fixtures/test_certificates.h"
 
 namespace vesko {
 namespace {
@@ -190,6 +193,36 @@ TEST_F(ServiceEndpointsTest, SiteLoginNamesTheOrganisationOfTheBrowsedRepository
         EXPECT_EQ(endpoints->GetSiteLoginUrl(),
                   L"https://archive.localhost:8443/site/login?access_token=tok-3&orgId=5821");
     }
+}
+
+// The addresses built here are the ones the account client and the archive service agree on.
+TEST_F(ServiceEndpointsTest, SignsInAndListsTheArchiveThroughTheBuiltAddresses) {
+    vtest::ArchiveServiceOptions options = vtest::ArchiveServiceOptions::withTls();
+    options.host = "localhost";
+    vtest::ArchiveService service(options);
+    const std::string archive = "localhost:" + std::to_string(service.port());
+    ServiceHosts hosts = LoopbackHosts();
+    hosts.archiveWeb = archive;
+    hosts.accountPlatform = archive;
+
+    Start(HostSetup{});
+    SetServiceHosts(hosts);
+    ServiceEndpoints::Destroy();
+    ServiceEndpoints* endpoints = ServiceEndpoints::Instance();
+
+    ConnectorSession* session = ConnectorSession::Instance();
+    CaCertPath = vtest::TestCertificates::get().caPath();
+    session->serverUrl = WideToUtf8(endpoints->archiveCmisUrl);
+    session->userName = vtest::ArchiveService::kAlice;
+    session->password = vtest::ArchiveService::kAlicePassword;
+    ASSERT_EQ(TestServerConnection(session->serverUrl), ProbeOk);
+
+    session->SetSubscriptionUrl(endpoints->GetOrgInfoUrl());
+    EXPECT_EQ(ListArchiveRepositories(session->serverUrl, session->userName, session->password, session->accessToken),
+              std::vector<std::string>{"S1:Contracts:Acme"});
+    EXPECT_EQ(FetchOrgMemberName("S1", session->serverUrl, session->userName, session->password, session->accessToken),
+              vtest::ArchiveService::kAliceOrgUserName);
+    CaCertPath.clear();
 }
 
 }  // namespace
