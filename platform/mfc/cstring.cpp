@@ -36,31 +36,28 @@ std::wstring translateFormat(LPCWSTR format) {
     }
     // Flags, width, precision.
     while (*p && std::wcschr(L"-+ #0123456789.*", *p)) out += *p++;
-    bool length = false;
+    std::wstring length;
     if (p[0] == L'I' && p[1] == L'6' && p[2] == L'4') {
-      out += L"ll";
+      length = L"ll";
       p += 3;
-      length = true;
     } else if (p[0] == L'I' && p[1] == L'3' && p[2] == L'2') {
       p += 3;
     } else if (*p == L'I') {
-      out += L"z";
+      length = L"z";
       ++p;
-      length = true;
     }
-    while (*p && std::wcschr(L"hlLqjzt", *p)) {
-      out += *p++;
-      length = true;
-    }
+    for (; *p && std::wcschr(L"hlLqjztw", *p); ++p) length += *p == L'w' ? L'l' : *p;
     if (*p == L'\0') break;
-    if ((*p == L's' || *p == L'c') && !length)
-      out += L'l', out += *p;
-    else if (*p == L'S')
-      out += L's';
-    else if (*p == L'C')
-      out += L'c';
-    else
+    if (*p == L's' || *p == L'c') {
+      // Wide unless marked narrow with "h".
+      out += (length == L"h" ? L"" : L"l");
       out += *p;
+    } else if (*p == L'S' || *p == L'C') {
+      out += *p == L'S' ? L's' : L'c';  // narrow
+    } else {
+      out += length;
+      out += *p;
+    }
   }
   return out;
 }

@@ -58,6 +58,9 @@ TEST(CString, FormatUsesWideConventions) {
            static_cast<long long>(1) << 40);
   EXPECT_EQ(L"Köln.pdf has 12 pages, é, narrow,   2.2%, 1099511627776", s);
   s.AppendFormat(L" [%ls]", L"x");
+  CString marked;
+  marked.Format(L"%hs|%ws|%-4s|%.2s|%lu|%%", "n", L"w", L"ab", L"xyz", 7ul);
+  EXPECT_EQ(L"n|w|ab  |xy|7|%", marked);
   EXPECT_TRUE(s.Right(4) == L" [x]");
   CString big;
   big.Format(L"%s%s", std::wstring(1000, L'a').c_str(), std::wstring(1000, L'b').c_str());
