@@ -70,7 +70,9 @@ bool PostToHideWindow(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 CHideWnd* CHideWnd::Instance() {
-  if (HideWindowInstance != nullptr) return HideWindowInstance;
+  // Only the UI thread makes the window (init does); a worker never brings it back.
+  const bool onWorker = platform::HasUiThread() && !platform::IsUiThread();
+  if (HideWindowInstance != nullptr || onWorker) return HideWindowInstance;
   HideWindowInstance = new CHideWnd();
   HideWindowInstance->CreateEx(0, nullptr, kWindowName, WS_CHILD | WS_THICKFRAME, CRect(0, 0, 0, 0),
                                CWnd::FromHandle(GetDesktopWindow()), 0);

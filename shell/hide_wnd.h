@@ -13,7 +13,8 @@ namespace vesko {
 
 class CHideWnd : public CWnd {
  public:
-  // The window, created on the first call (by init, on the UI thread).
+  // The window, created on the first call (by init, on the UI thread).  On any other thread
+  // it is never created: null before init and after unload.
   static CHideWnd* Instance();
   // Unload: destroys the window (closing an open progress dialog) and deletes the object.
   static void DestroyInstance();

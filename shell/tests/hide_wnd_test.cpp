@@ -226,6 +226,15 @@ TEST_F(HideWndTest, APostThatMeetsTheWindowGoingFreesItsPayloadOnce) {
   EXPECT_TRUE(UnfinishedCallsReached().empty());
 }
 
+TEST_F(HideWndTest, AWorkerNeverBringsTheWindowBack) {
+  CHideWnd::DestroyInstance();
+  CHideWnd* seenByWorker = reinterpret_cast<CHideWnd*>(1);
+  std::thread worker([&] { seenByWorker = CHideWnd::Instance(); });
+  worker.join();
+  EXPECT_EQ(seenByWorker, nullptr);
+  EXPECT_EQ(HideWindowInstance, nullptr);
+}
+
 TEST_F(HideWndTest, QueuedPayloadsAreFreedWhenTheWindowGoes) {
   ASSERT_TRUE(PostToHideWindow(WM_LOCATION_MISSING, reinterpret_cast<WPARAM>(new CString(L"key")), 1));
   CHideWnd::DestroyInstance();
