@@ -21,6 +21,23 @@ class ModuleLifecycle : public ::testing::Test {
   HostOptions options_;
 };
 
+TEST_F(ModuleLifecycle, TheModuleRefusesAHandshakeOfAnotherVersion) {
+  Host host(options_);
+  for (int version : {0x10001, 0x0FFFF, 0x20000}) {
+    SCOPED_TRACE(version);
+    std::string error;
+    EXPECT_EQ(host.LoadPlugin(VESKO_PLUGIN_PATH, &error, version), nullptr);
+    EXPECT_NE(error.find("refused the first handshake stage"), std::string::npos) << error;
+  }
+  std::string error;
+  PluginModule* module = host.LoadPlugin(VESKO_PLUGIN_PATH, &error);
+  ASSERT_NE(module, nullptr) << error;
+  EXPECT_EQ(module->mainVersion(), hostabi::kInterfaceVersion);
+  EXPECT_EQ(module->moduleSdkVersion(), hostabi::kModuleSdkVersion);
+  EXPECT_EQ(module->innerName(), "VeskoInnerPluginVeskoArchiveConnector");
+  EXPECT_EQ(module->displayName(), L"Alfresco");
+}
+
 TEST_F(ModuleLifecycle, DocumentEventsAfterUnloadReachTheModuleSafely) {
   std::string path = dir_.write("local.pdf", "%PDF-1.4\n%%EOF\n");
   Host host(options_);
