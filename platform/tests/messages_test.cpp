@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -102,6 +104,33 @@ TEST_F(Queue, SendsNotBegunWithinTheBoundAreWithdrawn) {
   platform::PumpMessages();
   EXPECT_TRUE(w.seen.empty()) << "a withdrawn send is never delivered later";
   platform::SetSendTimeout(60000);
+}
+
+TEST_F(Queue, EveryPostIsEitherHandledOrDroppedWhileWorkersRaceAWindowsEnd) {
+  constexpr int kWorkers = 4, kEach = 300;
+  size_t droppedBefore = platform::DroppedMessageCount();
+  auto window = std::make_unique<Recorder>();
+  HWND hwnd = window->hwnd;
+  std::atomic<int> sendsAnswered{0};
+  std::vector<std::thread> workers;
+  for (int w = 0; w < kWorkers; ++w)
+    workers.emplace_back([&] {
+      for (int i = 0; i < kEach; ++i) {
+        PostMessageW(hwnd, WM_USER + 20, 0, 0);
+        if (SendMessageW(hwnd, WM_USER + 21, 0, 0) != 0) ++sendsAnswered;
+      }
+    });
+  // Pump until half the sends were answered, then let the window go mid-stream.
+  EXPECT_TRUE(platform::PumpUntil([&] { return sendsAnswered >= kWorkers * kEach / 2; }, 20000));
+  size_t handledPosts = 0;
+  for (UINT m : window->seen) handledPosts += m == WM_USER + 20;
+  window.reset();  // sends still waiting answer 0; later posts and sends fail at once
+  for (auto& t : workers) t.join();
+  EXPECT_EQ(0u, platform::PumpMessages());
+  size_t dropped = platform::DroppedMessageCount() - droppedBefore;
+  EXPECT_EQ(static_cast<size_t>(kWorkers * kEach), handledPosts + dropped)
+      << "a post is handled, or dropped and counted: never lost, never twice";
+  EXPECT_LT(sendsAnswered.load(), kWorkers * kEach);
 }
 
 TEST_F(Queue, WorkerTasksRunOnTheUiThread) {
