@@ -1,7 +1,10 @@
 #include "repository/account_client.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
+#include <sys/resource.h>
+#include <sys/select.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -187,6 +190,28 @@ TEST_F(AccountClientTest, CancellationStopsATransferWithinOneWait) {
     EXPECT_LT(elapsed, milliseconds(300 + 1100 + 500));
     // Once cancelled, every later cancellable transfer ends at once.
     EXPECT_EQ(HttpGetCancellable(service.cmisUrl(), ArchiveService::kAlice, ArchiveService::kAlicePassword, ""), "");
+}
+
+TEST_F(AccountClientTest, CancellableTransferWorksWithDescriptorsBeyondTheSelectLimit) {
+    ArchiveService service;
+    rlimit limit{};
+    getrlimit(RLIMIT_NOFILE, &limit);
+    const rlim_t wanted = FD_SETSIZE + 64;
+    if (limit.rlim_cur < wanted) {
+        if (limit.rlim_max < wanted) GTEST_SKIP() << "cannot open enough files here";
+        limit.rlim_cur = wanted;
+        ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limit), 0);
+    }
+    // Fill the descriptor table up to the select() limit, so that libcurl's socket lands above it.
+    std::vector<int> filler;
+    while (filler.empty() || (filler.back() >= 0 && filler.back() < FD_SETSIZE)) filler.push_back(open("/dev/null", O_RDONLY));
+    ASSERT_GE(filler.back(), FD_SETSIZE);
+
+    ConnectorSession::Instance();
+    service.addFault(Reply("/api/org", 200, "past the limit"));
+    const std::string body = HttpGetCancellable(service.orgInfoUrl() + "x", "", "", "t");
+    for (int fd : filler) close(fd);
+    EXPECT_EQ(body, "past the limit");
 }
 
 class ArchiveRepositoriesTest : public AccountClientTest {
