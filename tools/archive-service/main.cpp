@@ -83,6 +83,10 @@ bool ParseArguments(int argc, char** argv, Options& options, archive::ArchiveAcc
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && std::string(argv[1]) == "--help") {
+        std::cout << kUsage;
+        return 0;
+    }
     Options options;
     archive::ArchiveAccounts accounts;
     if (!ParseArguments(argc, argv, options, accounts)) {
