@@ -136,6 +136,27 @@ TEST(Threads, WorkersReachWindowsThroughTheUiThread) {
   EXPECT_EQ(std::this_thread::get_id(), target.handledOn);
 }
 
+TEST(Threads, AUiThreadWaitingForALockStillAnswersTheHoldersSend) {
+  platform::SetUiThread();
+  Target target;
+  ASSERT_TRUE(target.CreateEx(0, L"Hidden", L"", WS_CHILD, CRect(), nullptr, 0));
+  CMutex mutex;
+  std::atomic<bool> held{false};
+  std::thread holder([&] {
+    CSingleLock lock(&mutex, TRUE);
+    held = true;
+    target.SendMessage(WM_USER + 5);  // needs the UI thread, which waits for this lock
+  });
+  while (!held) Sleep(1);
+  DWORD start = GetTickCount();
+  CSingleLock lock(&mutex);
+  EXPECT_TRUE(lock.Lock(5000));
+  EXPECT_LT(GetTickCount() - start, 2000u);
+  EXPECT_EQ(std::this_thread::get_id(), target.handledOn);
+  lock.Unlock();
+  holder.join();
+}
+
 class App : public CWinApp {};
 
 TEST(Application, TheFirstApplicationObjectIsTheApp) {
