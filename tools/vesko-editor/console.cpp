@@ -94,6 +94,18 @@ namespace {
 Console* waitingConsole = nullptr;
 }
 
+void Console::EndOfInput() {
+  inputEnded_ = true;
+  ReleaseWait();
+  std::vector<CDialog*> open = platform::ModalDialogs();
+  for (auto it = open.rbegin(); it != open.rend(); ++it) {
+    Print("error: the commands ended while dialog " + std::to_string((*it)->TemplateId()) +
+          " was open; it is cancelled\n");
+    failures_++;
+    (*it)->EndDialog(IDCANCEL);
+  }
+}
+
 void Console::RunWhenFree(std::function<void()> f) {
   if (released_)
     f();
@@ -205,7 +217,8 @@ int Console::AnswerMessageBox(const vhost::MessageBoxRecord& box) {
   boxAnswer_.reset();
   ReleaseWait();  // the box takes the next command, also during a wait
   int timeout = interactive_ ? kInteractiveAnswerTimeoutMs : kScriptAnswerTimeoutMs;
-  bool answered = platform::PumpUntil([this] { return boxAnswer_.has_value() || quit_; }, static_cast<DWORD>(timeout));
+  bool answered =
+      platform::PumpUntil([this] { return boxAnswer_.has_value() || quit_ || inputEnded_; }, static_cast<DWORD>(timeout));
   boxWaiting_ = false;
   if (!answered || !boxAnswer_) {
     Print("error: the message box got no answer; it is closed with its default button\n");
@@ -607,7 +620,12 @@ void Console::Define() {
                  calls[i].name + "(" + calls[i].arguments + ")" + (calls[i].onUiThread ? "" : " [worker]") + "\n");
          return true;
        }},
-      {"quit", "", "unload the plug-ins and end", [this](auto&) { quit_ = true; return true; }},
+      {"quit", "", "unload the plug-ins and end",
+       [this](auto&) {
+         quit_ = true;
+         EndOfInput();
+         return true;
+       }},
   };
 }
 

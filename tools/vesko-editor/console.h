@@ -27,6 +27,9 @@ class Console {
   // Runs one command line. False when it failed (a script then ends with a failure).
   bool Execute(const std::string& line);
   bool quitRequested() const { return quit_; }
+  // The commands have run out (or quit was asked for): dialogs still open are cancelled, and a
+  // message box still waiting gets its default answer, so that nothing waits for input.
+  void EndOfInput();
   int failures() const { return failures_; }
 
   // What a message box gets when no answer was queued: the box is shown, then the commands
@@ -70,6 +73,7 @@ class Console {
   std::string lastOutput_;
   std::string rawArguments_;  // the command line after its first word, as typed
   bool quit_ = false;
+  bool inputEnded_ = false;
   int failures_ = 0;
   std::size_t boxesShown_ = 0;
   bool boxWaiting_ = false;

@@ -19,6 +19,7 @@
 
 #include "platform/host/automation.h"
 #include "platform/host/plugin_loader.h"
+#include "platform/mfc/dialog.h"
 #include "platform/win/messages.h"
 #include "platform/win/shell.h"
 #include "tools/vesko-editor/console.h"
@@ -99,7 +100,7 @@ class CommandFeeder {
       if (stopping_ || console_.quitRequested()) break;
     }
     finished_ = true;
-    platform::PostToUiThread([] {});
+    platform::PostToUiThread([this] { console_.EndOfInput(); });
   }
 
   void SetInteractive(bool interactive) { interactive_ = interactive; }
@@ -166,6 +167,8 @@ int main(int argc, char** argv) {
     if (!scriptFile) return Usage(("cannot read " + args.script).c_str());
   }
   bool interactive = args.script.empty();
+  // A script never waits for ever: a dialog nobody ends is cancelled after this long.
+  if (!interactive) platform::SetModalTimeout(120000);
 
   vhost::HostOptions options;
   // The editor's configuration folder: given, or the user's own.

@@ -39,7 +39,7 @@ TEST(ConsoleEditor, RunsAScriptAgainstAPlugin) {
   vtest::TempDir dir;
   vtest::ProcessResult run = RunScript(dir,
                                        "tables\n"
-                                       "expect \"Host Test HFT\" version 1: 3 of 3 entries set\n"
+                                       "expect \"Host Test HFT\" version 1: 4 of 4 entries set\n"
                                        "plugins\n"
                                        "expect login callback set, logout callback set\n"
                                        "login someone@example.com secret token\n"
@@ -86,6 +86,26 @@ TEST(ConsoleEditor, DocumentsOpenSaveAndCloseThroughCommands) {
                                        "expect Documents: none\n");
   EXPECT_EQ(run.exitStatus, 0) << run.standardOutput;
   EXPECT_EQ(vtest::readFile(dir.file("copy.pdf")), "%PDF-1.4\n%%EOF\n");
+}
+
+TEST(ConsoleEditor, CommandsActInsideTheDialogAPluginRuns) {
+  vtest::TempDir dir;
+  vtest::ProcessResult run = RunScript(dir,
+                                       "call \"Host Test HFT\" 1 3\n"
+                                       "dialog\n"
+                                       "expect Dialog 4711 \"Name\" modal:\n"
+                                       "type 100 Ada Lovelace\n"
+                                       "dialog\n"
+                                       "expect 100 edit \"Ada Lovelace\" focused\n"
+                                       "click 1\n"
+                                       "dialogs\n"
+                                       "expect Dialogs: none\n"
+                                       "call \"Host Test HFT\" 1 3\n");  // left open at the end
+  EXPECT_EQ(run.exitStatus, 1) << run.standardOutput;
+  EXPECT_NE(run.standardOutput.find("error: the commands ended while dialog 4711 was open; it is cancelled"),
+            std::string::npos)
+      << run.standardOutput;
+  EXPECT_EQ(run.standardOutput.find("error: expected"), std::string::npos) << run.standardOutput;
 }
 
 TEST(ConsoleEditor, AMissingPluginIsReported) {

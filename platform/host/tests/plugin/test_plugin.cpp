@@ -4,12 +4,14 @@
 //   entry 0  const char* Events()   what happened, "event;event;..."
 //   entry 1  void ClearEvents()
 //   entry 2  void SetButtonEnabled(int)   what the ribbon button's enabled-state callback answers
+//   entry 3  void RunDialog()             a modal dialog 4711 with an edit 100 and OK / Cancel
 // It also builds a ribbon tab with one button, a backstage place and a recent-file list.
 #include <sys/stat.h>
 
 #include <string>
 
 #include "platform/abi/host_interface.h"
+#include "platform/mfc/dialog.h"
 
 namespace {
 
@@ -59,6 +61,48 @@ extern "C" void OnRebuildUi() { Note("rebuildui"); }
 extern "C" const char* Events() { return events.c_str(); }
 extern "C" void ClearEvents() { events.clear(); }
 extern "C" void SetButtonEnabled(int enabled) { buttonEnabled = enabled; }
+
+// A dialog that notes what was typed into it and how it ended.
+class NameDialog : public CDialog {
+ public:
+  void OnOK() override {
+    CString typed;
+    GetDlgItemText(100, typed);
+    std::string name;
+    for (wchar_t c : std::wstring(static_cast<LPCWSTR>(typed))) name += static_cast<char>(c);
+    Note("typed:" + name);
+    CDialog::OnOK();
+  }
+};
+
+extern "C" void RunDialog() {
+  platform::DialogTemplate t;
+  t.id = 4711;
+  t.style = WS_POPUP | WS_CAPTION | WS_VISIBLE;
+  t.caption = L"Name";
+  t.cx = 160;
+  t.cy = 60;
+  platform::DialogItemTemplate edit;
+  edit.id = 100;
+  edit.kind = platform::ControlKind::Edit;
+  edit.style = WS_TABSTOP;
+  edit.x = 10, edit.y = 10, edit.cx = 140, edit.cy = 12;
+  platform::DialogItemTemplate ok;
+  ok.id = IDOK;
+  ok.kind = platform::ControlKind::Button;
+  ok.style = BS_DEFPUSHBUTTON;
+  ok.text = L"OK";
+  ok.x = 40, ok.y = 40, ok.cx = 50, ok.cy = 14;
+  platform::DialogItemTemplate cancel = ok;
+  cancel.id = IDCANCEL;
+  cancel.style = BS_PUSHBUTTON;
+  cancel.text = L"Cancel";
+  cancel.x = 100;
+  t.items = {edit, ok, cancel};
+  NameDialog dialog;
+  dialog.InitModalIndirect(t);
+  Note("dialog:" + std::to_string(dialog.DoModal()));
+}
 
 std::string Narrow(const wchar_t* text) {
   std::string out;
@@ -114,11 +158,12 @@ void BuildUi() {
 }
 
 extern "C" int ExportTables() {
-  HostHandle table = Fetch(hostfn::HftNew)(3);
+  HostHandle table = Fetch(hostfn::HftNew)(4);
   Fetch(hostfn::HftRegister)("Host Test HFT", 1, table);
   Fetch(hostfn::HftSetEntry)(table, 0, reinterpret_cast<HostFunction>(&Events));
   Fetch(hostfn::HftSetEntry)(table, 1, reinterpret_cast<HostFunction>(&ClearEvents));
   Fetch(hostfn::HftSetEntry)(table, 2, reinterpret_cast<HostFunction>(&SetButtonEnabled));
+  Fetch(hostfn::HftSetEntry)(table, 3, reinterpret_cast<HostFunction>(&RunDialog));
   Note("export");
   return 1;
 }
