@@ -174,7 +174,7 @@ struct HostControl {
   int updateDepth = 0;
   std::map<std::string, int> settings;  // option, style, alignment, spacing, font size, colour
   std::wstring icon;
-  HostHandle bitmap = 0;
+  Bitmap bitmap;  // a copy: the plug-in may release its bitmap afterwards
 };
 
 struct Value {

@@ -243,8 +243,9 @@ std::wstring WideText(HostHandle string) {
 // 167: buttons
 void ButtonSetBitmap(HostHandle button, HostHandle bitmap) {
   auto control = Control(button, 0);
+  auto image = H().bitmaps.Get(bitmap);
   Lock lock(H().mutex);
-  if (control && H().bitmaps.Get(bitmap)) control->bitmap = bitmap;
+  if (control && image) control->bitmap = *image;
 }
 void ButtonSetStyle(HostHandle button, int style) { Set(button, 0, "style", style); }
 void ButtonSetAlignment(HostHandle button, int alignment) { Set(button, 0, "alignment", alignment); }
