@@ -380,7 +380,9 @@ void Console::PrintHelp() {
   Print("Commands:\n");
   for (const Command& c : commands_) {
     std::string usage = std::string(c.name) + (*c.arguments ? std::string(" ") + c.arguments : "");
-    Print("  " + usage + std::string(usage.size() < 34 ? 34 - usage.size() : 1, ' ') + c.help + "\n");
+    // Long forms get their explanation on the next line.
+    std::string gap = usage.size() < 34 ? std::string(34 - usage.size(), ' ') : "\n" + std::string(36, ' ');
+    Print("  " + usage + gap + c.help + "\n");
   }
 }
 
