@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -125,6 +126,9 @@ Host::Host(HostOptions options) : options_(std::move(options)), nextPluginId_(op
 
 Host::~Host() {
   UnloadPlugins();
+  // Whoever drives the editor sees what it noticed, also when nobody asked.
+  std::vector<std::string> problems = Problems();
+  for (const std::string& problem : problems) std::fprintf(stderr, "stand-in editor: %s\n", problem.c_str());
   DestroyMainWindow();
   platform::SetHostExecutablePath(L"");
   platform::SetRegistryFile(L"");
