@@ -649,7 +649,8 @@ void Repository::move(const std::string& objectId, const std::string& sourceFold
     touch(object, user);
 }
 
-void Repository::removeSeriesLocked(const std::string& seriesId) {
+void Repository::removeSeriesLocked(const std::string& id) {
+    const std::string seriesId = id;  // `id` may live in an object erased below
     VersionSeries& s = series(seriesId);
     for (const auto& id : s.versions) objects_.erase(id);
     if (!s.workingCopyId.empty()) objects_.erase(s.workingCopyId);
@@ -658,7 +659,8 @@ void Repository::removeSeriesLocked(const std::string& seriesId) {
     series_.erase(seriesId);
 }
 
-void Repository::removeFolderTreeLocked(const std::string& folderId) {
+void Repository::removeFolderTreeLocked(const std::string& id) {
+    const std::string folderId = id;
     std::vector<std::string> children = get(folderId).children;
     for (const auto& childId : children) {
         if (objects_.count(childId)) {

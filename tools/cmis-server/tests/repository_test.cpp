@@ -153,6 +153,20 @@ TEST_F(RepositoryRules, DeletesFoldersOnlyWhenEmptyUnlessAsATree) {
     EXPECT_TRUE(repo_.children(Repository::kRootId, "alice").empty());
 }
 
+TEST_F(RepositoryRules, ForcedRemovalAndReplacementTakeEveryVersion) {
+    std::string pwc = repo_.checkOut(doc_, "bob");
+    repo_.forceRemove(doc_);
+    EXPECT_EQ(errorOf([&] { repo_.view(pwc, "bob"); }), Kind::ObjectNotFound);
+    EXPECT_TRUE(repo_.children(folder_, "bob").empty());
+
+    std::string first = repo_.putDocumentAtPath("/Reports/a.pdf", text("1"), "", "alice");
+    std::string second = repo_.putDocumentAtPath("/Reports/a.pdf", text("2"), "", "alice");
+    EXPECT_EQ(errorOf([&] { repo_.view(first, "alice"); }), Kind::ObjectNotFound);
+    EXPECT_EQ(*repo_.content(second).first, "2");
+    repo_.forceRemove(Repository::kRootId);
+    EXPECT_TRUE(repo_.children(Repository::kRootId, "alice").empty());
+}
+
 TEST_F(RepositoryRules, DeletingTheLatestVersionLeavesThePreviousOne) {
     std::string pwc = repo_.checkOut(doc_, "alice");
     std::string second = repo_.checkIn(pwc, true, "", {}, text("v2"), "", {}, "alice");
