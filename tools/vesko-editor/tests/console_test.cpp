@@ -39,7 +39,7 @@ TEST(ConsoleEditor, RunsAScriptAgainstAPlugin) {
   vtest::TempDir dir;
   vtest::ProcessResult run = RunScript(dir,
                                        "tables\n"
-                                       "expect \"Host Test HFT\" version 1: 4 of 4 entries set\n"
+                                       "expect \"Host Test HFT\" version 1: 5 of 5 entries set\n"
                                        "plugins\n"
                                        "expect login callback set, logout callback set\n"
                                        "login someone@example.com secret token\n"
@@ -106,6 +106,16 @@ TEST(ConsoleEditor, CommandsActInsideTheDialogAPluginRuns) {
             std::string::npos)
       << run.standardOutput;
   EXPECT_EQ(run.standardOutput.find("error: expected"), std::string::npos) << run.standardOutput;
+}
+
+TEST(ConsoleEditor, ShellRequestsArePrintedWithoutTheirTokens) {
+  vtest::TempDir dir;
+  vtest::ProcessResult run = RunScript(dir, "call \"Host Test HFT\" 1 4\n");
+  EXPECT_EQ(run.exitStatus, 0) << run.standardOutput;
+  EXPECT_NE(run.standardOutput.find("shell request: open https://archive.invalid/site/login?access_token=(hidden)&orgId=7"),
+            std::string::npos)
+      << run.standardOutput;
+  EXPECT_EQ(run.standardOutput.find("s3cr3t"), std::string::npos) << run.standardOutput;
 }
 
 TEST(ConsoleEditor, AMissingPluginIsReported) {

@@ -5,6 +5,7 @@
 //   entry 1  void ClearEvents()
 //   entry 2  void SetButtonEnabled(int)   what the ribbon button's enabled-state callback answers
 //   entry 3  void RunDialog()             a modal dialog 4711 with an edit 100 and OK / Cancel
+//   entry 4  void OpenSiteLogin()         asks the shell to open a page whose address holds a token
 // It also builds a ribbon tab with one button, a backstage place and a recent-file list.
 #include <sys/stat.h>
 
@@ -12,6 +13,7 @@
 
 #include "platform/abi/host_interface.h"
 #include "platform/mfc/dialog.h"
+#include "platform/win/shell.h"
 
 namespace {
 
@@ -74,6 +76,11 @@ class NameDialog : public CDialog {
     CDialog::OnOK();
   }
 };
+
+extern "C" void OpenSiteLogin() {
+  ShellExecuteW(nullptr, L"open", L"https://archive.invalid/site/login?access_token=s3cr3t-t0ken&orgId=7", nullptr,
+                nullptr, SW_SHOWNORMAL);
+}
 
 extern "C" void RunDialog() {
   platform::DialogTemplate t;
@@ -158,12 +165,13 @@ void BuildUi() {
 }
 
 extern "C" int ExportTables() {
-  HostHandle table = Fetch(hostfn::HftNew)(4);
+  HostHandle table = Fetch(hostfn::HftNew)(5);
   Fetch(hostfn::HftRegister)("Host Test HFT", 1, table);
   Fetch(hostfn::HftSetEntry)(table, 0, reinterpret_cast<HostFunction>(&Events));
   Fetch(hostfn::HftSetEntry)(table, 1, reinterpret_cast<HostFunction>(&ClearEvents));
   Fetch(hostfn::HftSetEntry)(table, 2, reinterpret_cast<HostFunction>(&SetButtonEnabled));
   Fetch(hostfn::HftSetEntry)(table, 3, reinterpret_cast<HostFunction>(&RunDialog));
+  Fetch(hostfn::HftSetEntry)(table, 4, reinterpret_cast<HostFunction>(&OpenSiteLogin));
   Note("export");
   return 1;
 }
