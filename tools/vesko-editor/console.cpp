@@ -83,8 +83,12 @@ Console::Console(vhost::Automation& automation, vhost::DialogAutomation& dialogs
                  bool interactive)
     : automation_(automation), dialogs_(dialogs), out_(out), interactive_(interactive) {
   Define();
-  dialogObserver_ = platform::AddDialogObserver([this](CDialog&, platform::DialogEvent event) {
-    if (event == platform::DialogEvent::Opened && activeWait_ && activeWait_->releaseOnDialog) ReleaseWait();
+  dialogObserver_ = platform::AddDialogObserver([this](CDialog& dialog, platform::DialogEvent event) {
+    // Dialogs come and go while commands and workers run: say so as it happens.
+    bool opened = event == platform::DialogEvent::Opened;
+    Print("[dialog " + std::to_string(dialog.TemplateId()) + " " + Quote(std::wstring(dialog.GetWindowTextString())) +
+          (opened ? (dialog.IsWindowVisible() ? " opened" : " opened hidden") : " closed") + "]\n");
+    if (opened && activeWait_ && activeWait_->releaseOnDialog) ReleaseWait();
   });
 }
 
