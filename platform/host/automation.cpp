@@ -143,6 +143,17 @@ bool Automation::CloseDocument(HostHandle document) {
 
 bool Automation::ActivateDocument(HostHandle document) { return host_.ActivateDocument(document); }
 
+bool Automation::EditDocument(const std::string& text, HostHandle document) {
+  if (!document) document = host_.activeDocument();
+  auto doc = host_.documentTable.Peek(document);
+  if (!doc) return false;
+  std::lock_guard<std::recursive_mutex> lock(host_.mutex);
+  if (!doc->content.empty() && doc->content.back() != '\n') doc->content += '\n';
+  doc->content += "% " + text + "\n";
+  doc->modified = true;
+  return true;
+}
+
 std::wstring Automation::DocumentPath(HostHandle document) const {
   auto doc = host_.documentTable.Peek(document);
   return doc ? doc->path : L"";

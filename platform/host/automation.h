@@ -60,6 +60,9 @@ class Automation {
   bool SaveDocumentAs(const std::string& path, HostHandle document = 0, std::string* error = nullptr);
   bool CloseDocument(HostHandle document = 0);
   bool ActivateDocument(HostHandle document);
+  // The user changes a document: the text is appended to what its next save writes (as a
+  // comment line, which PDF readers skip) and the document has unsaved changes.
+  bool EditDocument(const std::string& text, HostHandle document = 0);
   std::wstring DocumentPath(HostHandle document) const;
 
   // ---- backstage ----

@@ -439,6 +439,11 @@ void Console::Define() {
          PrintDocuments();
          return true;
        }},
+      {"edit", "TEXT", "change the active document (TEXT is added to it)",
+       [this, &a](auto&) {
+         if (rawArguments_.empty()) return Fail("edit TEXT");
+         return a.EditDocument(rawArguments_) ? true : Fail("no document is open");
+       }},
       {"activate", "N", "bring a document to the front",
        [this, &a](auto& args) {
          HostHandle doc = DocumentArgument(args, 0);

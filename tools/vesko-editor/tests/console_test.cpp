@@ -79,13 +79,15 @@ TEST(ConsoleEditor, DocumentsOpenSaveAndCloseThroughCommands) {
   vtest::ProcessResult run = RunScript(dir,
                                        "open \"" + pdf + "\"\n"
                                        "waitfor document \"Quarterly Report\" 2000\n"
+                                       "edit reviewed\n"
                                        "saveas \"" + dir.file("copy.pdf") + "\"\n"
                                        "docs\n"
                                        "expect 1 (active) " + dir.file("copy.pdf") + "\n"
                                        "close\n"
                                        "expect Documents: none\n");
   EXPECT_EQ(run.exitStatus, 0) << run.standardOutput;
-  EXPECT_EQ(vtest::readFile(dir.file("copy.pdf")), "%PDF-1.4\n%%EOF\n");
+  EXPECT_EQ(vtest::readFile(dir.file("copy.pdf")), "%PDF-1.4\n%%EOF\n% reviewed\n");
+  EXPECT_EQ(vtest::readFile(pdf), "%PDF-1.4\n%%EOF\n");  // the original stays as it was
 }
 
 TEST(ConsoleEditor, CommandsActInsideTheDialogAPluginRuns) {
