@@ -336,3 +336,30 @@ TEST_F(HostTest, RecentItemsOpenPinAndRemoveThroughTheOwnersHandlers) {
 
 }  // namespace
 }  // namespace vhost
+
+namespace vhost {
+namespace {
+
+TEST(HostFrames, EveryFrameHasItsOwnRibbonBarAndFilePages) {
+  ClearProblems();
+  HostOptions options;
+  options.frameCount = 2;
+  Host host(options);
+  ASSERT_EQ(CallHost(hostfn::AppGetFrameCount), 2);
+  HostHandle first = CallHost(hostfn::AppGetRibbonBar, CallHost(hostfn::AppGetFrame, 0));
+  HostHandle second = CallHost(hostfn::AppGetRibbonBar, CallHost(hostfn::AppGetFrame, 1));
+  EXPECT_NE(first, second);
+  EXPECT_EQ(CallHost(hostfn::AppGetRibbonBar, HostHandle{0}), first);  // 0: the current frame
+  EXPECT_EQ(CallHost(hostfn::AppGetFrame, 2), 0u);
+  for (const char* page : {"File_Main_FilePageOpen", "File_Main_FilePageSaveAs"}) {
+    HostHandle a = CallHost(hostfn::RibbonFindBackstagePage, first, page);
+    HostHandle b = CallHost(hostfn::RibbonFindBackstagePage, second, page);
+    EXPECT_NE(a, 0u);
+    EXPECT_NE(a, b);
+  }
+  EXPECT_EQ(CallHost(hostfn::RibbonFindBackstagePage, first, "File_Main_FilePageNew"), 0u);
+  EXPECT_EQ(Problems(), std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace vhost
