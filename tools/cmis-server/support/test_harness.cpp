@@ -19,6 +19,30 @@ namespace {
 
 thread_local bool droppedOnThisThread = false;
 thread_local std::optional<Fault> deferredFault;
+thread_local std::optional<size_t> truncateAfter;
+
+// Lets only the first `limit` bytes of the answer's body out; then the connection is closed,
+// as if the server had gone away in the middle of the transfer. The headers still announce the
+// whole length.
+void truncateBody(httplib::Response& res, size_t limit) {
+    if (res.content_provider_) {
+        // httplib keeps the provider in a public member of Response; it has no accessor.
+        httplib::ContentProvider inner = std::move(res.content_provider_);
+        res.content_provider_ = [inner, limit](size_t offset, size_t length, httplib::DataSink& sink) {
+            if (offset >= limit) return false;
+            return inner(offset, std::min(length, limit - offset), sink);
+        };
+        return;
+    }
+    auto body = std::make_shared<std::string>(std::move(res.body));
+    res.body.clear();
+    std::string type = res.get_header_value("Content-Type");
+    res.headers.erase("Content-Type");
+    res.set_content_provider(body->size(), type, [body, limit](size_t offset, size_t length, httplib::DataSink& sink) {
+        if (offset >= limit) return false;
+        return sink.write(body->data() + offset, std::min(length, limit - offset));
+    });
+}
 
 std::string textOfAddress(const sockaddr_storage& address, int& port) {
     char text[INET6_ADDRSTRLEN] = {};
@@ -271,6 +295,7 @@ void ServerRunner::installHooks() {
     service_->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
         droppedOnThisThread = false;
         deferredFault.reset();
+        truncateAfter.reset();
         if (auto fault = faults_.take(req.method, req.target)) {
             switch (fault->action) {
                 case Fault::Action::Status:
@@ -290,6 +315,9 @@ void ServerRunner::installHooks() {
                 case Fault::Action::Stall:
                     sleepFor(std::chrono::milliseconds(fault->milliseconds));
                     break;
+                case Fault::Action::Truncate:
+                    truncateAfter = fault->bytes;
+                    break;
             }
         }
         if (preRouting_) return preRouting_(req, res);
@@ -301,6 +329,10 @@ void ServerRunner::installHooks() {
         if (droppedOnThisThread) {
             droppedOnThisThread = false;  // logged with status 0 already
             return;
+        }
+        if (truncateAfter) {
+            truncateBody(res, *truncateAfter);
+            truncateAfter.reset();
         }
         log_.add(req.method, req.target, basicUserOf(req), res.status);
     });
@@ -339,6 +371,8 @@ void ServerRunner::addControlRoutes() {
             fault.action = Fault::Action::Drop;
         } else if (action == "stall") {
             fault.action = Fault::Action::Stall;
+        } else if (action == "truncate") {
+            fault.action = Fault::Action::Truncate;
         } else {
             res.status = 400;
             res.set_content("unknown action: " + action, "text/plain");
@@ -347,6 +381,7 @@ void ServerRunner::addControlRoutes() {
         fault.status = intParam(req, "status", 500);
         fault.body = req.get_param_value("body");
         fault.milliseconds = intParam(req, "ms", 0);
+        fault.bytes = static_cast<size_t>(std::max(0, intParam(req, "bytes", 0)));
         fault.remaining = intParam(req, "times", 1);
         if (fault.status < 100 || fault.status > 599 || fault.milliseconds < 0 || fault.remaining < 0) {
             res.status = 400;

@@ -54,13 +54,14 @@ private:
 };
 
 struct Fault {
-    enum class Action { Status, Drop, Stall };
+    enum class Action { Status, Drop, Stall, Truncate };
     std::string method;  // empty: any
     std::optional<Pattern> pattern;  // searched in the request target
     Action action = Action::Status;
     int status = 500;
     std::string body;
     int milliseconds = 0;
+    size_t bytes = 0;   // Truncate: body bytes sent before the connection is closed
     int remaining = 1;  // 0: for ever
 };
 

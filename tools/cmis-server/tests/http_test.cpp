@@ -161,6 +161,33 @@ TEST_F(HttpAgainstServer, DroppedConnectionsGetNoAnswer) {
     EXPECT_EQ(records[1].status, 200);
 }
 
+TEST_F(HttpAgainstServer, TruncatedAnswersStopInTheMiddleOfTheBody) {
+    std::string big(3u << 20, 'b');
+    std::string bigId = server_.addDocument("/big.pdf", big);
+    for (const std::string& resource : {"content?id=" + bigId, std::string("entry?id=") + docId_}) {
+        server_.truncateOnce("GET", resource.substr(0, resource.find('?')), 1000);
+        std::string received;
+        auto cut = client().Get(path(resource), [&](const char* data, size_t length) {
+            received.append(data, length);
+            return true;
+        });
+        EXPECT_FALSE(cut) << resource;
+        EXPECT_EQ(received.size(), 1000u) << resource;
+        auto whole = client().Get(path(resource));
+        ASSERT_TRUE(whole) << resource;
+        EXPECT_GT(whole->body.size(), 1000u) << resource;
+    }
+    auto result = vtest::runProcess("curl", {"-sS", "-o", "/dev/null", "-u",
+                                             std::string(CmisServer::kAlice) + ":" + CmisServer::kAlicePassword,
+                                             server_.bindingUrl() + "/-default-/content?id=" + bigId});
+    EXPECT_EQ(result.exitStatus, 0) << "only once";
+    server_.truncateOnce("GET", "/content", 10);
+    result = vtest::runProcess("curl", {"-sS", "-o", "/dev/null", "-u",
+                                        std::string(CmisServer::kAlice) + ":" + CmisServer::kAlicePassword,
+                                        server_.bindingUrl() + "/-default-/content?id=" + bigId});
+    EXPECT_EQ(result.exitStatus, 18) << "curl: partial file; " << result.standardError;
+}
+
 TEST_F(HttpAgainstServer, StalledRequestsAreAnsweredLate) {
     server_.stall("GET", "/entry", 400ms);
     auto started = Clock::now();
