@@ -254,6 +254,8 @@ void Console::PrintPlugins() {
   }
   vhost::Host& host = automation_.host();
   std::lock_guard<std::recursive_mutex> lock(host.mutex);
+  const std::wstring& email = host.account().email;
+  Print("  editor account: " + (email.empty() ? std::string("logged out") : "logged in as " + Narrow(email)) + "\n");
   Print(std::string("  login table: ") + (host.loginTable ? "published" : "none") +
         ", login callback " + (host.loginCallback ? "set" : "not set") + ", logout callback " +
         (host.logoutCallback ? "set" : "not set") + "\n");
@@ -375,6 +377,11 @@ void Console::PrintState() {
   PrintRecentLists();
   PrintProgress();
   if (auto top = dialogs_.TopDialog()) PrintDialog(*top);
+  for (auto& [handle, control] : automation_.HostControls())
+    if (control.code == 10) {
+      PrintHostLists();
+      break;
+    }
   auto problems = vhost::Problems();
   Print("Problems: " + std::string(problems.empty() ? "none" : std::to_string(problems.size())) + "\n");
   for (const std::string& p : problems) Print("  " + p + "\n");
