@@ -104,11 +104,12 @@ std::string CloudPortalHost(const std::string& environment) {
     return RoleHost(environment, hosts.cloudPortal, hosts.testCloudPortal);
 }
 
-// The folder the configuration file sits in: the host's folder without a trailing separator.
+// The folder the configuration file sits in: the host's folder (which the host reports with a
+// trailing separator) cut before its last separator; empty when it holds none.
 std::string ConfigFolder() {
-    std::string folder = WideToUtf8(GetHostDirectory());
-    if (!folder.empty() && folder.back() == '/') folder.pop_back();
-    return folder;
+    const std::string folder = WideToUtf8(GetHostDirectory());
+    const size_t separator = folder.rfind('/');
+    return separator == std::string::npos ? std::string() : folder.substr(0, separator);
 }
 
 }  // namespace

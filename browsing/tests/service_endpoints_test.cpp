@@ -41,6 +41,7 @@ struct HostSetup {
     std::string version = "12.1.0";
     std::optional<std::wstring> agentId;
     std::optional<std::string> config;  // content of rqdsdk.config; none: no file
+    std::string reportedFolder = "/";     // what the host reports, after the temporary folder
 };
 
 class ServiceEndpointsTest : public ::testing::Test {
@@ -57,7 +58,7 @@ protected:
         vhost::HostOptions options;
         options.appName = setup.appName;
         options.version = setup.version;
-        options.hostDirectory = Utf8ToWide(folder_.path()) + L"/";
+        options.hostDirectory = Utf8ToWide(folder_.path() + setup.reportedFolder);
         options.configDirectory = folder_.file("config");
         host_ = std::make_unique<vhost::Host>(options);
         vtest::ConnectModuleToEditor();
@@ -107,6 +108,18 @@ TEST_F(ServiceEndpointsTest, TheConfigurationFileChoosesTheEnvironment) {
         EXPECT_EQ(endpoints->environment, c.environment);
         EXPECT_EQ(endpoints->logFlag, c.logFlag);
         EXPECT_EQ(ConnectorSession::Instance()->tokenUrl, WideToUtf8(endpoints->accessTokenUrl));
+    }
+}
+
+// The file is looked for before the last separator of the folder the host reports.
+TEST_F(ServiceEndpointsTest, TheConfigurationFileSitsBeforeTheLastSeparatorOfTheHostFolder) {
+    HostSetup setup;
+    setup.config = R"({"env":"abc-qa.xyz"})";
+    for (const char* reported : {"/", "/bin", "/bin/"}) {
+        SCOPED_TRACE(reported);
+        setup.reportedFolder = reported;
+        const bool besideTheFile = std::string(reported) != "/bin/";
+        EXPECT_EQ(Start(setup)->environment, besideTheFile ? "qa" : "");
     }
 }
 
