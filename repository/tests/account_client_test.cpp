@@ -284,6 +284,33 @@ TEST(FetchSubscriptionsTest, FillsTheMapFromTheOrganisationReply) {
     ConnectorSession::Destroy();
 }
 
+TEST(FetchSubscriptionsTest, ReadsTheReplyInOrder) {
+    struct Case {
+        const char* name;
+        const char* reply;
+        std::map<std::string, std::string> expected;
+    };
+    const Case cases[] = {
+        {"a later id replaces the company, an empty id is left out",
+         R"({"errorCode":"0","data":[{"subscribeId":"S1","company":"Old"},{"subscribeId":"","company":"None"},)"
+         R"({"subscribeId":"S1","company":"New"},{"company":"NoId"}]})",
+         {{"S1", "New"}}},
+        {"an error code other than 0", R"({"errorCode":"1","data":[{"subscribeId":"S1","company":"Acme"}]})", {}},
+        {"no error code", R"({"data":[{"subscribeId":"S1","company":"Acme"}]})", {}},
+    };
+    ArchiveService service;
+    ConnectorSession::Instance()->SetSubscriptionUrl(service.orgInfoUrl() + "t");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        service.clearFaults();
+        service.addFault(Reply("/api/org", 200, c.reply));
+        std::map<std::string, std::string> subscriptions;
+        FetchSubscriptions("t", subscriptions, "", "");
+        EXPECT_EQ(subscriptions, c.expected);
+    }
+    ConnectorSession::Destroy();
+}
+
 class OrgMemberNameTest : public ArchiveRepositoriesTest {};
 
 TEST_F(OrgMemberNameTest, AsksOnceForANameAndAgainForAnEmptyOne) {
