@@ -36,13 +36,16 @@ std::string Failure(const char* codeKey, int code, const std::string& message) {
            ",\"data\":null}";
 }
 
-// The token a request carries: the query key given, else an "Authorization: Bearer" header.
-std::string TokenOf(const httplib::Request& request, const char* queryKey) {
-    if (request.has_param(queryKey)) return request.get_param_value(queryKey);
+// The token of an "Authorization: Bearer" header, or empty text.
+std::string BearerTokenOf(const httplib::Request& request) {
     const std::string authorization = request.get_header_value("Authorization");
     const std::string bearer = "Bearer ";
-    if (authorization.compare(0, bearer.size(), bearer) == 0) return authorization.substr(bearer.size());
-    return {};
+    return authorization.compare(0, bearer.size(), bearer) == 0 ? authorization.substr(bearer.size()) : std::string();
+}
+
+// The token a request carries: the query key given, else a bearer header.
+std::string TokenOf(const httplib::Request& request, const char* queryKey) {
+    return request.has_param(queryKey) ? request.get_param_value(queryKey) : BearerTokenOf(request);
 }
 
 void AccessToken(const httplib::Request& request, httplib::Response& response, ArchiveAccounts& accounts) {
@@ -117,10 +120,8 @@ std::string JsonQuote(const std::string& text) {
 }
 
 std::string AuthenticatedUser(const httplib::Request& request, const ArchiveAccounts& accounts) {
-    const std::string authorization = request.get_header_value("Authorization");
-    const std::string bearer = "Bearer ";
-    if (authorization.compare(0, bearer.size(), bearer) == 0)
-        return accounts.userOfToken(authorization.substr(bearer.size())).value_or("");
+    const std::string token = BearerTokenOf(request);
+    if (!token.empty()) return accounts.userOfToken(token).value_or("");
     const auto credentials = vtools::basicCredentialsOf(request);
     return credentials ? accounts.userOfCredentials(credentials->first, credentials->second) : std::string();
 }
