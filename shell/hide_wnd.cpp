@@ -56,6 +56,26 @@ void ShowBrowserAgain(DlgEcmFileBrowser* browser) {
   browser->ShowWindow(SW_SHOW);
 }
 
+// The message of a failed sign-in by its result code.
+UINT SignInFailureStringId(int resultCode) {
+  switch (resultCode) {
+    case 111:
+    case -1: return res::kStrWrongAccountOrPassword;
+    case -2: return res::kStrCannotConnect;
+    case -3: return res::kStrIncorrectServerUrl;
+    case -60: return res::kStrCheckCertificatePath;
+    case -77: return res::kStrCheckCertificate;
+    default: return res::kStrLoginFailed;
+  }
+}
+
+CString SignInFailureText(int resultCode) {
+  const UINT id = SignInFailureStringId(resultCode);
+  CString text = LanguageResource::Instance().LoadString(id);
+  if (id == res::kStrLoginFailed) text += CString(std::to_wstring(resultCode));
+  return text;
+}
+
 }  // namespace
 
 bool PostToHideWindow(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -180,25 +200,6 @@ LRESULT CHideWnd::OnProgress(WPARAM wParam, LPARAM lParam) {
 
 // ---- sign-in ----
 
-UINT SignInFailureStringId(int resultCode) {
-  switch (resultCode) {
-    case 111:
-    case -1: return res::kStrWrongAccountOrPassword;
-    case -2: return res::kStrCannotConnect;
-    case -3: return res::kStrIncorrectServerUrl;
-    case -60: return res::kStrCheckCertificatePath;
-    case -77: return res::kStrCheckCertificate;
-    default: return res::kStrLoginFailed;
-  }
-}
-
-CString SignInFailureText(int resultCode) {
-  const UINT id = SignInFailureStringId(resultCode);
-  CString text = LanguageResource::Instance().LoadString(id);
-  if (id == res::kStrLoginFailed) text += CString(std::to_wstring(resultCode));
-  return text;
-}
-
 CString SignInAccountKey(const DlgLogin& login) {
   return login.serverUrl + kKeySeparator + login.userName + kKeySeparator + login.password + kKeySeparator +
          CString(std::to_wstring(EditionCode(login.serverKind)));
@@ -234,13 +235,20 @@ LRESULT CHideWnd::OnSignInResult(WPARAM wParam, LPARAM lParam) {
 
 // ---- file browser ----
 
-LRESULT CHideWnd::OnRootListed(WPARAM wParam, LPARAM lParam) {
+DlgEcmFileBrowser* CHideWnd::BrowserOfListing(LPARAM lParam) {
   auto* browser = reinterpret_cast<DlgEcmFileBrowser*>(lParam);
-  if (browser == nullptr) return 0;
+  if (browser == nullptr) return nullptr;
   if (WorkWasCancelled()) {
+    // A cancelled listing leaves the folder shown before it; the browser stays usable.
     browser->EnableBrowserControls(true);
-    return 0;
+    return nullptr;
   }
+  return browser;
+}
+
+LRESULT CHideWnd::OnRootListed(WPARAM wParam, LPARAM lParam) {
+  DlgEcmFileBrowser* browser = BrowserOfListing(lParam);
+  if (browser == nullptr) return 0;
   const int kind = browser->serverKind;
   HWND owner = browser->GetSafeHwnd();
 
@@ -287,13 +295,8 @@ LRESULT CHideWnd::OnRootListed(WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT CHideWnd::OnFolderListed(WPARAM wParam, LPARAM lParam) {
-  auto* browser = reinterpret_cast<DlgEcmFileBrowser*>(lParam);
+  DlgEcmFileBrowser* browser = BrowserOfListing(lParam);
   if (browser == nullptr) return 0;
-  if (WorkWasCancelled()) {
-    // A cancelled listing leaves the folder shown before it; the browser stays usable.
-    browser->EnableBrowserControls(true);
-    return 0;
-  }
   const int kind = browser->serverKind;
   HWND owner = browser->GetSafeHwnd();
 

@@ -11,6 +11,8 @@
 
 namespace vesko {
 
+class DlgEcmFileBrowser;
+
 class CHideWnd : public CWnd {
  public:
   // The window, created on the first call (by init, on the UI thread).  On any other thread
@@ -53,6 +55,9 @@ class CHideWnd : public CWnd {
 
   CHideWnd() = default;
   void CloseProgressLocked();
+  // The browser a listing result is for; null when there is none or the user cancelled the
+  // listing, which then only gives the browser its controls back.
+  DlgEcmFileBrowser* BrowserOfListing(LPARAM lParam);
 
   mutable std::mutex progressMutex_;
   HostHandle progress_ = 0;
@@ -61,11 +66,6 @@ class CHideWnd : public CWnd {
 
 // The one window; null until init creates it and again after unload.
 extern CHideWnd* HideWindowInstance;
-
-// The result code of a failed sign-in as the string id of its message.
-UINT SignInFailureStringId(int resultCode);
-// The message text of a failed sign-in.
-CString SignInFailureText(int resultCode);
 
 class DlgLogin;
 // The account key of a finished sign-in: server URL, user name, protected password and the

@@ -43,8 +43,11 @@ void WhileRunning(F&& function) noexcept {
 
 void NoOpSlot() {}
 
-void RefreshArchiveUiSlot() { RefreshArchiveUi(); }
-void CancelRequestSlot() { OnAppCancelRequest(); }
+// A record slot holding a handler of exactly the type the host calls it with.
+template <typename Proc>
+HostWord HandlerWord(Proc handler) {
+  return hostabi::SlotWord<Proc>(handler);
+}
 
 void DocActivatedSlot(HostWord, HostHandle document) {
   WhileRunning([&] { OnDocActivated(document); });
@@ -80,9 +83,6 @@ void AccountLoginSlot() {
 void AccountLogoutSlot() {
   WhileRunning([] { OnAccountLogout(); });
 }
-
-void OpenFromAlfrescoEntry() { OpenFromAlfresco(); }
-void SaveToAlfrescoEntry() { SaveToAlfresco(); }
 
 int ExportSlot() { return AtHostBoundary(1, [] { return PlugInExportHFTs(); }); }
 int ImportSlot() { return AtHostBoundary(1, [] { return PlugInImportHFTs(); }); }
@@ -154,9 +154,9 @@ int PlugInRegisterCallbacks(int version, HostWord* record) {
   HostWord events[hostabi::app_event_record::kWords] = {};
   events[0] = hostabi::app_event_record::kBytes;
   for (std::size_t i = hostabi::app_event_record::kFirstEvent; i <= hostabi::app_event_record::kLastEvent; ++i) {
-    events[i] = hostabi::SlotWord(&NoOpSlot);
+    events[i] = HandlerWord<HostAppEventProc>(&NoOpSlot);
   }
-  events[hostabi::app_event_record::kRebuildUi] = hostabi::SlotWord(&RefreshArchiveUiSlot);
+  events[hostabi::app_event_record::kRebuildUi] = HandlerWord<HostAppEventProc>(&RefreshArchiveUi);
   appEvents(record, events);
 
   unloadCallback(record, &UnloadSlot);
@@ -166,8 +166,8 @@ int PlugInRegisterCallbacks(int version, HostWord* record) {
 int PlugInExportHFTs() {
   ExportedHftHandle = CallHost(hostfn::HftNew, 2);
   CallHost(hostfn::HftRegister, kExportedHftName, kExportedHftVersion, ExportedHftHandle);
-  CallHost(hostfn::HftSetEntry, ExportedHftHandle, 0, reinterpret_cast<HostFunction>(&OpenFromAlfrescoEntry));
-  CallHost(hostfn::HftSetEntry, ExportedHftHandle, 1, reinterpret_cast<HostFunction>(&SaveToAlfrescoEntry));
+  CallHost(hostfn::HftSetEntry, ExportedHftHandle, 0, reinterpret_cast<HostFunction>(&OpenFromAlfresco));
+  CallHost(hostfn::HftSetEntry, ExportedHftHandle, 1, reinterpret_cast<HostFunction>(&SaveToAlfresco));
   return 1;
 }
 
@@ -233,30 +233,30 @@ void OnAppCancelRequest() {
 void RegisterHostCallbacks() {
   std::fill(std::begin(AppCallbacks), std::end(AppCallbacks), 0);
   AppCallbacks[0] = hostabi::app_record::kBytes;
-  AppCallbacks[hostabi::app_record::kIdle] = hostabi::SlotWord(&NoOpSlot);
-  AppCallbacks[hostabi::app_record::kBeforeQuit] = hostabi::SlotWord(&NoOpSlot);
-  AppCallbacks[hostabi::app_record::kCancelRequest] = hostabi::SlotWord(&CancelRequestSlot);
+  AppCallbacks[hostabi::app_record::kIdle] = HandlerWord<HostAppEventProc>(&NoOpSlot);
+  AppCallbacks[hostabi::app_record::kBeforeQuit] = HandlerWord<HostAppEventProc>(&NoOpSlot);
+  AppCallbacks[hostabi::app_record::kCancelRequest] = HandlerWord<HostAppEventProc>(&OnAppCancelRequest);
   CallHost(hostfn::AppRegisterAppCallbacks, AppCallbacks);
 
   std::fill(std::begin(DocumentCallbacks), std::end(DocumentCallbacks), 0);
   DocumentCallbacks[0] = hostabi::doc_record::kBytes;
-  DocumentCallbacks[hostabi::doc_record::kOpened] = hostabi::SlotWord(&NoOpSlot);
-  DocumentCallbacks[hostabi::doc_record::kActivated] = hostabi::SlotWord(&DocActivatedSlot);
-  DocumentCallbacks[hostabi::doc_record::kSaved] = hostabi::SlotWord(&DocSavedSlot);
-  DocumentCallbacks[hostabi::doc_record::kWillClose] = hostabi::SlotWord(&DocWillCloseSlot);
-  DocumentCallbacks[hostabi::doc_record::kTempCopyQuery] = hostabi::SlotWord(&DocTempCopyQuerySlot);
-  DocumentCallbacks[hostabi::doc_record::kDeactivated] = hostabi::SlotWord(&DocDeactivatedSlot);
+  DocumentCallbacks[hostabi::doc_record::kOpened] = HandlerWord<HostAppEventProc>(&NoOpSlot);
+  DocumentCallbacks[hostabi::doc_record::kActivated] = HandlerWord<HostDocEventProc>(&DocActivatedSlot);
+  DocumentCallbacks[hostabi::doc_record::kSaved] = HandlerWord<HostDocSavedProc>(&DocSavedSlot);
+  DocumentCallbacks[hostabi::doc_record::kWillClose] = HandlerWord<HostDocEventProc>(&DocWillCloseSlot);
+  DocumentCallbacks[hostabi::doc_record::kTempCopyQuery] = HandlerWord<HostDocTempCopyQueryProc>(&DocTempCopyQuerySlot);
+  DocumentCallbacks[hostabi::doc_record::kDeactivated] = HandlerWord<HostDocDeactivatedProc>(&DocDeactivatedSlot);
   CallHost(hostfn::AppRegisterDocCallbacks, DocumentCallbacks);
 
   std::fill(std::begin(PlaceCallbacks), std::end(PlaceCallbacks), 0);
   PlaceCallbacks[0] = hostabi::place_record::kBytes;
-  PlaceCallbacks[hostabi::place_record::kClicked] = hostabi::SlotWord(&PlaceClickedSlot);
+  PlaceCallbacks[hostabi::place_record::kClicked] = HandlerWord<HostPlaceClickedProc>(&PlaceClickedSlot);
   PlaceCallbacksHandle = CallHost(hostfn::RibbonRegisterPlaceCallbacks, PlaceCallbacks);
 
   RecentListCallbacksRecord = new HostWord[hostabi::recent_list_record::kWords]();
   RecentListCallbacksRecord[0] = hostabi::recent_list_record::kBytes;
-  RecentListCallbacksRecord[hostabi::recent_list_record::kPinChanged] = hostabi::SlotWord(&RecentPinChangedSlot);
-  RecentListCallbacksRecord[hostabi::recent_list_record::kRemoved] = hostabi::SlotWord(&RecentRemovedSlot);
+  RecentListCallbacksRecord[hostabi::recent_list_record::kPinChanged] = HandlerWord<HostRecentPinChangedProc>(&RecentPinChangedSlot);
+  RecentListCallbacksRecord[hostabi::recent_list_record::kRemoved] = HandlerWord<HostRecentRemovedProc>(&RecentRemovedSlot);
   RecentListCallbacksHandle = CallHost(hostfn::AppRegisterRecentListCallbacks, RecentListCallbacksRecord);
 }
 

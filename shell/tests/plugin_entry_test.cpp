@@ -157,6 +157,50 @@ TEST_F(PluginEntryTest, InitBuildsEverythingInOrderAndUnloadLeavesOnlyTheKeptRec
   EXPECT_EQ(CountRegistrations(host, RecordKind::Place), 0);
 }
 
+// The byte offsets of the handlers in each record the module hands the host; every other
+// word after the size is 0.
+TEST_F(PluginEntryTest, CallbackRecordsCarryHandlersOnlyAtTheirOffsets) {
+  vhost::Host host(Options());
+  vtest::LinkedModule module(host);
+  ASSERT_EQ(module.Start(), 1);
+
+  auto registered = [&](RecordKind kind) -> const HostWord* {
+    for (const auto& [handle, registration] : host.registrations.Live()) {
+      if (registration->kind == kind) return registration->record;
+    }
+    return nullptr;
+  };
+  const struct {
+    const char* name;
+    const HostWord* record;
+    std::size_t bytes;
+    std::vector<std::size_t> handlerOffsets;
+  } cases[] = {
+      {"application events", host.appEventRecords.at(0).data(), 36, {4, 8, 12, 16, 20, 24}},
+      {"application", registered(RecordKind::App), 152, {56, 60, 100}},
+      {"documents", registered(RecordKind::Document), 332, {12, 16, 28, 32, 144, 168}},
+      {"places", registered(RecordKind::Place), 20, {8}},
+      {"recent lists", registered(RecordKind::RecentList), 16, {8, 12}},
+  };
+  for (const auto& c : cases) {
+    ASSERT_NE(c.record, nullptr) << c.name;
+    EXPECT_EQ(c.record[0], c.bytes) << c.name;
+    for (std::size_t offset = 4; offset < c.bytes; offset += 4) {
+      const bool handler =
+          std::find(c.handlerOffsets.begin(), c.handlerOffsets.end(), offset) != c.handlerOffsets.end();
+      EXPECT_EQ(c.record[offset / 4] != 0, handler) << c.name << " byte " << offset;
+    }
+  }
+
+  // The no-op slots do nothing: firing them reaches no handler and asks for no stop.
+  const auto reachedBefore = UnfinishedCallsReached();
+  for (std::size_t slot : {1, 2, 3, 4, 6}) host.FireAppEvent(slot);
+  host.FireAppCallback(hostabi::app_record::kIdle);
+  host.FireAppCallback(hostabi::app_record::kBeforeQuit);
+  EXPECT_EQ(UnfinishedCallsReached(), reachedBefore);
+  EXPECT_FALSE(SessionInstance->stopRequested);
+}
+
 std::atomic<int> workersThatSawTheSessionLast{0};
 
 // A worker that still uses the session for a while after it was asked to stop.
