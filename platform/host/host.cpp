@@ -186,6 +186,18 @@ void Host::ForgetRegistrations(int pluginId) {
   appEventRecords.erase(pluginId);
 }
 
+void Host::ReportObjectsLeftBehind(const std::string& modulePath) {
+  auto report = [&](std::size_t count, const char* what) {
+    if (count) ReportProblem(modulePath + " left " + std::to_string(count) + " " + what + " unreleased");
+  };
+  report(byteStrings.LiveCount(), "byte strings");
+  report(wideStrings.LiveCount(), "wide strings");
+  report(bitmaps.LiveCount(), "bitmaps");
+  report(progressDialogs.LiveCount(), "progress dialogs");
+  report(resourceServices.LiveCount(), "resource services");
+  report(hostControls.LiveCount(), "host-made controls");
+}
+
 int Host::CallingPluginId() const {
   if (runningPlugin_) return runningPlugin_;
   return plugins_.empty() ? 0 : plugins_.back()->pluginId();

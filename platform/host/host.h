@@ -65,6 +65,9 @@ class Host {
   // Unload callbacks, then dlclose, of every module, last loaded first.
   void UnloadPlugins();
   const std::vector<std::unique_ptr<PluginModule>>& plugins() const { return plugins_; }
+  // Reports the objects a module made and never released (strings, bitmaps, progress
+  // dialogs, its language service), once its code is gone.
+  void ReportObjectsLeftBehind(const std::string& modulePath);
   // Drops every registration a module made (before its code goes away).
   void ForgetRegistrations(int pluginId);
   // The module a registration belongs to: the one whose callback runs, else the last loaded.

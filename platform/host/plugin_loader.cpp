@@ -224,6 +224,7 @@ void PluginModule::Unload() {
   // Leak reports name the module's functions only while its code is mapped.
   if (!std::getenv("VESKO_KEEP_MODULES_MAPPED")) dlclose(handle_);
   handle_ = nullptr;
+  if (Host::Exists()) Host::Current().ReportObjectsLeftBehind(path_);
 }
 
 }  // namespace vhost
