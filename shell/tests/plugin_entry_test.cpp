@@ -8,6 +8,7 @@
 #include "browsing/service_endpoints.h"
 #include "locations/backstage_places.h"
 #include "locations/place_page.h"
+#include "platform/abi/login_table.h"
 #include "repository/connector_session.h"
 #include "shell/hide_wnd.h"
 #include "shell/module_workers.h"
@@ -270,6 +271,12 @@ TEST_F(PluginEntryTest, HostEventsReachTheirHandlersWhileRunning) {
   EXPECT_FALSE(SessionInstance->stopRequested);
   host.FireAppCallback(hostabi::app_record::kCancelRequest);
   EXPECT_TRUE(SessionInstance->stopRequested);
+
+  // A stop request without a session makes one to carry it.
+  ConnectorSession::Destroy();
+  host.FireAppCallback(hostabi::app_record::kCancelRequest);
+  ASSERT_NE(SessionInstance, nullptr);
+  EXPECT_TRUE(SessionInstance->stopRequested);
 }
 
 TEST_F(PluginEntryTest, ExportsTheAlfrescoTableWhoseEntriesRunTheSignInDialog) {
@@ -300,6 +307,17 @@ TEST_F(PluginEntryTest, ImportHooksTheLoginTableWhenTheHostHasOne) {
     ASSERT_EQ(module.Start(), 1);
     EXPECT_NE(theApp.LoginHft, 0u);
     EXPECT_NE(host.loginCallback, nullptr);
+    EXPECT_NE(host.logoutCallback, nullptr);
+  }
+  {
+    // A table without its login entry: the logout one is still hooked.
+    theApp.LoginHft = 0;
+    vhost::Host host(Options());
+    host.functionTables.Get(host.loginTable)->entries[loginfn::SetLoginCallback.index] = nullptr;
+    vtest::LinkedModule module(host);
+    ASSERT_EQ(module.Start(), 1);
+    EXPECT_EQ(theApp.LoginHft, host.loginTable);
+    EXPECT_EQ(host.loginCallback, nullptr);
     EXPECT_NE(host.logoutCallback, nullptr);
   }
   theApp.LoginHft = 0;
