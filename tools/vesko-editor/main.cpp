@@ -49,9 +49,11 @@ void OpenInBrowser(const std::wstring& url) {
     std::cout << "(no browser could be started)\n";
     return;
   }
-  // Reaped at once: xdg-open hands the address on and ends.
-  int status = 0;
-  waitpid(pid, &status, 0);
+  // Reaped aside: some browsers keep xdg-open waiting while their window is open.
+  std::thread([pid] {
+    int status = 0;
+    waitpid(pid, &status, 0);
+  }).detach();
 }
 
 struct Arguments {
