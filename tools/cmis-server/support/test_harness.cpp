@@ -270,6 +270,9 @@ ServerRunner::ServerRunner(std::unique_ptr<httplib::Server> service) : service_(
     // Enough workers that a few stalled requests do not hold up the others.
     service_->new_task_queue = [] { return new httplib::ThreadPool(24); };
     control_.new_task_queue = [] { return new httplib::ThreadPool(4); };
+    // Answers go out at once: without this, the headers and body of an answer on a kept-alive
+    // connection wait out the client's delayed acknowledgement (some 40 ms a request).
+    service_->set_tcp_nodelay(true);
 }
 
 ServerRunner::~ServerRunner() {
