@@ -2,6 +2,8 @@
 // may still do after unload, and that nothing of the module outlives it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/host/automation.h"
 #include "platform/host/plugin_loader.h"
 #include "tests/fixtures/temp_dir.h"
@@ -36,6 +38,26 @@ TEST_F(ModuleLifecycle, TheModuleRefusesAHandshakeOfAnotherVersion) {
   EXPECT_EQ(module->moduleSdkVersion(), hostabi::kModuleSdkVersion);
   EXPECT_EQ(module->innerName(), "VeskoInnerPluginVeskoArchiveConnector");
   EXPECT_EQ(module->displayName(), L"Alfresco");
+}
+
+std::vector<RecordKind> RegisteredKinds(const Host& host) {
+  std::vector<RecordKind> kinds;
+  for (auto& [handle, registration] : host.registrations.Live()) kinds.push_back(registration->kind);
+  std::sort(kinds.begin(), kinds.end());
+  return kinds;
+}
+
+TEST_F(ModuleLifecycle, UnloadDropsThePlaceAndRecentListRecordsAndKeepsTheOthers) {
+  Host host(options_);
+  std::string error;
+  PluginModule* module = host.LoadPlugin(VESKO_PLUGIN_PATH, &error);
+  ASSERT_NE(module, nullptr) << error;
+  EXPECT_EQ(RegisteredKinds(host), (std::vector<RecordKind>{RecordKind::App, RecordKind::Document, RecordKind::Place,
+                                                            RecordKind::RecentList}));
+  EXPECT_EQ(module->CallUnload(), 1);
+  EXPECT_EQ(RegisteredKinds(host), (std::vector<RecordKind>{RecordKind::App, RecordKind::Document}));
+  module->Unload();
+  EXPECT_TRUE(RegisteredKinds(host).empty());
 }
 
 TEST_F(ModuleLifecycle, DocumentEventsAfterUnloadReachTheModuleSafely) {
