@@ -196,6 +196,19 @@ TEST_F(ServiceEndpointsTest, HostNameAndVersionAreAskedOnce) {
     EXPECT_EQ(host_->registry().CallsTo(hostfn::AppGetVersion).size(), 1u);
 }
 
+TEST_F(ServiceEndpointsTest, AnEmptyAnswerOfTheHostIsAskedForAgain) {
+    HostSetup setup;
+    setup.appName = "";
+    setup.version = "";
+    Start(setup);
+    const size_t nameCalls = host_->registry().CallsTo(hostfn::AppGetName).size();
+    const size_t versionCalls = host_->registry().CallsTo(hostfn::AppGetVersion).size();
+    EXPECT_EQ(GetHostAppName(), L"");
+    EXPECT_EQ(GetClientVersionString(), L"");
+    EXPECT_GT(host_->registry().CallsTo(hostfn::AppGetName).size(), nameCalls);
+    EXPECT_EQ(host_->registry().CallsTo(hostfn::AppGetVersion).size(), versionCalls + 1);
+}
+
 TEST_F(ServiceEndpointsTest, SiteLoginNamesTheOrganisationOfTheBrowsedRepository) {
     ServiceEndpoints* endpoints = Start(HostSetup{});
     ConnectorSession* session = ConnectorSession::Instance();
