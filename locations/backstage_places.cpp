@@ -14,8 +14,6 @@ void SaveLastEnterLocation(const CString&, int, const CString&) { NoteUnfinished
 
 void AddBackstagePlace(int, const CString&) { NoteUnfinishedCall("AddBackstagePlace"); }
 
-void RestoreSavedPlaces() { NoteUnfinishedCall("RestoreSavedPlaces"); }
-
 void OnPlaceClicked(const std::string&) { NoteUnfinishedCall("OnPlaceClicked"); }
 
 }  // namespace vesko

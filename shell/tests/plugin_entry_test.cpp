@@ -255,13 +255,17 @@ TEST_F(PluginEntryTest, HostEventsReachTheirHandlersWhileRunning) {
   EXPECT_EQ(std::count(calls.begin(), calls.end(), "CreateRecentFileLists"), 2);
 
   host.FireDocEvent(hostabi::doc_record::kActivated, 0);
+  host.FireDocSaved(0, 0);
+  host.FireDocEvent(hostabi::doc_record::kWillClose, 0);
+  host.FireDocTempCopyQuery(0);
   host.FireDocDeactivated();
   host.FirePlaceClicked("Alfresco_bob_1");
   host.FireRecentRemoved("Ribbon_Recent_File_List_ID_ALFRESCO", L"key");
   host.FireRecentPinChanged("Ribbon_Recent_File_List_ID_ALFRESCO", L"key", 1);
   host.FireLogin();
   host.FireLogout();
-  for (const char* handler : {"OnDocActivated", "OnDocDeactivated", "OnPlaceClicked", "OnRecentItemRemoved",
+  for (const char* handler : {"OnDocActivated", "OnDocSaved", "OnDocWillClose", "OnDocTempCopyQuery",
+                              "OnDocDeactivated", "OnPlaceClicked", "OnRecentItemRemoved",
                               "OnRecentItemPinChanged", "CVeskoArchiveConnectorApp::OnHostAccountLogin",
                               "OnAccountLogout"}) {
     EXPECT_TRUE(WasUnfinishedCallReached(handler)) << handler;
