@@ -12,7 +12,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Folders and files below `dir`, in name order, into every repository.
+// Folders and files below `dir`, in name order, into every repository. Linked folders are left
+// out: a link back up the tree would never end.
 void seed(const std::string& dir, std::vector<std::unique_ptr<vtools::Repository>>& repositories,
           const std::string& relative = "") {
     std::vector<fs::directory_entry> entries;
@@ -22,7 +23,9 @@ void seed(const std::string& dir, std::vector<std::unique_ptr<vtools::Repository
               [](const auto& a, const auto& b) { return a.path().filename() < b.path().filename(); });
     for (const auto& entry : entries) {
         std::string path = relative + "/" + entry.path().filename().string();
-        if (entry.is_directory()) {
+        if (entry.is_directory() && entry.is_symlink()) {
+            std::cerr << "cmis-server: not following the linked folder " << entry.path() << "\n";
+        } else if (entry.is_directory()) {
             for (auto& r : repositories) r->ensureFolderPath(path, "system");
             seed(dir, repositories, path);
         } else if (entry.is_regular_file()) {

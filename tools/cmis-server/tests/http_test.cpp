@@ -1,7 +1,8 @@
 // cmis-server over plain HTTP requests: authentication, the request log, fault injection,
-// content transfer, paging and HTTPS.
+// content transfer, paging, HTTPS and seeding.
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <thread>
@@ -330,6 +331,27 @@ TEST(CmisServerStart, ABadCommandLineIsReportedNotWaitedFor) {
     auto started = Clock::now();
     EXPECT_THROW(CmisServer server(options), std::runtime_error);
     EXPECT_LT(Clock::now() - started, 5s);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CmisServerSeed, CopiesFilesAndFoldersInNameOrderWithoutFollowingLinkedFolders) {
+    vtest::TempDir seed;
+    seed.write("b.pdf", "%PDF-1.4 b");
+    seed.write("a.txt", "text a");
+    seed.write("Sub/c.pdf", "%PDF-1.4 c");
+    ASSERT_EQ(::symlink("..", seed.file("Sub/up").c_str()), 0);
+    vtest::CmisServerOptions options;
+    options.seedDirectory = seed.path();
+    CmisServer server(options);
+    EXPECT_EQ(server.childNames("/"), (std::vector<std::string>{"Sub", "a.txt", "b.pdf"}));
+    EXPECT_EQ(server.childNames("/Sub"), (std::vector<std::string>{"c.pdf"}));
+    EXPECT_EQ(server.content("/Sub/c.pdf"), "%PDF-1.4 c");
+    EXPECT_EQ(server.property("/b.pdf", "cmis:contentStreamMimeType"), "application/pdf");
+    EXPECT_EQ(server.property("/a.txt", "cmis:contentStreamMimeType"), "text/plain");
+    EXPECT_EQ(server.property("/b.pdf", "cmis:versionLabel"), "1.0");
 }
 
 }  // namespace
