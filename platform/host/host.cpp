@@ -213,6 +213,7 @@ HostHandle Host::Register(RecordKind kind, const HostWord* record, std::size_t d
   auto registration = std::make_shared<Registration>();
   registration->kind = kind;
   registration->record = record;
+  registration->bytes = documentedBytes;
   registration->pluginId = CallingPluginId();
   return registrations.Add(registration);
 }
@@ -224,6 +225,9 @@ bool Host::Unregister(RecordKind kind, HostHandle handle) {
     ReportProblem("registration unregistered through the wrong table");
     return false;
   }
+  // The record must still be there while the editor is told to drop it.
+  if (registration->record[0] != registration->bytes)
+    ReportProblem("a callback record changed or went away before it was unregistered");
   registrations.Remove(handle);
   return true;
 }

@@ -144,6 +144,7 @@ enum class RecordKind { App, Document, Place, RecentList };
 struct Registration {
   RecordKind kind = RecordKind::App;
   const HostWord* record = nullptr;  // the plug-in's record, read when an event fires
+  std::size_t bytes = 0;             // its documented size, which word 0 holds
   int pluginId = 0;
 };
 
