@@ -4,6 +4,7 @@
 #include <httplib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -187,6 +188,23 @@ TEST_F(HttpAgainstServer, TruncatedAnswersStopInTheMiddleOfTheBody) {
                                         std::string(CmisServer::kAlice) + ":" + CmisServer::kAlicePassword,
                                         server_.bindingUrl() + "/-default-/content?id=" + bigId});
     EXPECT_EQ(result.exitStatus, 18) << "curl: partial file; " << result.standardError;
+}
+
+TEST_F(HttpAgainstServer, OnlyOneOfManySimultaneousCheckOutsWins) {
+    constexpr int kClients = 8;
+    std::vector<int> statuses(kClients, 0);
+    std::vector<std::thread> clients;
+    for (int i = 0; i < kClients; ++i) {
+        clients.emplace_back([&, i] {
+            auto c = client();
+            if (i % 2) c.set_basic_auth(CmisServer::kBob, CmisServer::kBobPassword);
+            if (auto res = c.Post(path("checkedout?objectId=" + docId_), "", "text/plain")) statuses[i] = res->status;
+        });
+    }
+    for (auto& t : clients) t.join();
+    EXPECT_EQ(std::count(statuses.begin(), statuses.end(), 201), 1);
+    EXPECT_EQ(std::count(statuses.begin(), statuses.end(), 409), kClients - 1);
+    EXPECT_EQ(server_.properties("/doc.pdf")->at("cmis:isVersionSeriesCheckedOut"), "true");
 }
 
 TEST_F(HttpAgainstServer, StalledRequestsAreAnsweredLate) {
