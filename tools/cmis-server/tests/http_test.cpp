@@ -332,6 +332,21 @@ TEST(CmisServerTls, ServesHttpsWithTheTestCertificate) {
     }
 }
 
+TEST(CmisServerTls, RefusesAndAcceptsConnectionsAgain) {
+    const auto& certs = vtest::TestCertificates::get();
+    CmisServer server(vtest::CmisServerOptions::withTls());
+    auto fetch = [&] {
+        return vtest::runProcess("curl", {"-sS", "--fail", "-o", "/dev/null", "--cacert", certs.caPath(), "-u",
+                                          std::string(CmisServer::kAlice) + ":" + CmisServer::kAlicePassword,
+                                          server.bindingUrl()})
+            .exitStatus;
+    };
+    server.refuseConnections();
+    EXPECT_EQ(fetch(), 7) << "curl: could not connect";
+    server.acceptConnections();
+    EXPECT_EQ(fetch(), 0);
+}
+
 TEST(CmisServerTls, ASelfSignedServerIsNotTrustedAndSeesNoRequest) {
     const auto& certs = vtest::TestCertificates::get();
     vtest::CmisServerOptions options;
