@@ -81,7 +81,7 @@ DialogTemplate FileBrowserDialog() {
       Item(kIdcBrowserOpenCancel, ControlKind::Button, kTabChild | BS_PUSHBUTTON, L"Cancel", 323, 200, 50, 14),
       Item(kIdcBrowserSave, ControlKind::Button, kTabChild | BS_DEFPUSHBUTTON, L"Save", 260, 220, 50, 14),
       Item(kIdcBrowserSaveCancel, ControlKind::Button, kTabChild | BS_PUSHBUTTON, L"Cancel", 323, 220, 50, 14),
-      Item(kIdcBrowserWebsiteLink, ControlKind::Link, kTabChild, L"<a>Go to Vesko Archive Website</a>", 19, 223, 105, 14),
+      Item(kIdcBrowserWebsiteLink, ControlKind::SysLink, kTabChild, L"<a>Go to Vesko Archive Website</a>", 19, 223, 105, 14),
       Item(kIdcBrowserFileNameLabel, ControlKind::Static, kChild | SS_LEFT, L"File Name:", 19, 203, 33, 8),
   });
 }

@@ -171,6 +171,29 @@ TEST_F(LanguageResourceTest, ReleasingAnEmptyBitmapHolderCallsNothing) {
   vhost::ClearProblems();  // the editor reports the unknown image; that is the point here
 }
 
+// A file browser made from its template that notes the clicks on its website link.
+class LinkClickDialog : public CDialogEx {
+ public:
+  LinkClickDialog() : CDialogEx(res::kDlgFileBrowser, nullptr) {}
+  BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override {
+    const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+    if (wParam == res::kIdcBrowserWebsiteLink && header->code == NM_CLICK) ++clicks;
+    return CDialogEx::OnNotify(wParam, lParam, result);
+  }
+  int clicks = 0;
+};
+
+TEST_F(LanguageResourceTest, TheBrowsersWebsiteLinkReportsItsClicksAsNotifications) {
+  LinkClickDialog dialog;
+  ASSERT_TRUE(dialog.Create(res::kDlgFileBrowser, nullptr));
+  dialog.ShowWindow(SW_SHOW);
+  auto* link = dynamic_cast<CLinkCtrl*>(dialog.GetDlgItem(res::kIdcBrowserWebsiteLink));
+  ASSERT_NE(link, nullptr);
+  EXPECT_TRUE(link->UserClick());
+  EXPECT_EQ(dialog.clicks, 1);
+  dialog.DestroyWindow();
+}
+
 TEST_F(LanguageResourceTest, DialogTemplatesCarryTheirControls) {
   const struct {
     UINT id;
