@@ -137,7 +137,10 @@ void Prepare() {
   if (!upload->checkOut(pwc) || !pwc) throw std::runtime_error("probe check-out failed");
   pwc->setLocalFilePath(vesko::Utf8ToWide(setup->work.write("small.pdf", "%PDF-1.7 probe")));
   if (!pwc->uploadContent()) throw std::runtime_error("probe upload failed");
+  // The raw upload overwrites without the change token, which every upload renews.
   setup->uploadTarget = LoggedTarget("PUT", "");
+  const std::string::size_type token = setup->uploadTarget.find("&changeToken=");
+  if (token != std::string::npos) setup->uploadTarget.erase(token);
   setup->workingCopy = pwc;
   if (setup->downloadTarget.empty() || setup->uploadTarget.empty())
     throw std::runtime_error("content URLs not seen in the request log");
@@ -220,10 +223,14 @@ void SignInToFirstListing(benchmark::State& state) {
 void ListWithCmisClientTool(benchmark::State& state) {
   for (auto _ : state) {
     vtest::ProcessResult result = vtest::runProcess(
-        "cmis-client", {"--url", setup->server->bindingUrl(), "-r", setup->server->repositoryId(),
-                        "-u", CmisServer::kAlice, "-p", CmisServer::kAlicePassword,
-                        "show-by-path", "/Many"});
-    if (result.exitStatus != 0) state.SkipWithError("cmis-client failed");
+        "cmis-client", {"--url=" + setup->server->bindingUrl(),
+                        // "=" keeps an id such as "-default-" from reading as an option
+                        "--repository=" + setup->server->repositoryId(),
+                        std::string("--username=") + CmisServer::kAlice,
+                        std::string("--password=") + CmisServer::kAlicePassword, "show-by-path",
+                        "/Many"});
+    if (result.exitStatus != 0 || result.standardOutput.find("document-1999.pdf") == std::string::npos)
+      state.SkipWithError("cmis-client failed");
   }
 }
 
@@ -232,9 +239,14 @@ class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs)
-      if (!run.error_occurred && run.run_type == Run::RT_Iteration)
-        seconds_[run.run_name.function_name] = run.real_accumulated_time / run.iterations;
+    for (const Run& run : runs) {
+      if (run.error_occurred || run.iterations == 0) continue;
+      // "Download/connector/iterations:5" is kept as "Download/connector".
+      std::string name = run.benchmark_name();
+      const std::string::size_type suffix = name.find("/iterations:");
+      if (suffix != std::string::npos) name.erase(suffix);
+      seconds_[name] = run.real_accumulated_time / run.iterations;
+    }
   }
 
   void printRatios() const {

@@ -99,12 +99,12 @@ CmisObjectList CCmisClient::getChildren(const std::string& folderPath) {
 
   libcmis::FolderPtr folder = cmis.getFolder(target->getId());
   if (!folder) throw NullObject();
+  const std::string serverPath = folder->getPath();
   CmisObjectList children;
   for (const libcmis::ObjectPtr& child : folder->getChildren()) {
-    CmisObjectPtr wrapped = wrapObject(child);
+    CmisObjectPtr wrapped = wrapObject(child, serverPath);
     if (wrapped) children.push_back(wrapped);
   }
-  const std::string serverPath = folder->getPath();
   listingCache[serverPath] = children;
   objectCache.erase(serverPath);
   return children;
@@ -128,11 +128,11 @@ CmisObjectPtr CCmisClient::getObjectByPath(const std::string& objectPath, bool r
   return found;
 }
 
-CmisObjectPtr CCmisClient::wrapObject(const libcmis::ObjectPtr& o) {
+CmisObjectPtr CCmisClient::wrapObject(const libcmis::ObjectPtr& o, const std::string& listedIn) {
   CmisObjectPtr wrapped(new CmisObject(url, repositoryId, user, password, serverKind, o));
   if (!o) throw NullObject();
   try {
-    wrapped->readFrom(o);
+    wrapped->readFrom(o, listedIn);
   } catch (const libcmis::Exception&) {
     return CmisObjectPtr();
   }

@@ -44,8 +44,9 @@ class CCmisClient {
   // Never empty: throws ("ObjectPtr is null.", "objectNotFound") when nothing is found. With
   // `reread` a cached object is read again from the server, in place.
   CmisObjectPtr getObjectByPath(const std::string& objectPath, bool reread);
-  // A new, uncached wrapper of `o`; empty when reading `o` failed.
-  CmisObjectPtr wrapObject(const libcmis::ObjectPtr& o);
+  // A new, uncached wrapper of `o`; empty when reading `o` failed. `listedIn`: see
+  // CmisObject::readFrom.
+  CmisObjectPtr wrapObject(const libcmis::ObjectPtr& o, const std::string& listedIn = std::string());
   CmisObjectPtr findCached(const std::string& objectPath) const;
 
   CmisObjectPtr createDocument(const std::wstring& localFilePath, const std::string& documentName,

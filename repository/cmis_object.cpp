@@ -102,7 +102,7 @@ CmisObject::CmisObject(const std::string& url, const std::string& repositoryId,
 
 CmisObject::~CmisObject() = default;
 
-void CmisObject::readFrom(const libcmis::ObjectPtr& o) {
+void CmisObject::readFrom(const libcmis::ObjectPtr& o, const std::string& listedIn) {
   using libcmis::ObjectAction;
   if (!o) return;
   object = o;
@@ -117,15 +117,20 @@ void CmisObject::readFrom(const libcmis::ObjectPtr& o) {
   creationDate = FormatCmisDateTime(o->getCreationDate());
   lastModificationDate = FormatCmisDateTime(o->getLastModificationDate());
   description = ReadStringProperty(o, "cmis:description");
-  const std::vector<std::string> paths = o->getPaths();
-  if (!paths.empty()) path = paths.front();
+  const bool isFolder = o->getBaseType() == "cmis:folder";
+  if (!listedIn.empty() && !isFolder) {
+    path = listedIn + (listedIn.back() == '/' ? "" : "/") + o->getName();
+  } else {
+    const std::vector<std::string> paths = o->getPaths();
+    if (!paths.empty()) path = paths.front();
+  }
   name = o->getName();
   contentStreamFileName = ReadStringProperty(o, "cmis:contentStreamFileName");
   createdBy = o->getCreatedBy();
   checkedOutBy = isVersionSeriesCheckedOut
                      ? ReadStringProperty(o, "cmis:versionSeriesCheckedOutBy")
                      : std::string();
-  if (o->getBaseType() == "cmis:folder") {
+  if (isFolder) {
     kind = CmisKindFolder;
     canCreateDocument = Allowed(actions, ObjectAction::CreateDocument);
     canCreateFolder = Allowed(actions, ObjectAction::CreateFolder);

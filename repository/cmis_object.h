@@ -36,8 +36,10 @@ class CmisObject {
 
   // Replaces the held object and every property text, flag and the kind from `o` (nothing
   // when `o` is empty). Throws what the library throws; members set before that keep their
-  // new values.
-  void readFrom(const libcmis::ObjectPtr& o);
+  // new values. `listedIn`, when given, is the path of the folder whose listing delivered `o`:
+  // a document's path is then that folder's path and its name, which spares asking the server
+  // for the document's parents.
+  void readFrom(const libcmis::ObjectPtr& o, const std::string& listedIn = std::string());
 
   // The client of this object's account and repository (made with a new session when the
   // factory holds none). Throws what opening the session throws.

@@ -128,6 +128,9 @@ TEST_F(SessionTest, ClientListsAFolderOnceUntilAnotherUserChangedSomething) {
   EXPECT_EQ(Names(alice->getChildren("/A")), std::vector<std::string>{"one.pdf"});
   const size_t first = Listings();
   EXPECT_GE(first, 1u);
+  // A listed document's path comes from the listing, not from one more request per child.
+  EXPECT_EQ(alice->getCachedChildren("/A").front()->path, "/A/one.pdf");
+  EXPECT_EQ(server.countRequests("GET", "parents"), 0u);
   EXPECT_EQ(Names(alice->getChildren("/A")), std::vector<std::string>{"one.pdf"});
   alice->getChildren("/B");
   EXPECT_EQ(alice->getChildren("/A").front(), alice->getCachedChildren("/A").front());
@@ -176,6 +179,9 @@ TEST_F(SessionTest, ListingOfADocumentOrAnUnknownPath) {
 TEST_F(SessionTest, ListingIsKeptUnderTheServersOwnPath) {
   server.addDocument("/A/one.pdf", "%PDF-1");
   auto alice = Client();
+  server.addDocument("/top.pdf", "%PDF-0");
+  alice->getChildren("/");
+  EXPECT_EQ(alice->findCached("/top.pdf")->path, "/top.pdf");
   alice->getChildren("/A/");
   EXPECT_EQ(alice->listingCache.count("/A"), 1u);
   server.clearLog();
