@@ -81,6 +81,23 @@ TEST_F(SessionTest, FailedSessionKeepsNothing) {
   EXPECT_TRUE(Client()->session);  // the right password opens a session under the same key
 }
 
+TEST_F(SessionTest, UrlWithoutABindingGivesAClientWithoutSessionThatIsKept) {
+  // The control channel answers 200 with plain text: no binding the library recognises.
+  const std::string url = server.controlUrl() + "/log";
+  auto factory = CCmisClientFactory::Instance();
+  EXPECT_TRUE(factory->getRepositories(url, "alice", CmisServer::kAlicePassword).empty());
+  auto client = factory->getClient(url, "alice", CmisServer::kAlicePassword, "r", kAlfrescoOpen);
+  ASSERT_TRUE(client);
+  EXPECT_FALSE(client->session);
+  EXPECT_EQ(factory->getClient(url, "alice", CmisServer::kAlicePassword, "r", kAlfrescoOpen), client);
+  try {
+    client->getChildren("/");
+    FAIL() << "no exception";
+  } catch (const libcmis::Exception& e) {
+    EXPECT_STREQ(e.what(), "Invaild Session");
+  }
+}
+
 TEST_F(SessionTest, RemoveClientsForgetsTheRightAccounts) {
   auto factory = CCmisClientFactory::Instance();
   const std::string url = server.bindingUrl();
