@@ -241,7 +241,15 @@ std::vector<std::shared_ptr<Registration>> Host::RegistrationsOf(RecordKind kind
 
 // ---- events ----
 
+namespace {
+// The editor calls plug-ins on its UI thread only.
+void CheckUiThread(const char* event) {
+  if (!platform::IsUiThread()) ReportProblem(std::string("editor event ") + event + " fired off the UI thread");
+}
+}  // namespace
+
 void Host::FireAppEvent(std::size_t slot) {
+  CheckUiThread("application event");
   std::vector<HostWord> procs;
   {
     std::lock_guard<std::recursive_mutex> lock(mutex);
@@ -252,23 +260,27 @@ void Host::FireAppEvent(std::size_t slot) {
 }
 
 void Host::FireAppCallback(std::size_t slot) {
+  CheckUiThread("application callback");
   for (auto& r : RegistrationsOf(RecordKind::App))
     if (HostWord proc = r->record[slot]) hostabi::SlotProc<HostAppEventProc>(proc)();
 }
 
 void Host::FireDocEvent(std::size_t slot, HostHandle document) {
+  CheckUiThread("document event");
   for (auto& r : RegistrationsOf(RecordKind::Document))
     if (HostWord proc = r->record[slot])
       hostabi::SlotProc<HostDocEventProc>(proc)(r->record[hostabi::doc_record::kClientWord], document);
 }
 
 void Host::FireDocSaved(HostHandle document, int flag) {
+  CheckUiThread("after-save");
   for (auto& r : RegistrationsOf(RecordKind::Document))
     if (HostWord proc = r->record[hostabi::doc_record::kSaved])
       hostabi::SlotProc<HostDocSavedProc>(proc)(r->record[hostabi::doc_record::kClientWord], document, flag);
 }
 
 std::vector<std::pair<int, int>> Host::FireDocTempCopyQuery(HostHandle document) {
+  CheckUiThread("temp-copy query");
   std::vector<std::pair<int, int>> answers;
   for (auto& r : RegistrationsOf(RecordKind::Document))
     if (HostWord proc = r->record[hostabi::doc_record::kTempCopyQuery]) {
@@ -280,17 +292,20 @@ std::vector<std::pair<int, int>> Host::FireDocTempCopyQuery(HostHandle document)
 }
 
 void Host::FireDocDeactivated() {
+  CheckUiThread("deactivation");
   for (auto& r : RegistrationsOf(RecordKind::Document))
     if (HostWord proc = r->record[hostabi::doc_record::kDeactivated]) hostabi::SlotProc<HostDocDeactivatedProc>(proc)();
 }
 
 void Host::FirePlaceClicked(const std::string& placeName) {
+  CheckUiThread("place notification");
   for (auto& r : RegistrationsOf(RecordKind::Place))
     if (HostWord proc = r->record[hostabi::place_record::kClicked])
       hostabi::SlotProc<HostPlaceClickedProc>(proc)(r->record[hostabi::place_record::kClientWord], placeName.c_str());
 }
 
 void Host::FireRecentPinChanged(const std::string& list, const std::wstring& key, int pinned) {
+  CheckUiThread("recent pin");
   for (auto& r : RegistrationsOf(RecordKind::RecentList))
     if (HostWord proc = r->record[hostabi::recent_list_record::kPinChanged])
       hostabi::SlotProc<HostRecentPinChangedProc>(proc)(r->record[hostabi::recent_list_record::kClientWord], list.c_str(), 0,
@@ -298,6 +313,7 @@ void Host::FireRecentPinChanged(const std::string& list, const std::wstring& key
 }
 
 void Host::FireRecentRemoved(const std::string& list, const std::wstring& key) {
+  CheckUiThread("recent removal");
   for (auto& r : RegistrationsOf(RecordKind::RecentList))
     if (HostWord proc = r->record[hostabi::recent_list_record::kRemoved])
       hostabi::SlotProc<HostRecentRemovedProc>(proc)(r->record[hostabi::recent_list_record::kClientWord], list.c_str(), 0,
@@ -305,6 +321,7 @@ void Host::FireRecentRemoved(const std::string& list, const std::wstring& key) {
 }
 
 void Host::FireLogin() {
+  CheckUiThread("login");
   HostLoginNotifyProc proc;
   {
     std::lock_guard<std::recursive_mutex> lock(mutex);
@@ -314,6 +331,7 @@ void Host::FireLogin() {
 }
 
 void Host::FireLogout() {
+  CheckUiThread("logout");
   HostLoginNotifyProc proc;
   {
     std::lock_guard<std::recursive_mutex> lock(mutex);
