@@ -124,6 +124,7 @@ TEST_F(SessionTest, RemoveClientsForgetsTheRightAccounts) {
 }
 
 TEST_F(SessionTest, ThreadsAskingForOneAccountAtOnceShareOneClient) {
+  ConnectorSession::Instance();  // the HTTP and XML libraries' set-up, as the module's start does
   auto factory = CCmisClientFactory::Instance();
   std::vector<boost::shared_ptr<CCmisClient>> seen(6);
   std::vector<std::thread> threads;
