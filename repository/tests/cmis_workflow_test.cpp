@@ -173,13 +173,18 @@ TEST_F(WorkflowServerTest, UploadFailures) {
 }
 
 TEST_F(WorkflowServerTest, DescriptionUpdateReachesTheServer) {
+  // The server answers with the updated object; it shows the new description, so there is
+  // nothing to read again.
+  server.clearLog();
   ASSERT_TRUE(document->updateProperty("cmis:description", "Quarterly figures"));
   EXPECT_EQ(document->description, "Quarterly figures");
   EXPECT_EQ(Server("cmis:description"), "Quarterly figures");
+  EXPECT_EQ(server.countRequests("GET", "path\\?"), 0u);
 
   ASSERT_TRUE(document->updateProperties({{"cmis:description", "Second"}, {"cmis:nothing", "x"}}));
   EXPECT_EQ(document->description, "Second");
   EXPECT_EQ(Server("cmis:description"), "Second");
+  EXPECT_GE(server.countRequests("GET", "path\\?"), 1u);  // always read again
 
   server.clearLog();
   EXPECT_FALSE(document->updateProperties({{"cmis:nothing", "x"}}));
