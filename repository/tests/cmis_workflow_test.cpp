@@ -114,7 +114,9 @@ TEST_F(WorkflowServerTest, UploadAndDownloadRoundTrip) {
   CmisObjectPtr pwc;
   ASSERT_TRUE(document->checkOut(pwc));
   const std::wstring working = Utf8ToWide(dir.file("q1.pdf"));
+  server.clearLog();
   ASSERT_TRUE(pwc->downloadContent(working));
+  EXPECT_GE(server.countRequests("GET", "content\\?.*redirectFollow=1"), 1u);
   EXPECT_EQ(pwc->localFilePath, working);
   EXPECT_EQ(vtest::readFile(dir.file("q1.pdf")), "%PDF-1.4 first");
 
