@@ -31,8 +31,19 @@ std::vector<std::string> Names(const CmisObjectList& list) {
   return names;
 }
 
+// Lets go of every client on the server, so that their sessions close their connections and
+// the server stops at once instead of waiting for idle connections to time out.
+void ForgetClients(const CmisServer& server) {
+  auto factory = CCmisClientFactory::Instance();
+  for (int kind : {kAlfrescoOpen, kAlfrescoSaveAs}) factory->removeClients(server.bindingUrl(), "", "", kind);
+  for (const char* user : {CmisServer::kAlice, CmisServer::kBob})
+    factory->removeClients(server.bindingUrl(), user, server.repositoryId(), kArchiveOpen);
+}
+
 class SessionTest : public ::testing::Test {
  protected:
+  void TearDown() override { ForgetClients(server); }
+
   boost::shared_ptr<CCmisClient> Client(const std::string& user = CmisServer::kAlice,
                                         const std::string& password = CmisServer::kAlicePassword,
                                         int kind = kAlfrescoOpen) {

@@ -23,6 +23,11 @@ class WorkflowServerTest : public ::testing::Test {
     document = client->getObjectByPath("/Reports/q1.pdf", false);
   }
 
+  // The server stops at once when no session keeps a connection to it open.
+  void TearDown() override {
+    CCmisClientFactory::Instance()->removeClients(server.bindingUrl(), "", "", 2);
+  }
+
   std::string Server(const std::string& property) {
     return server.property("/Reports/q1.pdf", property);
   }
