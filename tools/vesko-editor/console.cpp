@@ -420,6 +420,13 @@ void Console::Define() {
          PrintDocuments();
          return true;
        }},
+      {"new", "NAME", "a new document that has no file yet",
+       [this, &a](auto& args) {
+         if (args.size() != 1) return Fail("new NAME");
+         a.host().NewDocument(Widen(args[0]), "%PDF-1.4\n%%EOF\n");
+         PrintDocuments();
+         return true;
+       }},
       {"save", "[N]", "save a document (the active one)",
        [this, &a](auto& args) {
          std::string error;

@@ -63,6 +63,7 @@ TEST(ConsoleEditor, AFailedExpectationOrUnknownCommandFailsTheScript) {
       {"press No_Such_Button\n", "error: no ribbon button \"No_Such_Button\""},
       {"open /nonexistent/file.pdf\n", "error: cannot open /nonexistent/file.pdf"},
       {"waitfor dialog 4242 50\n", "error: gave up waiting after 50 ms"},
+      {"new Untitled.pdf\nsave\n", "error: the document has no file yet; save it under a name"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
