@@ -37,9 +37,9 @@ struct Setup {
   vtest::TempDir seed{"vesko-bench-seed"};
   vtest::TempDir work{"vesko-bench-work"};
   std::unique_ptr<CmisServer> server;
-  std::string downloadTarget;  // request target of the content download, as the log shows it
-  std::string uploadTarget;    // request target of the content upload
-  std::string localDocument;   // 50 MB to upload
+  std::string downloadTarget;        // request target of the content download, as the log shows it
+  std::string uploadTarget;          // request target of the content upload
+  std::string localDocument;         // 50 MB to upload
   vesko::CmisObjectPtr workingCopy;  // of /Upload/up.pdf, which the uploads replace
 };
 Setup* setup = nullptr;
@@ -53,7 +53,9 @@ long ResidentKiB(const char* field) {
   return 0;
 }
 
-void ResetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
+void ResetPeakMemory() {
+  std::ofstream("/proc/self/clear_refs") << "5";
+}
 
 // Resets the high-water mark on construction; peakGrowthMiB() reads how far it rose.
 class PeakMemory {
@@ -223,13 +225,14 @@ void SignInToFirstListing(benchmark::State& state) {
 void ListWithCmisClientTool(benchmark::State& state) {
   for (auto _ : state) {
     vtest::ProcessResult result = vtest::runProcess(
-        "cmis-client", {"--url=" + setup->server->bindingUrl(),
-                        // "=" keeps an id such as "-default-" from reading as an option
-                        "--repository=" + setup->server->repositoryId(),
-                        std::string("--username=") + CmisServer::kAlice,
-                        std::string("--password=") + CmisServer::kAlicePassword, "show-by-path",
-                        "/Many"});
-    if (result.exitStatus != 0 || result.standardOutput.find("document-1999.pdf") == std::string::npos)
+        "cmis-client",
+        {"--url=" + setup->server->bindingUrl(),
+         // "=" keeps an id such as "-default-" from reading as an option
+         "--repository=" + setup->server->repositoryId(),
+         std::string("--username=") + CmisServer::kAlice,
+         std::string("--password=") + CmisServer::kAlicePassword, "show-by-path", "/Many"});
+    if (result.exitStatus != 0 ||
+        result.standardOutput.find("document-1999.pdf") == std::string::npos)
       state.SkipWithError("cmis-client failed");
   }
 }
@@ -292,14 +295,22 @@ int main(int argc, char** argv) {
     return 1;
   }
   using benchmark::kMillisecond;
-  benchmark::RegisterBenchmark("Download/connector", DownloadThroughConnector)->Unit(kMillisecond)->Iterations(5);
+  benchmark::RegisterBenchmark("Download/connector", DownloadThroughConnector)
+      ->Unit(kMillisecond)
+      ->Iterations(5);
   benchmark::RegisterBenchmark("Download/curl", DownloadRawCurl)->Unit(kMillisecond)->Iterations(5);
-  benchmark::RegisterBenchmark("Upload/connector", UploadThroughConnector)->Unit(kMillisecond)->Iterations(5);
+  benchmark::RegisterBenchmark("Upload/connector", UploadThroughConnector)
+      ->Unit(kMillisecond)
+      ->Iterations(5);
   benchmark::RegisterBenchmark("Upload/curl", UploadRawCurl)->Unit(kMillisecond)->Iterations(5);
   benchmark::RegisterBenchmark("Listing/first", ListFirstTime)->Unit(kMillisecond)->Iterations(5);
   benchmark::RegisterBenchmark("Listing/cached", ListCached)->Unit(benchmark::kMicrosecond);
-  benchmark::RegisterBenchmark("Listing/sign-in+first", SignInToFirstListing)->Unit(kMillisecond)->Iterations(5);
-  benchmark::RegisterBenchmark("Listing/cmis-client", ListWithCmisClientTool)->Unit(kMillisecond)->Iterations(5);
+  benchmark::RegisterBenchmark("Listing/sign-in+first", SignInToFirstListing)
+      ->Unit(kMillisecond)
+      ->Iterations(5);
+  benchmark::RegisterBenchmark("Listing/cmis-client", ListWithCmisClientTool)
+      ->Unit(kMillisecond)
+      ->Iterations(5);
 
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -15,7 +15,9 @@ namespace {
 
 const char kNullObject[] = "ObjectPtr is null.";
 
-libcmis::Exception NullObject() { return libcmis::Exception(kNullObject, "objectNotFound"); }
+libcmis::Exception NullObject() {
+  return libcmis::Exception(kNullObject, "objectNotFound");
+}
 
 // The first non-empty entry of `list` whose path is exactly `objectPath`.
 CmisObjectPtr FindByPath(const CmisObjectList& list, const std::string& objectPath) {
@@ -62,7 +64,10 @@ std::string ParentPath(const std::string& path) {
 CCmisClient::CCmisClient(const std::string& url, const std::string& user,
                          const std::string& password, const std::string& repositoryId,
                          int serverKind)
-    : url(url), user(user), password(password), repositoryId(repositoryId),
+    : url(url),
+      user(user),
+      password(password),
+      repositoryId(repositoryId),
       serverKind(serverKind) {}
 
 CCmisClient::~CCmisClient() {
@@ -156,8 +161,7 @@ CmisObjectPtr CCmisClient::createDocument(const std::wstring& localFilePath,
                                           const std::string& objectTypeId) {
   libcmis::Session& cmis = requireSession();
   libcmis::ObjectTypePtr type;
-  libcmis::FolderPtr folder =
-      RequireFolder(cmis, folderPath, type, objectTypeId, "cmis:document");
+  libcmis::FolderPtr folder = RequireFolder(cmis, folderPath, type, objectTypeId, "cmis:document");
 
   libcmis::PropertyPtrMap properties;
   properties["cmis:name"] = MakeProperty(*type, "cmis:name", documentName);

@@ -10,7 +10,9 @@ namespace vesko {
 namespace {
 
 // The archive service's open and save-as kinds.
-bool IsArchiveKind(int serverKind) { return serverKind == 0 || serverKind == 1; }
+bool IsArchiveKind(int serverKind) {
+  return serverKind == 0 || serverKind == 1;
+}
 
 // The process-wide factory; empty until the first Instance call.
 std::mutex ClientFactoryInstanceLock;
@@ -24,7 +26,9 @@ bool StartsWithNoCase(const std::string& text, const std::string& prefix) {
 
 CinAuthProvider::~CinAuthProvider() = default;
 
-bool CinAuthProvider::authenticationQuery(std::string&, std::string&) { return false; }
+bool CinAuthProvider::authenticationQuery(std::string&, std::string&) {
+  return false;
+}
 
 CinCertValidationHandler::~CinCertValidationHandler() = default;
 

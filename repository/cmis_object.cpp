@@ -47,11 +47,10 @@ bool Allowed(const libcmis::AllowableActionsPtr& actions, libcmis::ObjectAction:
 
 bool EndsWithNoCase(const std::string& text, const std::string& suffix) {
   if (text.size() < suffix.size()) return false;
-  return std::equal(suffix.begin(), suffix.end(), text.end() - suffix.size(),
-                    [](char a, char b) {
-                      return std::tolower(static_cast<unsigned char>(a)) ==
-                             std::tolower(static_cast<unsigned char>(b));
-                    });
+  return std::equal(suffix.begin(), suffix.end(), text.end() - suffix.size(), [](char a, char b) {
+    return std::tolower(static_cast<unsigned char>(a)) ==
+           std::tolower(static_cast<unsigned char>(b));
+  });
 }
 
 }  // namespace
@@ -77,8 +76,8 @@ std::string ReadStringProperty(const libcmis::ObjectPtr& o, const std::string& p
 std::string FormatCmisDateTime(const boost::posix_time::ptime& value) {
   std::ostringstream text;
   // The locale owns the facet.
-  text.imbue(std::locale(std::locale::classic(),
-                         new boost::posix_time::time_facet("%Y-%m-%d %H:%M:%S")));
+  text.imbue(
+      std::locale(std::locale::classic(), new boost::posix_time::time_facet("%Y-%m-%d %H:%M:%S")));
   text << value;
   return text.str();
 }
@@ -97,8 +96,12 @@ void ReleaseThreadTlsState() {
 CmisObject::CmisObject(const std::string& url, const std::string& repositoryId,
                        const std::string& user, const std::string& password, int serverKind,
                        libcmis::ObjectPtr object)
-    : object(std::move(object)), url(url), user(user), password(password),
-      repositoryId(repositoryId), serverKind(serverKind) {}
+    : object(std::move(object)),
+      url(url),
+      user(user),
+      password(password),
+      repositoryId(repositoryId),
+      serverKind(serverKind) {}
 
 CmisObject::~CmisObject() = default;
 
@@ -127,9 +130,8 @@ void CmisObject::readFrom(const libcmis::ObjectPtr& o, const std::string& listed
   name = o->getName();
   contentStreamFileName = ReadStringProperty(o, "cmis:contentStreamFileName");
   createdBy = o->getCreatedBy();
-  checkedOutBy = isVersionSeriesCheckedOut
-                     ? ReadStringProperty(o, "cmis:versionSeriesCheckedOutBy")
-                     : std::string();
+  checkedOutBy = isVersionSeriesCheckedOut ? ReadStringProperty(o, "cmis:versionSeriesCheckedOutBy")
+                                           : std::string();
   if (isFolder) {
     kind = CmisKindFolder;
     canCreateDocument = Allowed(actions, ObjectAction::CreateDocument);
@@ -278,9 +280,8 @@ bool CmisObject::checkIn(const std::string& fileName, bool majorVersion) {
     const std::string sentName = fileName.empty() ? name : fileName;
     boost::shared_ptr<std::ostream> content;
     if (!LoadFileToStream(localFilePath, content)) return false;
-    libcmis::DocumentPtr newVersion =
-        document->checkIn(majorVersion, std::string(), libcmis::PropertyPtrMap(), content,
-                          kPdfContentType, sentName);
+    libcmis::DocumentPtr newVersion = document->checkIn(
+        majorVersion, std::string(), libcmis::PropertyPtrMap(), content, kPdfContentType, sentName);
     if (!newVersion) return false;
     readFrom(newVersion);
     if (versionLabel.empty()) tryRefresh();

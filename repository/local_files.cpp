@@ -72,8 +72,8 @@ bool LoadFileToStream(const std::wstring& path, boost::shared_ptr<std::ostream>&
     char chunk[kChunkSize];
     bool complete = true;
     while (remaining > 0) {
-      const std::size_t want = remaining < kChunkSize ? static_cast<std::size_t>(remaining)
-                                                      : kChunkSize;
+      const std::size_t want =
+          remaining < kChunkSize ? static_cast<std::size_t>(remaining) : kChunkSize;
       const std::size_t got = std::fread(chunk, 1, want, file);
       if (got > 0) buffer->write(chunk, static_cast<std::streamsize>(got));
       if (got != want || !*buffer) {

@@ -29,7 +29,8 @@ TEST(ClientKeyTest, OpenAndSaveAsShareAKeyAndNoTwoAccountsDo) {
   };
   std::set<std::string> keys;
   for (const auto& a : accounts)
-    EXPECT_TRUE(keys.insert(CCmisClientFactory::ClientKey(a.url, a.user, a.repository, a.kind)).second)
+    EXPECT_TRUE(
+        keys.insert(CCmisClientFactory::ClientKey(a.url, a.user, a.repository, a.kind)).second)
         << a.url << " " << a.user << " " << a.repository << " " << a.kind;
 }
 

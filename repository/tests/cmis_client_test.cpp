@@ -13,7 +13,7 @@ TEST(ParentPathTest, FollowsTheTable) {
     const char* path;
     const char* parent;
   } rows[] = {
-      {"/a/b", "/a"}, {"/a/b/", "/a"}, {"/a", "/"}, {"/", "/"},      {"a", "/"},
+      {"/a/b", "/a"}, {"/a/b/", "/a"}, {"/a", "/"}, {"/", "/"},     {"a", "/"},
       {"a/b", "a"},   {"", "/"},       {"a/", "/"}, {"/a//", "/a"}, {"/x/y/z.pdf", "/x/y"},
   };
   for (const auto& row : rows) EXPECT_EQ(ParentPath(row.path), row.parent) << row.path;
@@ -22,8 +22,8 @@ TEST(ParentPathTest, FollowsTheTable) {
 class CacheTest : public ::testing::Test {
  protected:
   CmisObjectPtr Make(const std::string& path) {
-    CmisObjectPtr o(new CmisObject("http://127.0.0.1:1/atom", "repo", "ann", "pw", 2,
-                                   libcmis::ObjectPtr()));
+    CmisObjectPtr o(
+        new CmisObject("http://127.0.0.1:1/atom", "repo", "ann", "pw", 2, libcmis::ObjectPtr()));
     o->path = path;
     return o;
   }

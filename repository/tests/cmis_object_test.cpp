@@ -23,9 +23,9 @@ TEST(IsPdfNameTest, MatchesBothSuffixesInAnyCase) {
     const char* name;
     bool pdf;
   } rows[] = {
-      {"report.pdf", true}, {"REPORT.PDF", true}, {"a.PdF", true},  {"x.ppdf", true},
-      {"x.PPDF", true},     {".pdf", true},       {"pdf", false},   {"a.txt", false},
-      {"a.pdf.txt", false}, {"apdf", false},      {"", false},      {"x.p", false},
+      {"report.pdf", true}, {"REPORT.PDF", true}, {"a.PdF", true}, {"x.ppdf", true},
+      {"x.PPDF", true},     {".pdf", true},       {"pdf", false},  {"a.txt", false},
+      {"a.pdf.txt", false}, {"apdf", false},      {"", false},     {"x.p", false},
   };
   for (const auto& row : rows) EXPECT_EQ(IsPdfName(row.name), row.pdf) << row.name;
 }
@@ -33,8 +33,8 @@ TEST(IsPdfNameTest, MatchesBothSuffixesInAnyCase) {
 TEST(FormatCmisDateTimeTest, PrintsSecondsWithoutFractionOrZone) {
   using namespace boost::posix_time;
   using boost::gregorian::date;
-  EXPECT_EQ(FormatCmisDateTime(ptime(date(2026, 3, 7), hours(14) + minutes(5) + seconds(9) +
-                                                          milliseconds(250))),
+  EXPECT_EQ(FormatCmisDateTime(
+                ptime(date(2026, 3, 7), hours(14) + minutes(5) + seconds(9) + milliseconds(250))),
             "2026-03-07 14:05:09");
   EXPECT_EQ(FormatCmisDateTime(ptime(date(2027, 12, 31), seconds(0))), "2027-12-31 00:00:00");
   EXPECT_EQ(FormatCmisDateTime(ptime()), "not-a-date-time");
@@ -117,8 +117,7 @@ class FakeDocument : public libcmis::Document {
   libcmis::DocumentPtr checkOut() override { return libcmis::DocumentPtr(); }
   void cancelCheckout() override {}
   libcmis::DocumentPtr checkIn(bool, std::string, const libcmis::PropertyPtrMap&,
-                               boost::shared_ptr<std::ostream>, std::string,
-                               std::string) override {
+                               boost::shared_ptr<std::ostream>, std::string, std::string) override {
     return libcmis::DocumentPtr();
   }
   std::vector<libcmis::DocumentPtr> getAllVersions() override { return {}; }
@@ -161,8 +160,11 @@ TEST(ReadFromTest, DocumentKindFollowsItsName) {
   const struct {
     const char* name;
     int kind;
-  } rows[] = {{"Q1.PDF", CmisKindPdf}, {"q1.ppdf", CmisKindPdf}, {"notes.txt", CmisKindDocument},
-              {"pdf", CmisKindDocument}, {"", CmisKindDocument}};
+  } rows[] = {{"Q1.PDF", CmisKindPdf},
+              {"q1.ppdf", CmisKindPdf},
+              {"notes.txt", CmisKindDocument},
+              {"pdf", CmisKindDocument},
+              {"", CmisKindDocument}};
   for (const auto& row : rows) {
     boost::shared_ptr<FakeDocument> document(new FakeDocument());
     SetText(*document, "cmis:name", row.name);

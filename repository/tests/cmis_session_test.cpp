@@ -35,7 +35,8 @@ std::vector<std::string> Names(const CmisObjectList& list) {
 // the server stops at once instead of waiting for idle connections to time out.
 void ForgetClients(const CmisServer& server) {
   auto factory = CCmisClientFactory::Instance();
-  for (int kind : {kAlfrescoOpen, kAlfrescoSaveAs}) factory->removeClients(server.bindingUrl(), "", "", kind);
+  for (int kind : {kAlfrescoOpen, kAlfrescoSaveAs})
+    factory->removeClients(server.bindingUrl(), "", "", kind);
   for (const char* user : {CmisServer::kAlice, CmisServer::kBob})
     factory->removeClients(server.bindingUrl(), user, server.repositoryId(), kArchiveOpen);
 }
@@ -80,7 +81,8 @@ TEST_F(SessionTest, RepositoriesAreListedAsIdAndName) {
   EXPECT_TRUE(factory->getRepositories(two.bindingUrl(), "alice", "wrong").empty());
   EXPECT_TRUE(factory->getRepositories(two.bindingUrl(), "", "").empty());
   two.stop();
-  EXPECT_TRUE(factory->getRepositories(two.bindingUrl(), "alice", CmisServer::kAlicePassword).empty());
+  EXPECT_TRUE(
+      factory->getRepositories(two.bindingUrl(), "alice", CmisServer::kAlicePassword).empty());
 }
 
 TEST_F(SessionTest, FailedSessionKeepsNothing) {
@@ -100,7 +102,8 @@ TEST_F(SessionTest, UrlWithoutABindingGivesAClientWithoutSessionThatIsKept) {
   auto client = factory->getClient(url, "alice", CmisServer::kAlicePassword, "r", kAlfrescoOpen);
   ASSERT_TRUE(client);
   EXPECT_FALSE(client->session);
-  EXPECT_EQ(factory->getClient(url, "alice", CmisServer::kAlicePassword, "r", kAlfrescoOpen), client);
+  EXPECT_EQ(factory->getClient(url, "alice", CmisServer::kAlicePassword, "r", kAlfrescoOpen),
+            client);
   try {
     client->getChildren("/");
     FAIL() << "no exception";
@@ -113,7 +116,8 @@ TEST_F(SessionTest, RemoveClientsForgetsTheRightAccounts) {
   auto factory = CCmisClientFactory::Instance();
   const std::string url = server.bindingUrl();
   const std::string repo = server.repositoryId();
-  auto aliceOpen = factory->getClient(url, "alice", CmisServer::kAlicePassword, repo, kAlfrescoOpen);
+  auto aliceOpen =
+      factory->getClient(url, "alice", CmisServer::kAlicePassword, repo, kAlfrescoOpen);
   auto bobOpen = factory->getClient(url, "bob", CmisServer::kBobPassword, repo, kAlfrescoOpen);
   auto archive = factory->getClient(url, "alice", CmisServer::kAlicePassword, repo, kArchiveSaveAs);
   ASSERT_EQ(factory->clientCount(), 3u);
@@ -315,11 +319,14 @@ TEST(TrustTest, RepositoriesOfAnHttpsServerAreReachedOnlyThroughTheBundle) {
   auto factory = CCmisClientFactory::Instance();
 
   CaCertPath.clear();  // the default trust store does not know the test CA
-  EXPECT_TRUE(factory->getRepositories(trusted.bindingUrl(), "alice", CmisServer::kAlicePassword).empty());
+  EXPECT_TRUE(
+      factory->getRepositories(trusted.bindingUrl(), "alice", CmisServer::kAlicePassword).empty());
   EXPECT_TRUE(trusted.log().empty());
 
   CaCertPath = certs.caPath();
-  EXPECT_EQ(factory->getRepositories(trusted.bindingUrl(), "alice", CmisServer::kAlicePassword).size(), 1u);
+  EXPECT_EQ(
+      factory->getRepositories(trusted.bindingUrl(), "alice", CmisServer::kAlicePassword).size(),
+      1u);
   // A new session starts with no remembered certificate decisions.
   EXPECT_EQ(factory->certificateHandler()->decisionCount(), 0u);
 }

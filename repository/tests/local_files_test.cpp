@@ -14,7 +14,9 @@
 namespace vesko {
 namespace {
 
-std::wstring Wide(const std::string& path) { return Utf8ToWide(path); }
+std::wstring Wide(const std::string& path) {
+  return Utf8ToWide(path);
+}
 
 std::string StreamText(const boost::shared_ptr<std::ostream>& stream) {
   std::ostringstream copy;
@@ -80,7 +82,8 @@ TEST(LocalFilesTest, SaveStreamToFileWritesFromTheCurrentPositionToTheEnd) {
 TEST(LocalFilesTest, SaveStreamToFileOfAnEmptyStreamLeavesAnEmptyFile) {
   vtest::TempDir dir;
   const std::string path = dir.write("old.pdf", "previous content");
-  ASSERT_TRUE(SaveStreamToFile(Wide(path), boost::shared_ptr<std::istream>(new std::istringstream)));
+  ASSERT_TRUE(
+      SaveStreamToFile(Wide(path), boost::shared_ptr<std::istream>(new std::istringstream)));
   EXPECT_EQ(vtest::readFile(path), "");
 }
 
@@ -131,7 +134,10 @@ TEST(LocalFilesTest, GetLocalFileSizeReportsSizesBeyondFourGigabytes) {
 
 TEST(LocalFilesTest, NonAsciiPathsWork) {
   vtest::TempDir dir;
-  const std::string path = dir.write("Bericht \xC3\xBC" "ber M\xC3\xA4rz.pdf", "abc");
+  const std::string path = dir.write(
+      "Bericht \xC3\xBC"
+      "ber M\xC3\xA4rz.pdf",
+      "abc");
   EXPECT_EQ(GetLocalFileSize(Wide(path)), 3u);
   boost::shared_ptr<std::ostream> stream;
   EXPECT_TRUE(LoadFileToStream(Wide(path), stream));
