@@ -161,30 +161,20 @@ CWinApp* AfxGetApp() {
 namespace platform {
 
 bool RecursiveLock::Lock(DWORD timeout) {
-  auto self = std::this_thread::get_id();
-  bool ui = IsUiThread();
-  auto deadline = std::chrono::steady_clock::now() +
-                  std::chrono::milliseconds(timeout == INFINITE ? 0 : timeout);
-  std::unique_lock<std::mutex> lock(mutex_);
-  for (;;) {
-    if (depth_ == 0 || owner_ == self) {
-      owner_ = self;
-      ++depth_;
-      return true;
-    }
-    if (timeout != INFINITE && std::chrono::steady_clock::now() >= deadline) return false;
-    if (ui) {
-      // The UI thread answers sent messages while it waits (see platform/win/messages.h).
-      lock.unlock();
-      ServiceSentMessages();
-      lock.lock();
-      released_.wait_for(lock, std::chrono::milliseconds(5));
-    } else if (timeout == INFINITE) {
-      released_.wait(lock);
-    } else {
-      released_.wait_until(lock, deadline);
-    }
-  }
+  const auto self = std::this_thread::get_id();
+  return WaitAnsweringSends(
+      [&](DWORD slice) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        auto free = [&] { return depth_ == 0 || owner_ == self; };
+        if (slice == INFINITE)
+          released_.wait(lock, free);
+        else if (!released_.wait_for(lock, std::chrono::milliseconds(slice), free))
+          return false;
+        owner_ = self;
+        ++depth_;
+        return true;
+      },
+      timeout);
 }
 
 bool RecursiveLock::Unlock() {
@@ -243,9 +233,18 @@ int LiveWorkerCount() {
 }
 
 bool WaitForWorkers(DWORD timeoutMs) {
-  std::unique_lock<std::mutex> lock(g_workersMutex);
-  return g_workersChanged.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                                   [] { return g_liveWorkers.load() == 0; });
+  // Workers may need the UI thread to end: the wait answers their sends.
+  return WaitAnsweringSends(
+      [](DWORD slice) {
+        std::unique_lock<std::mutex> lock(g_workersMutex);
+        auto none = [] { return g_liveWorkers.load() == 0; };
+        if (slice == INFINITE) {
+          g_workersChanged.wait(lock, none);
+          return true;
+        }
+        return g_workersChanged.wait_for(lock, std::chrono::milliseconds(slice), none);
+      },
+      timeoutMs);
 }
 
 }  // namespace platform

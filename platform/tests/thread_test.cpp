@@ -157,6 +157,23 @@ TEST(Threads, AUiThreadWaitingForALockStillAnswersTheHoldersSend) {
   holder.join();
 }
 
+UINT CALLBACK sendThenEnd(LPVOID param) {
+  SendMessageW(static_cast<HWND>(param), WM_USER + 5, 0, 0);
+  return 0;
+}
+
+TEST(Threads, AUiThreadWaitingForTheWorkersToEndAnswersTheirSends) {
+  platform::SetUiThread();
+  Target target;
+  ASSERT_TRUE(target.CreateEx(0, L"Hidden", L"", WS_CHILD, CRect(), nullptr, 0));
+  ASSERT_NE(nullptr, AfxBeginThread(sendThenEnd, target.m_hWnd));
+  // The worker cannot end before its send is answered, and only the waiting thread can.
+  DWORD start = GetTickCount();
+  EXPECT_TRUE(platform::WaitForWorkers(5000));
+  EXPECT_LT(GetTickCount() - start, 2000u);
+  EXPECT_EQ(std::this_thread::get_id(), target.handledOn);
+}
+
 class App : public CWinApp {};
 
 TEST(Application, TheFirstApplicationObjectIsTheApp) {

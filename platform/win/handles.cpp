@@ -1,6 +1,5 @@
 #include "platform/win/handles.h"
 
-#include <algorithm>
 #include <chrono>
 #include <unordered_map>
 
@@ -97,22 +96,10 @@ DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds) {
     SetLastError(ERROR_INVALID_HANDLE);
     return WAIT_FAILED;
   }
-  if (!platform::IsUiThread()) return waitable->Wait(milliseconds) ? WAIT_OBJECT_0 : WAIT_TIMEOUT;
   // The UI thread answers sent messages while it waits (see platform/win/messages.h).
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-  for (;;) {
-    platform::ServiceSentMessages();
-    DWORD slice = 5;
-    if (milliseconds != INFINITE) {
-      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                      deadline - std::chrono::steady_clock::now())
-                      .count();
-      slice = static_cast<DWORD>(std::max<long long>(0, std::min<long long>(left, 5)));
-    }
-    if (waitable->Wait(slice)) return WAIT_OBJECT_0;
-    if (milliseconds != INFINITE && std::chrono::steady_clock::now() >= deadline)
-      return WAIT_TIMEOUT;
-  }
+  bool signalled = platform::WaitAnsweringSends([&](DWORD slice) { return waitable->Wait(slice); },
+                                                milliseconds);
+  return signalled ? WAIT_OBJECT_0 : WAIT_TIMEOUT;
 }
 
 HANDLE CreateEventW(LPSECURITY_ATTRIBUTES, BOOL manualReset, BOOL initialState, LPCWSTR) {

@@ -134,6 +134,11 @@ bool serviceOneSent() {
   return true;
 }
 
+void serviceAllSent() {
+  while (serviceOneSent()) {
+  }
+}
+
 void dispatchPosted(Posted& p) {
   if (p.task) {
     p.task();
@@ -354,9 +359,18 @@ void PostToUiThread(std::function<void()> task) {
   q.wake.notify_all();
 }
 
-void ServiceSentMessages() {
-  if (!IsUiThread()) return;
-  while (serviceOneSent()) {
+bool WaitAnsweringSends(const std::function<bool(DWORD slice)>& waitFor, DWORD timeoutMs) {
+  if (!IsUiThread()) return waitFor(timeoutMs);
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    serviceAllSent();
+    long long slice = 5;
+    if (timeoutMs != INFINITE) {
+      auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+      slice = std::clamp<long long>(left, 0, slice);
+    }
+    if (waitFor(static_cast<DWORD>(slice))) return true;
+    if (timeoutMs != INFINITE && Clock::now() >= deadline) return false;
   }
 }
 
@@ -447,7 +461,7 @@ LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 
 BOOL PeekMessageW(LPMSG msg, HWND window, UINT first, UINT last, UINT remove) {
   if (!platform::IsUiThread() || msg == nullptr) return FALSE;
-  platform::ServiceSentMessages();
+  platform::serviceAllSent();
   platform::Posted p;
   if (!platform::takeNext(p, window, first, last, (remove & PM_REMOVE) != 0)) return FALSE;
   if (p.task) return FALSE;

@@ -9,10 +9,10 @@
 // - SendMessageW on the UI thread calls the window directly.  From another thread it is
 //   marshalled to the UI thread and waits for the answer.  Sent messages are handled before
 //   posted ones, in every pump and modal loop, and also while the UI thread is blocked in
-//   WaitForSingleObject (or a CSingleLock), so a worker that sends to the UI thread never
-//   deadlocks against a UI thread that waits for that worker.  A send that the UI thread has
-//   not begun within the send time-out (platform::SetSendTimeout) is withdrawn and answers 0
-//   with ERROR_TIMEOUT.
+//   WaitForSingleObject, a CSingleLock or platform::WaitForWorkers, so a worker that sends to the
+//   UI thread never deadlocks against a UI thread that waits for that worker.  A send that the UI
+//   thread has not begun within the send time-out (platform::SetSendTimeout) is withdrawn and
+//   answers 0 with ERROR_TIMEOUT.
 // - Timers post WM_TIMER (or call their TIMERPROC) when the queue has nothing else to do.
 // - Nothing runs by itself: the host pumps (platform::PumpMessages, platform::PumpUntil),
 //   and modal loops pump while they run.
@@ -184,8 +184,12 @@ bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs);
 bool RunOnUiThread(const std::function<void()>& task);
 // Queues the function behind the posted messages.
 void PostToUiThread(std::function<void()> task);
-// UI thread: handles the sent messages that are waiting (used by blocking waits).
-void ServiceSentMessages();
+// Blocking waits: calls waitFor(slice) until it answers true or the time-out has passed
+// (INFINITE: no bound), and answers false then.  Off the UI thread it is one call for the whole
+// time; on the UI thread the slices are short and the sent messages that arrive are handled
+// between them, so that a worker sending to the UI thread never deadlocks against a UI thread
+// that waits for that worker.
+bool WaitAnsweringSends(const std::function<bool(DWORD slice)>& waitFor, DWORD timeoutMs);
 
 // Sends from other threads that wait for the UI thread now.
 size_t PendingSendCount();
