@@ -175,6 +175,25 @@ TEST_F(Queue, PeekTakesMatchingMessagesOnly) {
   EXPECT_EQ(std::vector<UINT>{WM_USER + 1}, a.seen);
 }
 
+TEST_F(Queue, PeekLeavesTasksAndTimersOutsideItsRangeForThePump) {
+  Recorder w;
+  bool ran = false;
+  platform::PostToUiThread([&] { ran = true; });
+  PostMessageW(w.hwnd, WM_USER + 1, 0, 0);
+  ASSERT_NE(0u, SetTimer(w.hwnd, 3, 10, nullptr));
+  Sleep(20);  // the timer is due
+  MSG m;
+  ASSERT_TRUE(PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(static_cast<UINT>(WM_USER + 1), m.message) << "a task is no message to peek at";
+  EXPECT_FALSE(PeekMessageW(&m, nullptr, WM_NULL, WM_KEYDOWN, PM_REMOVE))
+      << "WM_TIMER lies outside the range";
+  EXPECT_FALSE(ran);
+  platform::PumpMessages();
+  EXPECT_TRUE(ran);
+  EXPECT_EQ(std::vector<UINT>{WM_TIMER}, w.seen);
+  KillTimer(w.hwnd, 3);
+}
+
 LRESULT CALLBACK countingHook(int code, WPARAM wParam, LPARAM lParam);
 std::vector<HWND> g_activated;
 HHOOK g_hook;

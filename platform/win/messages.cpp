@@ -147,28 +147,30 @@ void dispatchPosted(Posted& p) {
   DispatchMessageW(&p.msg);
 }
 
-bool inFilter(const MSG& m, HWND hwnd, UINT first, UINT last) {
-  if (hwnd != nullptr && m.hwnd != hwnd) return false;
-  if (first == 0 && last == 0) return true;
-  return m.message >= first && m.message <= last;
+bool inRange(UINT message, UINT first, UINT last) {
+  return (first == 0 && last == 0) || (message >= first && message <= last);
 }
 
-// UI thread: takes the next posted item matching the filter, or a due timer as WM_TIMER.
-bool takeNext(Posted& out, HWND hwnd, UINT first, UINT last, bool remove) {
+// UI thread: takes the next posted item, or a due timer as WM_TIMER.  A pump takes everything
+// (filter: null window, 0, 0); a peek takes messages of the window (null: any) within [first,
+// last] and leaves queued tasks for the pump.
+bool takeNext(Posted& out, HWND hwnd, UINT first, UINT last, bool remove, bool pump) {
   Queue& q = queue();
   bool found = false;
   const DWORD tick = GetTickCount();  // outside the lock: the tick source may be a test's
   {
     std::lock_guard<std::mutex> lock(q.mutex);
-    for (auto it = q.posted.begin(); it != q.posted.end(); ++it) {
-      if (!it->task && !inFilter(it->msg, hwnd, first, last)) continue;
-      if (it->task && (hwnd != nullptr || first != 0 || last != 0)) continue;
+    auto wanted = [&](const Posted& p) {
+      if (p.task) return pump;
+      return (hwnd == nullptr || p.msg.hwnd == hwnd) && inRange(p.msg.message, first, last);
+    };
+    auto it = std::find_if(q.posted.begin(), q.posted.end(), wanted);
+    if (it != q.posted.end()) {
       out = *it;
       if (remove) q.posted.erase(it);
       found = true;
-      break;
     }
-    if (!found && (first == 0 || (WM_TIMER >= first && WM_TIMER <= last))) {
+    if (!found && inRange(WM_TIMER, first, last)) {
       auto now = Clock::now();
       Timer* next = nullptr;
       for (Timer& t : q.timers)
@@ -193,7 +195,7 @@ bool takeNext(Posted& out, HWND hwnd, UINT first, UINT last, bool remove) {
 bool dispatchOne() {
   if (serviceOneSent()) return true;
   Posted p;
-  if (!takeNext(p, nullptr, 0, 0, true)) return false;
+  if (!takeNext(p, nullptr, 0, 0, true, true)) return false;
   if (!p.task && p.msg.hwnd != nullptr && !IsWindow(p.msg.hwnd)) {
     {
       Queue& q = queue();
@@ -463,8 +465,7 @@ BOOL PeekMessageW(LPMSG msg, HWND window, UINT first, UINT last, UINT remove) {
   if (!platform::IsUiThread() || msg == nullptr) return FALSE;
   platform::serviceAllSent();
   platform::Posted p;
-  if (!platform::takeNext(p, window, first, last, (remove & PM_REMOVE) != 0)) return FALSE;
-  if (p.task) return FALSE;
+  if (!platform::takeNext(p, window, first, last, (remove & PM_REMOVE) != 0, false)) return FALSE;
   *msg = p.msg;
   return TRUE;
 }
