@@ -37,10 +37,11 @@ libcmis::PropertyPtr MakeProperty(libcmis::ObjectType& type, const std::string& 
       new libcmis::Property(found->second, std::vector<std::string>(1, value)));
 }
 
-// The folder at `folderPath`, checked before anything is created in it.
-libcmis::FolderPtr RequireFolder(libcmis::Session& session, const std::string& folderPath,
-                                 libcmis::ObjectTypePtr& type, const std::string& typeId,
-                                 const std::string& baseTypeId) {
+// The folder to create in and the type of the new object, both checked before anything is
+// sent: the folder must exist and be a folder, the type must derive from `baseTypeId`.
+libcmis::FolderPtr CheckedCreationTarget(libcmis::Session& session, const std::string& folderPath,
+                                         const std::string& typeId, const std::string& baseTypeId,
+                                         libcmis::ObjectTypePtr& type) {
   libcmis::ObjectPtr target = session.getObjectByPath(folderPath);
   if (!target) throw NullObject();
   type = session.getType(typeId);
@@ -70,11 +71,8 @@ CCmisClient::CCmisClient(const std::string& url, const std::string& user,
       repositoryId(repositoryId),
       serverKind(serverKind) {}
 
-CCmisClient::~CCmisClient() {
-  listingCache.clear();
-  objectCache.clear();
-  session.reset();
-}
+// The caches go first, then the session.
+CCmisClient::~CCmisClient() = default;
 
 void CCmisClient::adoptSession(std::unique_ptr<libcmis::Session> newSession) {
   session = std::move(newSession);
@@ -86,9 +84,9 @@ libcmis::Session& CCmisClient::requireSession() const {
 }
 
 CmisObjectList CCmisClient::getChildren(const std::string& folderPath) {
-  libcmis::Session& cmis = requireSession();
   const auto cached = listingCache.find(folderPath);
   if (cached != listingCache.end() && listingsStale == 0) return cached->second;
+  libcmis::Session& cmis = requireSession();
   if (listingsStale != 0) listingCache.clear();
 
   libcmis::ObjectPtr target;
@@ -121,13 +119,12 @@ CmisObjectList CCmisClient::getCachedChildren(const std::string& folderPath) con
 }
 
 CmisObjectPtr CCmisClient::getObjectByPath(const std::string& objectPath, bool reread) {
-  libcmis::Session& cmis = requireSession();
   CmisObjectPtr found = findCached(objectPath);
   if (!found) {
-    found = wrapObject(cmis.getObjectByPath(objectPath));
+    found = wrapObject(requireSession().getObjectByPath(objectPath));
     if (found) addToCache(found);
   } else if (reread) {
-    found->readFrom(cmis.getObjectByPath(objectPath));
+    found->readFrom(requireSession().getObjectByPath(objectPath));
   }
   if (!found) throw NullObject();
   return found;
@@ -161,7 +158,8 @@ CmisObjectPtr CCmisClient::createDocument(const std::wstring& localFilePath,
                                           const std::string& objectTypeId) {
   libcmis::Session& cmis = requireSession();
   libcmis::ObjectTypePtr type;
-  libcmis::FolderPtr folder = RequireFolder(cmis, folderPath, type, objectTypeId, "cmis:document");
+  libcmis::FolderPtr folder =
+      CheckedCreationTarget(cmis, folderPath, objectTypeId, "cmis:document", type);
 
   libcmis::PropertyPtrMap properties;
   properties["cmis:name"] = MakeProperty(*type, "cmis:name", documentName);
@@ -184,7 +182,8 @@ CmisObjectPtr CCmisClient::createFolder(const std::string& parentPath,
                                         const std::string& folderName) {
   libcmis::Session& cmis = requireSession();
   libcmis::ObjectTypePtr type;
-  libcmis::FolderPtr parent = RequireFolder(cmis, parentPath, type, "cmis:folder", "cmis:folder");
+  libcmis::FolderPtr parent =
+      CheckedCreationTarget(cmis, parentPath, "cmis:folder", "cmis:folder", type);
 
   libcmis::PropertyPtrMap properties;
   properties["cmis:name"] = MakeProperty(*type, "cmis:name", folderName);

@@ -18,10 +18,6 @@ bool IsArchiveKind(int serverKind) {
 std::mutex ClientFactoryInstanceLock;
 boost::shared_ptr<CCmisClientFactory> ClientFactoryInstance;
 
-bool StartsWithNoCase(const std::string& text, const std::string& prefix) {
-  return boost::algorithm::istarts_with(text, prefix);
-}
-
 }  // namespace
 
 CinAuthProvider::~CinAuthProvider() = default;
@@ -140,8 +136,8 @@ void CCmisClientFactory::removeClients(const std::string& url, const std::string
   }
   for (auto entry = clients_.begin(); entry != clients_.end();) {
     const CCmisClient& client = *entry->second;
-    if (client.serverKind == serverKind && StartsWithNoCase(client.user, user) &&
-        StartsWithNoCase(client.url, url)) {
+    if (client.serverKind == serverKind && boost::algorithm::istarts_with(client.user, user) &&
+        boost::algorithm::istarts_with(client.url, url)) {
       released.push_back(entry->second);
       entry = clients_.erase(entry);
     } else {

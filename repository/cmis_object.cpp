@@ -15,10 +15,9 @@
 #include <openssl/err.h>
 #endif
 
+#include <boost/algorithm/string/predicate.hpp>
 #include <boost/date_time/posix_time/posix_time.hpp>
 
-#include <algorithm>
-#include <cctype>
 #include <locale>
 #include <sstream>
 
@@ -43,14 +42,6 @@ bool IsPrivateWorkingCopy(const libcmis::ObjectPtr& o) {
 
 bool Allowed(const libcmis::AllowableActionsPtr& actions, libcmis::ObjectAction::Type action) {
   return actions && actions->isAllowed(action);
-}
-
-bool EndsWithNoCase(const std::string& text, const std::string& suffix) {
-  if (text.size() < suffix.size()) return false;
-  return std::equal(suffix.begin(), suffix.end(), text.end() - suffix.size(), [](char a, char b) {
-    return std::tolower(static_cast<unsigned char>(a)) ==
-           std::tolower(static_cast<unsigned char>(b));
-  });
 }
 
 }  // namespace
@@ -83,7 +74,9 @@ std::string FormatCmisDateTime(const boost::posix_time::ptime& value) {
 }
 
 bool IsPdfName(const std::string& name) {
-  return EndsWithNoCase(name, ".pdf") || EndsWithNoCase(name, ".ppdf");
+  const std::locale& ascii = std::locale::classic();
+  return boost::algorithm::iends_with(name, ".pdf", ascii) ||
+         boost::algorithm::iends_with(name, ".ppdf", ascii);
 }
 
 void ReleaseThreadTlsState() {

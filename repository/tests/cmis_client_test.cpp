@@ -31,13 +31,23 @@ class CacheTest : public ::testing::Test {
   CCmisClient client{"http://127.0.0.1:1/atom", "ann", "pw", "repo", 2};
 };
 
-TEST_F(CacheTest, WithoutSessionEveryServerOperationFailsAndChangesNothing) {
+TEST_F(CacheTest, WithoutSessionEveryServerRequestFailsAndChangesNothing) {
   CmisObjectPtr listed = Make("/A/x.pdf");
   client.listingCache["/A"] = {listed};
   CmisObject target("u", "r", "ann", "pw", 2, libcmis::ObjectPtr());
+
+  // What the caches answer needs no session.
+  EXPECT_EQ(client.getChildren("/A"), CmisObjectList{listed});
+  EXPECT_EQ(client.getObjectByPath("/A/x.pdf", false), listed);
+
   const std::function<void()> operations[] = {
-      [&] { client.getChildren("/A"); },
-      [&] { client.getObjectByPath("/A/x.pdf", false); },
+      [&] { client.getChildren("/B"); },
+      [&] { client.getObjectByPath("/A/y.pdf", false); },
+      [&] { client.getObjectByPath("/A/x.pdf", true); },
+      [&] {
+        client.listingsStale = 1;  // a stale listing is dropped only once the server can answer
+        client.getChildren("/A");
+      },
       [&] { client.createFolder("/A", "B"); },
       [&] { client.createDocument(L"/tmp/x.pdf", "x.pdf", "/A", "cmis:document"); },
       [&] { client.refreshByPath(target, "/A/x.pdf"); },
