@@ -38,7 +38,8 @@ std::unordered_map<CURL*, HandleState> handles;
 
 HandleState Snapshot(CURL* handle) {
   std::lock_guard<std::mutex> lock(handlesMutex);
-  return handles[handle];
+  const auto found = handles.find(handle);
+  return found == handles.end() ? HandleState() : found->second;
 }
 
 template <typename Change>
@@ -126,11 +127,9 @@ libcmis::Exception RejectedUploadError(const UploadAttempts& upload) {
 
 }  // namespace
 
-ContentDownloadScope::ContentDownloadScope() : outerPending_(downloadUrlPending) {
-  downloadUrlPending = true;
-}
+ContentDownloadScope::ContentDownloadScope() { downloadUrlPending = true; }
 
-ContentDownloadScope::~ContentDownloadScope() { downloadUrlPending = outerPending_; }
+ContentDownloadScope::~ContentDownloadScope() { downloadUrlPending = false; }
 
 std::string WithRedirectFollow(const std::string& contentUrl) {
   return contentUrl + (contentUrl.find('?') == std::string::npos ? "?" : "&") +
@@ -141,12 +140,10 @@ void UploadContentStream(libcmis::Document& document, boost::shared_ptr<std::ost
                          const std::string& contentType, const std::string& fileName,
                          bool overwrite) {
   UploadAttempts upload;
-  UploadAttempts* const outer = currentUpload;
   currentUpload = &upload;
-  struct Restore {
-    UploadAttempts* outer;
-    ~Restore() { currentUpload = outer; }
-  } restore{outer};
+  struct EndOfUpload {
+    ~EndOfUpload() { currentUpload = nullptr; }
+  } endOfUpload;
 
   try {
     document.setContentStream(stream, contentType, fileName, overwrite);

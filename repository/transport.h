@@ -43,9 +43,6 @@ class ContentDownloadScope {
   ~ContentDownloadScope();
   ContentDownloadScope(const ContentDownloadScope&) = delete;
   ContentDownloadScope& operator=(const ContentDownloadScope&) = delete;
-
- private:
-  bool outerPending_;
 };
 
 // The content URL with the download parameter added.

@@ -195,6 +195,21 @@ TEST_F(UploadTest, RefusedConnectionIsCouldNotConnect) {
   }
 }
 
+TEST_F(UploadTest, OtherTransferFailuresKeepTheLibraryConversion) {
+  server_.dropAlways("PUT", "/content");  // the connection closes without an answer
+  try {
+    Upload("%PDF-1.4 dropped");
+    FAIL() << "the upload succeeded";
+  } catch (const libcmis::Exception& e) {
+    EXPECT_EQ(e.getType(), "runtime");
+    EXPECT_EQ(std::string(e.what()).rfind("CURL error - " +
+                                              std::to_string(int(CURLE_GOT_NOTHING)) + ": ",
+                                          0),
+              0u)
+        << e.what();
+  }
+}
+
 TEST_F(UploadTest, FirstRejectionIsRetriedOnceInBase64) {
   server_.failOnce("PUT", "/content", 400);
   Upload("%PDF-1.4 second");
@@ -237,6 +252,13 @@ TEST(TransportTrustTest, BundleDecidesWhichServerIsTrusted) {
   ASSERT_TRUE(session);
   EXPECT_FALSE(session->getRepositories().empty());
   EXPECT_GT(server.log().size(), 0u);
+
+  // The bundle is read again for each request: without it the default trust store decides,
+  // which does not know the test authority, and the server hears nothing more.
+  server.clearLog();
+  CaCertPath.clear();
+  EXPECT_THROW(session->getObjectByPath("/"), libcmis::Exception);
+  EXPECT_TRUE(server.log().empty());
 }
 
 TEST(TransportTrustTest, UntrustedServersReceiveNoRequest) {
