@@ -1,6 +1,8 @@
 #include "repository/cmis_object.h"
 
+#include "repository/cmis_client_factory.h"
 #include "repository/text.h"
+#include "tests/fixtures/cmis_server.h"
 #include "tests/fixtures/temp_dir.h"
 
 #include <libcmis/allowable-actions.hxx>
@@ -102,6 +104,15 @@ class FakeFolder : public libcmis::Object {
   std::vector<std::string> paths;
 };
 
+// What a check-in sent.
+struct SentCheckIn {
+  int calls = 0;
+  bool major = false;
+  std::string content;
+  std::string contentType;
+  std::string fileName;
+};
+
 class FakeDocument : public libcmis::Document {
  public:
   FakeDocument() : libcmis::Object(nullptr), libcmis::Document(nullptr) {
@@ -114,22 +125,35 @@ class FakeDocument : public libcmis::Document {
     return content;
   }
   void setContentStream(boost::shared_ptr<std::ostream>, std::string, std::string, bool) override {}
-  libcmis::DocumentPtr checkOut() override { return libcmis::DocumentPtr(); }
+  libcmis::DocumentPtr checkOut() override { return workingCopy; }
   void cancelCheckout() override {}
-  libcmis::DocumentPtr checkIn(bool, std::string, const libcmis::PropertyPtrMap&,
-                               boost::shared_ptr<std::ostream>, std::string, std::string) override {
-    return libcmis::DocumentPtr();
+  libcmis::DocumentPtr checkIn(bool major, std::string, const libcmis::PropertyPtrMap&,
+                               boost::shared_ptr<std::ostream> stream, std::string contentType,
+                               std::string fileName) override {
+    std::ostringstream copy;
+    copy << stream->rdbuf();
+    sent.calls++;
+    sent.major = major;
+    sent.content = copy.str();
+    sent.contentType = contentType;
+    sent.fileName = fileName;
+    return newVersion;
   }
   std::vector<libcmis::DocumentPtr> getAllVersions() override { return {}; }
   void refresh() override {}
   void remove(bool) override {}
   void move(boost::shared_ptr<libcmis::Folder>, boost::shared_ptr<libcmis::Folder>) override {}
   libcmis::ObjectPtr updateProperties(const libcmis::PropertyPtrMap&) override {
-    throw libcmis::Exception("no server here", "runtime");
+    if (!updated) throw libcmis::Exception("no server here", "runtime");
+    return updated;
   }
 
   std::vector<std::string> paths;
   boost::shared_ptr<std::istream> content;
+  libcmis::DocumentPtr workingCopy;  // what checkOut answers
+  libcmis::DocumentPtr newVersion;   // what checkIn answers
+  libcmis::ObjectPtr updated;        // what updateProperties answers
+  SentCheckIn sent;
 };
 
 CmisObject Wrapper() {
@@ -244,6 +268,98 @@ TEST(WorkflowTest, FolderRefusesDocumentOperationsWithoutARequest) {
   // Ids the object does not have: nothing to send.
   EXPECT_FALSE(o.updateProperties({{"cmis:nothing", "x"}}));
   EXPECT_FALSE(o.updateProperty("cmis:nothing", "x"));
+}
+
+TEST(CheckInTest, SendsTheLocalCopyUnderTheGivenNameOrTheObjectsOwn) {
+  vtest::TempDir dir;
+  const std::string local = dir.write("working copy.pdf", "%PDF edited");
+  const struct {
+    const char* fileName;
+    const char* sent;
+    const char* answeredLabel;
+  } rows[] = {
+      {"", "q1.pdf", "2.0"},
+      {"Q1 final.pdf", "Q1 final.pdf", "2.0"},
+      {"x.pdf", "x.pdf", ""},  // no label in the answer: reading it again fails here, ignored
+  };
+  for (const auto& row : rows) {
+    boost::shared_ptr<FakeDocument> document(new FakeDocument());
+    SetText(*document, "cmis:name", "q1.pdf");
+    boost::shared_ptr<FakeDocument> version(new FakeDocument());
+    SetText(*version, "cmis:versionLabel", row.answeredLabel);
+    document->newVersion = version;
+    CmisObject o("http://127.0.0.1:1/atom", "repo", "ann", "pw", 2, document);
+    o.readFrom(document);
+    o.setLocalFilePath(Utf8ToWide(local));
+
+    EXPECT_TRUE(o.checkIn(row.fileName, false)) << row.fileName;
+    EXPECT_EQ(document->sent.fileName, row.sent);
+    EXPECT_EQ(document->sent.contentType, "application/pdf");
+    EXPECT_EQ(document->sent.content, "%PDF edited");
+    EXPECT_FALSE(document->sent.major);
+    EXPECT_EQ(o.object, version);
+  }
+
+  // No new version in the answer: the check-in failed.
+  boost::shared_ptr<FakeDocument> document(new FakeDocument());
+  CmisObject o("http://127.0.0.1:1/atom", "repo", "ann", "pw", 2, document);
+  o.setLocalFilePath(Utf8ToWide(local));
+  EXPECT_FALSE(o.checkIn("a.pdf", true));
+  EXPECT_EQ(document->sent.calls, 1);
+  EXPECT_EQ(o.object, document);
+}
+
+// Library objects in memory whose re-reads go to cmis-server on loopback.
+class ServerBackedTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    CCmisClientFactory::Instance()->removeClients(server.bindingUrl(), "", "", 2);
+  }
+  CmisObjectPtr Wrap(const libcmis::ObjectPtr& o) {
+    return CmisObjectPtr(new CmisObject(server.bindingUrl(), server.repositoryId(),
+                                        vtest::CmisServer::kAlice,
+                                        vtest::CmisServer::kAlicePassword, 2, o));
+  }
+
+  vtest::CmisServer server;
+};
+
+TEST_F(ServerBackedTest, DescriptionUpdateReadsAgainOnlyWhenTheAnswerDiffers) {
+  server.addDocument("/A/a.pdf", "%PDF");
+  const struct {
+    const char* answered;
+    bool readAgain;
+  } rows[] = {{"Figures", false}, {"Figures (edited by the server)", true}};
+  for (const auto& row : rows) {
+    boost::shared_ptr<FakeDocument> document(new FakeDocument());
+    SetText(*document, "cmis:description", "old");
+    boost::shared_ptr<FakeDocument> answer(new FakeDocument());
+    SetText(*answer, "cmis:description", row.answered);
+    document->updated = answer;
+    CmisObjectPtr o = Wrap(document);
+    o->path = "/A/a.pdf";
+
+    EXPECT_TRUE(o->updateProperty("cmis:description", "Figures"));
+    // The held object's own property carries the new value.
+    EXPECT_EQ(ReadStringProperty(document, "cmis:description"), "Figures");
+    EXPECT_EQ(o->object != answer, row.readAgain) << row.answered;
+  }
+}
+
+TEST_F(ServerBackedTest, CheckOutThatCannotReadTheDocumentAgainHandsOverNoWorkingCopy) {
+  boost::shared_ptr<FakeDocument> document(new FakeDocument());
+  SetText(*document, "cmis:objectId", "unknown-to-the-server");
+  document->workingCopy.reset(new FakeDocument());
+  CmisObjectPtr o = Wrap(document);
+  const CmisObjectPtr before = Wrap(libcmis::ObjectPtr());
+  CmisObjectPtr copy = before;
+
+  EXPECT_TRUE(o->checkOut(copy));  // checked out on the server, all the same
+  EXPECT_EQ(copy, before);
+
+  document->workingCopy.reset();
+  EXPECT_FALSE(o->checkOut(copy));
+  EXPECT_EQ(copy, before);
 }
 
 }  // namespace
