@@ -40,6 +40,25 @@ TEST_F(ProtectionTest, KnownKeyGivesTheStandardCipherText) {
   EXPECT_EQ(UnprotectValue(L"i1PHKqt6hNVE9UoxzokhRg=="), L"p\u00E4ss w\u00F6rd");
 }
 
+TEST_F(ProtectionTest, PaddingIsTakenFromTheLastByteOnly) {
+  UseKeyFile(dir_.write("fixed.key", CountingKeyMaterial()));
+  // One block each, encrypted without padding by an independent implementation.
+  const struct {
+    const char* block;
+    std::wstring value, plain;
+  } cases[] = {
+      {"last byte above 16: nothing dropped", L"0Amf5Clgza9dQDvaLHMeKg==", L"AAAAAAAAAAAAAAAA"},
+      {"17 is above 16 too", L"LG4h/akk2XZYOeImVDSveg==", L"sixteen-bytes!!\u0011"},
+      {"5 drops five bytes, the others unexamined", L"5e/XQFtOl+bQSuk4lWrBLQ==",
+       L"password\u0001\u0002\u0003"},
+      {"0 drops nothing, the text ends at its NUL", L"BR+QRo3WEHgRh0dWQnHIpw==", L"pass"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.block);
+    EXPECT_EQ(UnprotectValue(c.value), c.plain);
+  }
+}
+
 TEST_F(ProtectionTest, OutputFormatFollowsTheBlockCount) {
   const std::wstring empty = ProtectValue(L"");
   EXPECT_EQ(empty.size(), 24u);
