@@ -295,17 +295,12 @@ DWORD CEdit::GetSel() const {
 }
 
 void CEdit::ReplaceSel(LPCWSTR text, BOOL) {
-  bool changed = WithWindow(
-      m_hWnd,
-      [&](Window& w) {
-        std::wstring t = text ? text : L"";
-        w.text.replace(static_cast<size_t>(w.selStart), static_cast<size_t>(w.selEnd - w.selStart),
-                       t);
-        w.selStart = w.selEnd = w.selStart + static_cast<int>(t.size());
-        return true;
-      },
-      false);
-  if (changed) NotifyParent(EN_CHANGE);
+  WithWindowDo(m_hWnd, [&](Window& w) {
+    std::wstring t = text ? text : L"";
+    w.text.replace(static_cast<size_t>(w.selStart), static_cast<size_t>(w.selEnd - w.selStart), t);
+    w.selStart = w.selEnd = w.selStart + static_cast<int>(t.size());
+    sendCommand(w, EN_CHANGE);
+  });
 }
 
 void CEdit::SetPasswordChar(wchar_t ch) {

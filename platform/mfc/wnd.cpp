@@ -863,22 +863,6 @@ void CWnd::OnClose() {
   Default(WM_CLOSE, 0, 0);
 }
 
-void CWnd::NotifyParent(UINT code) const {
-  HWND parent = ::GetParent(m_hWnd);
-  if (parent)
-    ::SendMessageW(parent, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(), code),
-                   reinterpret_cast<LPARAM>(m_hWnd));
-}
-
-LRESULT CWnd::NotifyParent(NMHDR& header) const {
-  header.hwndFrom = m_hWnd;
-  header.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID());
-  HWND parent = ::GetParent(m_hWnd);
-  return parent
-             ? ::SendMessageW(parent, WM_NOTIFY, header.idFrom, reinterpret_cast<LPARAM>(&header))
-             : 0;
-}
-
 // ---- raw window calls ------------------------------------------------------------------------
 
 BOOL SetWindowTextW(HWND hwnd, LPCWSTR text) {

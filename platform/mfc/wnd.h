@@ -558,10 +558,6 @@ class CWnd : public CCmdTarget {
  protected:
   // Runs a message through the message maps; false when no entry handles it.
   BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
-  // Sends a WM_COMMAND notification (code) from this control to its parent.
-  void NotifyParent(UINT code) const;
-  // Sends a WM_NOTIFY notification from this control to its parent.
-  LRESULT NotifyParent(NMHDR& header) const;
 };
 
 // One colour answer as the class library recorded it.
