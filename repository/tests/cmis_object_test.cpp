@@ -87,21 +87,30 @@ void SetText(libcmis::Object& o, const std::string& id, const std::string& value
   SetProperty(o, id, libcmis::PropertyType::String, value);
 }
 
-class FakeFolder : public libcmis::Object {
+// What every in-memory object answers alike: its paths as set, and the update's answer.
+template <class Base>
+class Offline : public Base {
  public:
-  FakeFolder() : libcmis::Object(nullptr) { SetText(*this, "cmis:baseTypeId", "cmis:folder"); }
-  void setActions(std::map<libcmis::ObjectAction::Type, bool> states) {
-    m_allowableActions.reset(new Actions(states));
-  }
+  using Base::Base;
   std::vector<std::string> getPaths() override { return paths; }
   void refresh() override {}
   void remove(bool) override {}
   void move(boost::shared_ptr<libcmis::Folder>, boost::shared_ptr<libcmis::Folder>) override {}
   libcmis::ObjectPtr updateProperties(const libcmis::PropertyPtrMap&) override {
-    throw libcmis::Exception("no server here", "runtime");
+    if (!updated) throw libcmis::Exception("no server here", "runtime");
+    return updated;
   }
 
   std::vector<std::string> paths;
+  libcmis::ObjectPtr updated;  // what updateProperties answers
+};
+
+class FakeFolder : public Offline<libcmis::Object> {
+ public:
+  FakeFolder() : Offline(nullptr) { SetText(*this, "cmis:baseTypeId", "cmis:folder"); }
+  void setActions(std::map<libcmis::ObjectAction::Type, bool> states) {
+    m_allowableActions.reset(new Actions(states));
+  }
 };
 
 // What a check-in sent.
@@ -113,12 +122,11 @@ struct SentCheckIn {
   std::string fileName;
 };
 
-class FakeDocument : public libcmis::Document {
+class FakeDocument : public Offline<libcmis::Document> {
  public:
-  FakeDocument() : libcmis::Object(nullptr), libcmis::Document(nullptr) {
+  FakeDocument() : libcmis::Object(nullptr), Offline(nullptr) {
     SetText(*this, "cmis:baseTypeId", "cmis:document");
   }
-  std::vector<std::string> getPaths() override { return paths; }
   std::vector<boost::shared_ptr<libcmis::Folder>> getParents() override { return {}; }
   boost::shared_ptr<std::istream> getContentStream(std::string) override {
     if (!content) throw libcmis::Exception("connection lost", "runtime");
@@ -140,19 +148,10 @@ class FakeDocument : public libcmis::Document {
     return newVersion;
   }
   std::vector<libcmis::DocumentPtr> getAllVersions() override { return {}; }
-  void refresh() override {}
-  void remove(bool) override {}
-  void move(boost::shared_ptr<libcmis::Folder>, boost::shared_ptr<libcmis::Folder>) override {}
-  libcmis::ObjectPtr updateProperties(const libcmis::PropertyPtrMap&) override {
-    if (!updated) throw libcmis::Exception("no server here", "runtime");
-    return updated;
-  }
 
-  std::vector<std::string> paths;
   boost::shared_ptr<std::istream> content;
   libcmis::DocumentPtr workingCopy;  // what checkOut answers
   libcmis::DocumentPtr newVersion;   // what checkIn answers
-  libcmis::ObjectPtr updated;        // what updateProperties answers
   SentCheckIn sent;
 };
 
