@@ -26,11 +26,11 @@ const char kConfigFolderName[] = "vesko-archive-connector";
 const char kKeyFileName[] = "protection.key";
 const int kBlockSize = 16;
 
-// The key and initialisation vector of one protect or unprotect call; wiped when it goes.
+// The 128-bit key and the initialisation vector of one protect or unprotect call; wiped when
+// it goes.
 struct AesCbcCipher {
   std::array<unsigned char, 16> key{};
   std::array<unsigned char, 16> iv{};
-  int keyLength = 16;
   ~AesCbcCipher() {
     OPENSSL_cleanse(key.data(), key.size());
     OPENSSL_cleanse(iv.data(), iv.size());
@@ -133,7 +133,7 @@ struct CipherContextFree {
 // AES-128-CBC over whole blocks, without OpenSSL's own padding (the caller pads).
 std::string RunCipher(const std::string& input, bool encrypt) {
   AesCbcCipher cipher;
-  if (!LoadKeyMaterial(cipher) || cipher.keyLength * 8 != 128) return std::string();
+  if (!LoadKeyMaterial(cipher)) return std::string();
   std::unique_ptr<EVP_CIPHER_CTX, CipherContextFree> context(EVP_CIPHER_CTX_new());
   if (!context ||
       EVP_CipherInit_ex(context.get(), EVP_aes_128_cbc(), nullptr, cipher.key.data(),

@@ -44,7 +44,7 @@ TEST_F(ProtectionTest, PaddingIsTakenFromTheLastByteOnly) {
   UseKeyFile(dir_.write("fixed.key", CountingKeyMaterial()));
   // One block each, encrypted without padding by an independent implementation.
   const struct {
-    const char* block;
+    const char* name;
     std::wstring value, plain;
   } cases[] = {
       {"last byte above 16: nothing dropped", L"0Amf5Clgza9dQDvaLHMeKg==", L"AAAAAAAAAAAAAAAA"},
@@ -54,7 +54,7 @@ TEST_F(ProtectionTest, PaddingIsTakenFromTheLastByteOnly) {
       {"0 drops nothing, the text ends at its NUL", L"BR+QRo3WEHgRh0dWQnHIpw==", L"pass"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.block);
+    SCOPED_TRACE(c.name);
     EXPECT_EQ(UnprotectValue(c.value), c.plain);
   }
 }
