@@ -64,6 +64,19 @@ MenuItemInfo makeItem(UINT flags, UINT_PTR idOrSubmenu, LPCWSTR text) {
   return info;
 }
 
+// Sets the item's flags under mask to those of request (which also says MF_BYPOSITION or
+// not); answers the flags it had under mask, or -1 when there is no such item.
+UINT replaceFlags(HMENU menu, UINT item, UINT request, UINT mask) {
+  std::lock_guard<std::recursive_mutex> lock(g_menuMutex);
+  HMENU holder;
+  size_t index;
+  if (!locate(menu, item, request, &holder, &index)) return static_cast<UINT>(-1);
+  UINT& flags = findMenu(holder)->items[index].flags;
+  UINT old = flags & mask;
+  flags = (flags & ~mask) | (request & mask);
+  return old;
+}
+
 HMENU build(const std::vector<platform::MenuItemTemplate>& items) {
   HMENU menu = newMenu();
   for (const auto& t : items) {
@@ -218,25 +231,11 @@ BOOL CMenu::ModifyMenu(UINT position, UINT flags, UINT_PTR id, LPCWSTR text) {
 }
 
 UINT CMenu::EnableMenuItem(UINT item, UINT enable) {
-  std::lock_guard<std::recursive_mutex> lock(g_menuMutex);
-  HMENU holder;
-  size_t index;
-  if (!locate(m_hMenu, item, enable, &holder, &index)) return static_cast<UINT>(-1);
-  auto& info = findMenu(holder)->items[index];
-  UINT old = info.flags & (MF_GRAYED | MF_DISABLED);
-  info.flags = (info.flags & ~(MF_GRAYED | MF_DISABLED)) | (enable & (MF_GRAYED | MF_DISABLED));
-  return old;
+  return replaceFlags(m_hMenu, item, enable, MF_GRAYED | MF_DISABLED);
 }
 
 UINT CMenu::CheckMenuItem(UINT item, UINT check) {
-  std::lock_guard<std::recursive_mutex> lock(g_menuMutex);
-  HMENU holder;
-  size_t index;
-  if (!locate(m_hMenu, item, check, &holder, &index)) return static_cast<UINT>(-1);
-  auto& info = findMenu(holder)->items[index];
-  UINT old = info.flags & MF_CHECKED;
-  info.flags = (info.flags & ~MF_CHECKED) | (check & MF_CHECKED);
-  return old;
+  return replaceFlags(m_hMenu, item, check, MF_CHECKED);
 }
 
 UINT CMenu::GetMenuState(UINT item, UINT flags) const {

@@ -16,7 +16,16 @@ std::shared_ptr<WallClock> g_wallClock;
 
 const std::chrono::steady_clock::time_point g_start = std::chrono::steady_clock::now();
 
-void toSystemTime(const std::tm& tm, int milliseconds, SYSTEMTIME* out) {
+// The wall clock's time, broken down by convert (gmtime_r or localtime_r).
+void fillSystemTime(SYSTEMTIME* out, std::tm* (*convert)(const std::time_t*, std::tm*)) {
+  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                platform::WallClockNow().time_since_epoch())
+                .count();
+  auto seconds = static_cast<std::time_t>(ms / 1000);
+  int milliseconds = static_cast<int>(ms % 1000);
+  if (milliseconds < 0) milliseconds += 1000, --seconds;
+  std::tm tm{};
+  convert(&seconds, &tm);
   out->wYear = static_cast<WORD>(tm.tm_year + 1900);
   out->wMonth = static_cast<WORD>(tm.tm_mon + 1);
   out->wDayOfWeek = static_cast<WORD>(tm.tm_wday);
@@ -25,15 +34,6 @@ void toSystemTime(const std::tm& tm, int milliseconds, SYSTEMTIME* out) {
   out->wMinute = static_cast<WORD>(tm.tm_min);
   out->wSecond = static_cast<WORD>(tm.tm_sec);
   out->wMilliseconds = static_cast<WORD>(milliseconds);
-}
-
-void splitNow(std::time_t& seconds, int& milliseconds) {
-  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                platform::WallClockNow().time_since_epoch())
-                .count();
-  seconds = static_cast<std::time_t>(ms / 1000);
-  milliseconds = static_cast<int>(ms % 1000);
-  if (milliseconds < 0) milliseconds += 1000, --seconds;
 }
 
 }  // namespace
@@ -95,19 +95,9 @@ void GetSystemTimeAsFileTime(FILETIME* time) {
 }
 
 void GetSystemTime(SYSTEMTIME* time) {
-  std::time_t seconds;
-  int ms;
-  splitNow(seconds, ms);
-  std::tm tm{};
-  gmtime_r(&seconds, &tm);
-  toSystemTime(tm, ms, time);
+  fillSystemTime(time, gmtime_r);
 }
 
 void GetLocalTime(SYSTEMTIME* time) {
-  std::time_t seconds;
-  int ms;
-  splitNow(seconds, ms);
-  std::tm tm{};
-  localtime_r(&seconds, &tm);
-  toSystemTime(tm, ms, time);
+  fillSystemTime(time, localtime_r);
 }
