@@ -1,5 +1,7 @@
 #include "platform/mfc/cstring.h"
 
+#include <locale.h>
+
 #include <algorithm>
 #include <cwctype>
 #include <vector>
@@ -60,6 +62,13 @@ std::wstring translateFormat(LPCWSTR format) {
     }
   }
   return out;
+}
+
+// The C library reads narrow arguments in the thread's character set; ours are UTF-8 whatever
+// the process's locale is (null when the system has no UTF-8 locale).
+locale_t utf8Locale() {
+  static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t{});
+  return utf8;
 }
 
 }  // namespace
@@ -250,7 +259,9 @@ void CString::FormatV(LPCWSTR format, va_list args) {
   for (;;) {
     va_list copy;
     va_copy(copy, args);
+    locale_t previous = utf8Locale() ? uselocale(utf8Locale()) : locale_t{};
     int n = std::vswprintf(buf.data(), buf.size(), fmt.c_str(), copy);
+    if (previous) uselocale(previous);
     va_end(copy);
     if (n >= 0 && static_cast<size_t>(n) < buf.size()) {
       s_.assign(buf.data(), static_cast<size_t>(n));

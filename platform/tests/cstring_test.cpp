@@ -61,6 +61,9 @@ TEST(CString, FormatUsesWideConventions) {
   CString marked;
   marked.Format(L"%hs|%ws|%-4s|%.2s|%lu|%%", "n", L"w", L"ab", L"xyz", 7ul);
   EXPECT_EQ(L"n|w|ab  |xy|7|%", marked);
+  CString utf8;
+  utf8.Format(L"%S / %hs", "K\xC3\xB6ln", "\xE2\x82\xAC");
+  EXPECT_EQ(L"Köln / €", utf8) << "narrow text is UTF-8, whatever the process's locale";
   EXPECT_TRUE(s.Right(4) == L" [x]");
   CString big;
   big.Format(L"%s%s", std::wstring(1000, L'a').c_str(), std::wstring(1000, L'b').c_str());
