@@ -159,8 +159,9 @@ bool copyFileContents(const std::string& from, const std::string& to, bool failI
   int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) return false;
   struct stat st;
-  if (fstat(in, &st) != 0 || S_ISDIR(st.st_mode)) {
-    int e = S_ISDIR(st.st_mode) ? EISDIR : errno;
+  const bool known = fstat(in, &st) == 0;
+  if (!known || S_ISDIR(st.st_mode)) {
+    int e = known ? EISDIR : errno;
     ::close(in);
     errno = e;
     return false;
@@ -211,6 +212,16 @@ bool copyFileContents(const std::string& from, const std::string& to, bool failI
   if (!ok) ::unlink(tmp.c_str());
   errno = e;
   return ok;
+}
+
+// The native forms of a source and a target path; false (ERROR_INVALID_PARAMETER) when either
+// is missing.
+bool nativePaths(LPCWSTR existing, LPCWSTR target, std::string& from, std::string& to) {
+  from = platform::NativePath(existing);
+  to = platform::NativePath(target);
+  if (!from.empty() && !to.empty()) return true;
+  SetLastError(ERROR_INVALID_PARAMETER);
+  return false;
 }
 
 }  // namespace
@@ -339,12 +350,8 @@ BOOL DeleteFileW(LPCWSTR path) {
 }
 
 BOOL MoveFileExW(LPCWSTR existing, LPCWSTR target, DWORD flags) {
-  std::string from = platform::NativePath(existing);
-  std::string to = platform::NativePath(target);
-  if (from.empty() || to.empty()) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
+  std::string from, to;
+  if (!nativePaths(existing, target, from, to)) return FALSE;
   bool replace = (flags & MOVEFILE_REPLACE_EXISTING) != 0;
   int rc = replace ? ::rename(from.c_str(), to.c_str())
                    : ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
@@ -366,12 +373,8 @@ BOOL MoveFileW(LPCWSTR existing, LPCWSTR target) {
 }
 
 BOOL CopyFileW(LPCWSTR existing, LPCWSTR target, BOOL failIfExists) {
-  std::string from = platform::NativePath(existing);
-  std::string to = platform::NativePath(target);
-  if (from.empty() || to.empty()) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
+  std::string from, to;
+  if (!nativePaths(existing, target, from, to)) return FALSE;
   if (!copyFileContents(from, to, failIfExists != FALSE)) {
     SetLastError(errno == EEXIST ? ERROR_FILE_EXISTS : errorFromErrno(errno));
     return FALSE;

@@ -90,12 +90,20 @@ BOOL CloseHandle(HANDLE handle) {
   return TRUE;
 }
 
-DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds) {
+namespace {
+
+// The waitable object behind a handle; null, with ERROR_INVALID_HANDLE, for any other.
+std::shared_ptr<platform::WaitableObject> waitableOf(HANDLE handle) {
   auto waitable = platform::LookupHandleAs<platform::WaitableObject>(handle);
-  if (!waitable) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return WAIT_FAILED;
-  }
+  if (!waitable) SetLastError(ERROR_INVALID_HANDLE);
+  return waitable;
+}
+
+}  // namespace
+
+DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds) {
+  auto waitable = waitableOf(handle);
+  if (!waitable) return WAIT_FAILED;
   // The UI thread answers sent messages while it waits (see platform/win/messages.h).
   bool signalled = platform::WaitAnsweringSends([&](DWORD slice) { return waitable->Wait(slice); },
                                                 milliseconds);
@@ -108,21 +116,15 @@ HANDLE CreateEventW(LPSECURITY_ATTRIBUTES, BOOL manualReset, BOOL initialState, 
 }
 
 BOOL SetEvent(HANDLE event) {
-  auto waitable = platform::LookupHandleAs<platform::WaitableObject>(event);
-  if (!waitable) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return FALSE;
-  }
+  auto waitable = waitableOf(event);
+  if (!waitable) return FALSE;
   waitable->Signal();
   return TRUE;
 }
 
 BOOL ResetEvent(HANDLE event) {
-  auto waitable = platform::LookupHandleAs<platform::WaitableObject>(event);
-  if (!waitable) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return FALSE;
-  }
+  auto waitable = waitableOf(event);
+  if (!waitable) return FALSE;
   waitable->Reset();
   return TRUE;
 }
