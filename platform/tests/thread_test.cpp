@@ -147,7 +147,8 @@ TEST(Threads, AUiThreadWaitingForALockStillAnswersTheHoldersSend) {
     held = true;
     target.SendMessage(WM_USER + 5);  // needs the UI thread, which waits for this lock
   });
-  while (!held) Sleep(1);
+  for (int i = 0; i < 5000 && !held; ++i) Sleep(1);
+  EXPECT_TRUE(held);
   DWORD start = GetTickCount();
   CSingleLock lock(&mutex);
   EXPECT_TRUE(lock.Lock(5000));
