@@ -42,7 +42,8 @@ std::wstring TemporaryFolder() {
 }
 
 void CreateOneDirectory(const std::wstring& path) {
-  if (CreateDirectoryW(path.c_str(), nullptr)) SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+  if (CreateDirectoryW(path.c_str(), nullptr))
+    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
 }  // namespace
