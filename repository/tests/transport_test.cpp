@@ -351,6 +351,7 @@ TEST(TransportTrustTest, RerunAfterFailedVerificationOnlyShakesHands) {
   curl_easy_cleanup(handle);
 }
 
+// Under the address sanitizer this also shows that no reset loses a list of cookie files.
 TEST(TransportHandleTest, CookieEngineKeepsItsCookiesAcrossResets) {
   CURL* handle = curl_easy_init();
   ASSERT_NE(handle, nullptr);
