@@ -19,6 +19,10 @@ namespace {
 // Content is copied through one fixed buffer of this size.
 constexpr std::size_t kChunkSize = 4096;
 
+// How much of the file's name the temporary file beside it repeats: enough to recognise it,
+// short enough that a file name near the system's limit still leaves room for the rest.
+constexpr std::size_t kTemporaryStemSize = 64;
+
 // Writes all of `size` bytes, retrying after interruptions and partial writes.
 bool WriteAll(int fd, const char* data, std::size_t size) {
   while (size > 0) {
@@ -100,7 +104,7 @@ bool SaveStreamToFile(const std::wstring& path, const boost::shared_ptr<std::ist
   if (leaf.empty()) return false;
 
   std::vector<char> name(folder.begin(), folder.end());
-  const std::string pattern = "/." + leaf + ".XXXXXX";
+  const std::string pattern = "/." + leaf.substr(0, kTemporaryStemSize) + ".XXXXXX";
   name.insert(name.end(), pattern.begin(), pattern.end());
   name.push_back('\0');
   const int fd = ::mkostemp(name.data(), O_CLOEXEC);

@@ -79,6 +79,16 @@ TEST(LocalFilesTest, SaveStreamToFileWritesFromTheCurrentPositionToTheEnd) {
   EXPECT_TRUE(OtherEntries(dir, "copy.pdf").empty());
 }
 
+TEST(LocalFilesTest, SaveStreamToFileTakesNamesUpToTheSystemsLimit) {
+  vtest::TempDir dir;
+  const std::string leaf = std::string(251, 'n') + ".pdf";  // 255 bytes, the most a name holds
+  const std::string path = dir.write(leaf, "previous content");
+  ASSERT_TRUE(
+      SaveStreamToFile(Wide(path), boost::shared_ptr<std::istream>(new std::istringstream("new"))));
+  EXPECT_EQ(vtest::readFile(path), "new");
+  EXPECT_TRUE(OtherEntries(dir, leaf).empty());
+}
+
 TEST(LocalFilesTest, SaveStreamToFileOfAnEmptyStreamLeavesAnEmptyFile) {
   vtest::TempDir dir;
   const std::string path = dir.write("old.pdf", "previous content");
