@@ -107,8 +107,9 @@ typedef MSG* LPMSG;
 
 BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-// UI thread only: takes the next posted message within [first, last] (0, 0: any) for the
-// window (null: any); sent messages are handled first.  FALSE when there is none.
+// UI thread only: takes the next posted message (or due timer) within [first, last] (0, 0:
+// any) for the window (null: any); sent messages are handled first, functions queued by
+// platform::PostToUiThread stay for the pump.  FALSE when there is none.
 BOOL PeekMessageW(LPMSG msg, HWND window, UINT first, UINT last, UINT remove);
 LRESULT DispatchMessageW(const MSG* msg);
 inline BOOL TranslateMessage(const MSG*) {
