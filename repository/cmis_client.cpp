@@ -71,7 +71,7 @@ CCmisClient::CCmisClient(const std::string& url, const std::string& user,
       repositoryId(repositoryId),
       serverKind(serverKind) {}
 
-// The caches go first, then the session.
+// The session, the first member, goes last: after both caches.
 CCmisClient::~CCmisClient() = default;
 
 void CCmisClient::adoptSession(std::unique_ptr<libcmis::Session> newSession) {
