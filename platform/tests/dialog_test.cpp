@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <thread>
 #include <vector>
 
 #include "platform/mfc/mfc.h"
@@ -201,6 +202,14 @@ TEST_F(Dialogs, ModalLoopsNestAndEachEndsItsOwn) {
   order.push_back(L"outer:" + std::to_wstring(outer.DoModal()));
   EXPECT_EQ((std::vector<std::wstring>{L"inner:6", L"outer:5"}), order);
   EXPECT_TRUE(platform::ModalDialogs().empty());
+}
+
+TEST_F(Dialogs, AWorkerEndsAModalDialogThroughItsLoop) {
+  CDialog dlg(kNested);
+  std::thread worker;
+  platform::PostToUiThread([&] { worker = std::thread([&] { dlg.EndDialog(3); }); });
+  EXPECT_EQ(3, dlg.DoModal());
+  worker.join();
 }
 
 TEST_F(Dialogs, AHiddenDialogStaysHiddenUntilItsCodeShowsIt) {
