@@ -32,9 +32,9 @@
 
 namespace vesko {
 
-// While alive on this thread, the next request URL that the thread gives libcurl is the
-// document's content URL with "redirectFollow=1" added ("&" when it already holds a "?",
-// otherwise "?"). Open it right around libcmis::Document::getContentStream:
+// While alive, the next request URL that this thread gives libcurl -- the document's content
+// URL -- gets "redirectFollow=1" appended ("&" when it already holds a "?", otherwise "?").
+// Open it right around libcmis::Document::getContentStream (scopes do not nest):
 //
 //   { ContentDownloadScope download; content = document->getContentStream(); }
 class ContentDownloadScope {
