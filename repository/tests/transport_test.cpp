@@ -10,12 +10,14 @@
 #include <boost/make_shared.hpp>
 
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "repository/connector_session.h"
+#include "repository/text.h"
 #include "tests/fixtures/cmis_server.h"
 #include "tests/fixtures/test_certificates.h"
 
@@ -215,6 +217,9 @@ TEST_F(UploadTest, FirstRejectionIsRetriedOnceInBase64) {
   Upload("%PDF-1.4 second");
   EXPECT_EQ(RejectedContentPuts(server_), 1u);
   EXPECT_EQ(StoredContentPuts(server_), 1u);
+  // The library names no transfer encoding, so the server keeps the base64 text as it came.
+  EXPECT_EQ(server_.content(workingCopy_->getId()),
+            std::optional<std::string>(Base64Encode("%PDF-1.4 second")));
 }
 
 TEST_F(UploadTest, SecondRejectionFailsAsTheLibraryConvertsA400) {
