@@ -198,6 +198,9 @@ size_t PendingSendCount();
 void SetSendTimeout(DWORD milliseconds);  // default 60000; INFINITE for no bound
 
 size_t DroppedMessageCount();
+// Dropped-message hooks run on the thread that drops the message (the poster, the thread that
+// ends the window, or the UI thread).  A call already under way on another thread may still finish
+// after RemoveDroppedMessageHook returns.
 using DroppedMessageHook = std::function<void(const MSG&)>;
 int AddDroppedMessageHook(DroppedMessageHook hook);
 void RemoveDroppedMessageHook(int id);
