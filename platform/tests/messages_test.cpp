@@ -181,6 +181,9 @@ TEST_F(Queue, PeekLeavesTasksAndTimersOutsideItsRangeForThePump) {
   platform::PostToUiThread([&] { ran = true; });
   PostMessageW(w.hwnd, WM_USER + 1, 0, 0);
   ASSERT_NE(0u, SetTimer(w.hwnd, 3, 10, nullptr));
+  w.onMessage = [&](UINT message, WPARAM) {
+    if (message == WM_TIMER) KillTimer(w.hwnd, 3);  // fires once
+  };
   Sleep(20);  // the timer is due
   MSG m;
   ASSERT_TRUE(PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE));
@@ -191,7 +194,6 @@ TEST_F(Queue, PeekLeavesTasksAndTimersOutsideItsRangeForThePump) {
   platform::PumpMessages();
   EXPECT_TRUE(ran);
   EXPECT_EQ(std::vector<UINT>{WM_TIMER}, w.seen);
-  KillTimer(w.hwnd, 3);
 }
 
 LRESULT CALLBACK countingHook(int code, WPARAM wParam, LPARAM lParam);
