@@ -232,11 +232,14 @@ bool Host::Unregister(RecordKind kind, HostHandle handle) {
   return true;
 }
 
-std::vector<std::shared_ptr<Registration>> Host::RegistrationsOf(RecordKind kind) const {
-  std::vector<std::shared_ptr<Registration>> out;
+void Host::ForEachRecord(RecordKind kind, const std::function<void(const HostWord* record)>& call) const {
+  std::vector<HostHandle> handles;
   for (auto& [handle, registration] : registrations.Live())
-    if (registration->kind == kind) out.push_back(registration);
-  return out;
+    if (registration->kind == kind) handles.push_back(handle);
+  // A handler may unregister a record (its own or another's) and free it: each one is looked
+  // up again right before its turn, so that a dropped record is never read.
+  for (HostHandle handle : handles)
+    if (auto registration = registrations.Peek(handle)) call(registration->record);
 }
 
 // ---- events ----
@@ -261,84 +264,86 @@ void Host::FireAppEvent(std::size_t slot) {
 
 void Host::FireAppCallback(std::size_t slot) {
   CheckUiThread("application callback");
-  for (auto& r : RegistrationsOf(RecordKind::App))
-    if (HostWord proc = r->record[slot]) hostabi::SlotProc<HostAppEventProc>(proc)();
+  ForEachRecord(RecordKind::App, [&](const HostWord* record) {
+    if (HostWord proc = record[slot]) hostabi::SlotProc<HostAppEventProc>(proc)();
+  });
 }
 
 void Host::FireDocEvent(std::size_t slot, HostHandle document) {
   CheckUiThread("document event");
-  for (auto& r : RegistrationsOf(RecordKind::Document))
-    if (HostWord proc = r->record[slot])
-      hostabi::SlotProc<HostDocEventProc>(proc)(r->record[hostabi::doc_record::kClientWord], document);
+  ForEachRecord(RecordKind::Document, [&](const HostWord* record) {
+    if (HostWord proc = record[slot])
+      hostabi::SlotProc<HostDocEventProc>(proc)(record[hostabi::doc_record::kClientWord], document);
+  });
 }
 
 void Host::FireDocSaved(HostHandle document, int flag) {
   CheckUiThread("after-save");
-  for (auto& r : RegistrationsOf(RecordKind::Document))
-    if (HostWord proc = r->record[hostabi::doc_record::kSaved])
-      hostabi::SlotProc<HostDocSavedProc>(proc)(r->record[hostabi::doc_record::kClientWord], document, flag);
+  ForEachRecord(RecordKind::Document, [&](const HostWord* record) {
+    if (HostWord proc = record[hostabi::doc_record::kSaved])
+      hostabi::SlotProc<HostDocSavedProc>(proc)(record[hostabi::doc_record::kClientWord], document, flag);
+  });
 }
 
 std::vector<std::pair<int, int>> Host::FireDocTempCopyQuery(HostHandle document) {
   CheckUiThread("temp-copy query");
   std::vector<std::pair<int, int>> answers;
-  for (auto& r : RegistrationsOf(RecordKind::Document))
-    if (HostWord proc = r->record[hostabi::doc_record::kTempCopyQuery]) {
+  ForEachRecord(RecordKind::Document, [&](const HostWord* record) {
+    if (HostWord proc = record[hostabi::doc_record::kTempCopyQuery]) {
       int out = 0;
-      int result = hostabi::SlotProc<HostDocTempCopyQueryProc>(proc)(r->record[hostabi::doc_record::kClientWord], document, &out);
+      int result = hostabi::SlotProc<HostDocTempCopyQueryProc>(proc)(record[hostabi::doc_record::kClientWord], document, &out);
       answers.emplace_back(result, out);
     }
+  });
   return answers;
 }
 
 void Host::FireDocDeactivated() {
   CheckUiThread("deactivation");
-  for (auto& r : RegistrationsOf(RecordKind::Document))
-    if (HostWord proc = r->record[hostabi::doc_record::kDeactivated]) hostabi::SlotProc<HostDocDeactivatedProc>(proc)();
+  ForEachRecord(RecordKind::Document, [&](const HostWord* record) {
+    if (HostWord proc = record[hostabi::doc_record::kDeactivated]) hostabi::SlotProc<HostDocDeactivatedProc>(proc)();
+  });
 }
 
 void Host::FirePlaceClicked(const std::string& placeName) {
   CheckUiThread("place notification");
-  for (auto& r : RegistrationsOf(RecordKind::Place))
-    if (HostWord proc = r->record[hostabi::place_record::kClicked])
-      hostabi::SlotProc<HostPlaceClickedProc>(proc)(r->record[hostabi::place_record::kClientWord], placeName.c_str());
+  ForEachRecord(RecordKind::Place, [&](const HostWord* record) {
+    if (HostWord proc = record[hostabi::place_record::kClicked])
+      hostabi::SlotProc<HostPlaceClickedProc>(proc)(record[hostabi::place_record::kClientWord], placeName.c_str());
+  });
 }
 
 void Host::FireRecentPinChanged(const std::string& list, const std::wstring& key, int pinned) {
   CheckUiThread("recent pin");
-  for (auto& r : RegistrationsOf(RecordKind::RecentList))
-    if (HostWord proc = r->record[hostabi::recent_list_record::kPinChanged])
-      hostabi::SlotProc<HostRecentPinChangedProc>(proc)(r->record[hostabi::recent_list_record::kClientWord], list.c_str(), 0,
-                                                    key.c_str(), pinned);
+  ForEachRecord(RecordKind::RecentList, [&](const HostWord* record) {
+    if (HostWord proc = record[hostabi::recent_list_record::kPinChanged])
+      hostabi::SlotProc<HostRecentPinChangedProc>(proc)(record[hostabi::recent_list_record::kClientWord], list.c_str(),
+                                                        0, key.c_str(), pinned);
+  });
 }
 
 void Host::FireRecentRemoved(const std::string& list, const std::wstring& key) {
   CheckUiThread("recent removal");
-  for (auto& r : RegistrationsOf(RecordKind::RecentList))
-    if (HostWord proc = r->record[hostabi::recent_list_record::kRemoved])
-      hostabi::SlotProc<HostRecentRemovedProc>(proc)(r->record[hostabi::recent_list_record::kClientWord], list.c_str(), 0,
-                                                 key.c_str());
+  ForEachRecord(RecordKind::RecentList, [&](const HostWord* record) {
+    if (HostWord proc = record[hostabi::recent_list_record::kRemoved])
+      hostabi::SlotProc<HostRecentRemovedProc>(proc)(record[hostabi::recent_list_record::kClientWord], list.c_str(), 0,
+                                                     key.c_str());
+  });
 }
 
-void Host::FireLogin() {
-  CheckUiThread("login");
+void Host::FireLoginNotification(HostLoginNotifyProc Host::*callback, const char* event) {
+  CheckUiThread(event);
   HostLoginNotifyProc proc;
   {
     std::lock_guard<std::recursive_mutex> lock(mutex);
-    proc = loginCallback;
+    proc = this->*callback;
   }
   if (proc) proc();
 }
 
-void Host::FireLogout() {
-  CheckUiThread("logout");
-  HostLoginNotifyProc proc;
-  {
-    std::lock_guard<std::recursive_mutex> lock(mutex);
-    proc = logoutCallback;
-  }
-  if (proc) proc();
-}
+void Host::FireLogin() { FireLoginNotification(&Host::loginCallback, "login"); }
+
+void Host::FireLogout() { FireLoginNotification(&Host::logoutCallback, "logout"); }
 
 // ---- documents ----
 
@@ -404,7 +409,11 @@ bool Host::SaveDocumentAs(HostHandle document, const std::wstring& path, std::st
   auto doc = documentTable.Get(document);
   if (!doc) return false;
   if (!WriteFileReplacing(Narrow(path), doc->content, error)) return false;
-  doc->path = path;
+  {
+    // Workers read the path (DocGetFilePath) while the UI thread saves.
+    std::lock_guard<std::recursive_mutex> lock(mutex);
+    doc->path = path;
+  }
   doc->isNew = false;
   doc->saves++;
   doc->modified = false;

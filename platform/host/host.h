@@ -6,6 +6,7 @@
 
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -165,7 +166,9 @@ class Host {
 
  private:
   void ServeFunctions();
-  std::vector<std::shared_ptr<Registration>> RegistrationsOf(RecordKind kind) const;
+  // Calls with the record of every registration of the kind still registered at its turn.
+  void ForEachRecord(RecordKind kind, const std::function<void(const HostWord* record)>& call) const;
+  void FireLoginNotification(HostLoginNotifyProc Host::*callback, const char* event);
 
   HostOptions options_;
   FunctionRegistry registry_;

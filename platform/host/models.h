@@ -15,7 +15,7 @@
 namespace vhost {
 
 struct Document {
-  std::wstring path;     // absolute path of its file; a bare name while it is new
+  std::wstring path;     // absolute path of its file; a bare name while it is new (changed under Host::mutex)
   std::string content;   // the bytes the next save writes
   bool isNew = false;    // made in the editor, without a file of its own
   bool modified = false;

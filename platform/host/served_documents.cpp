@@ -34,6 +34,7 @@ int DocGetFilePath(HostHandle document, HostHandle string) {
   auto doc = H().documentTable.Get(document);
   auto s = H().wideStrings.Get(string);
   if (!doc || !s) return 0;
+  std::lock_guard<std::recursive_mutex> lock(H().mutex);
   *s = doc->path;
   return 1;
 }

@@ -252,6 +252,32 @@ TEST_F(HostTest, CallbackRecordsOfTheWrongSizeAreRefused) {
   ClearProblems();
 }
 
+// Place records for the test below: the first one's handler drops the second registration.
+HostHandle secondPlaceRegistration = 0;
+std::vector<std::string> placeClicks;
+
+TEST_F(HostTest, ARecordDroppedByAnEarlierHandlerIsNotCalledAnyMore) {
+  placeClicks.clear();
+  HostWord first[hostabi::place_record::kWords] = {hostabi::place_record::kBytes};
+  HostWord second[hostabi::place_record::kWords] = {hostabi::place_record::kBytes};
+  first[hostabi::place_record::kClicked] = hostabi::SlotWord<HostPlaceClickedProc>([](HostWord, const char* place) {
+    placeClicks.push_back(std::string("first:") + place);
+    CallHost(hostfn::RibbonUnregisterPlaceCallbacks, secondPlaceRegistration);
+  });
+  second[hostabi::place_record::kClicked] = hostabi::SlotWord<HostPlaceClickedProc>([](HostWord, const char* place) {
+    placeClicks.push_back(std::string("second:") + place);
+  });
+  HostHandle firstRegistration = CallHost(hostfn::RibbonRegisterPlaceCallbacks, static_cast<const HostWord*>(first));
+  secondPlaceRegistration = CallHost(hostfn::RibbonRegisterPlaceCallbacks, static_cast<const HostWord*>(second));
+  ASSERT_NE(secondPlaceRegistration, 0u);
+
+  host_.FirePlaceClicked("p1");
+  host_.FirePlaceClicked("p2");
+  EXPECT_EQ(placeClicks, (std::vector<std::string>{"first:p1", "first:p2"}));
+  CallHost(hostfn::RibbonUnregisterPlaceCallbacks, firstRegistration);
+  ClearProblems();  // the second click's handler dropped an already dropped registration
+}
+
 TEST_F(HostTest, PreferencesReachTheFileAndTheTypedReadOfTheRoot) {
   CallHost(hostfn::PrefSetString, L"Plugins\\ECMServerAlfresco\\Preferences", L"ECMServerAlfresco", L"http://a/atom");
   HostHandle value = CallHost(hostfn::ValueNew);
