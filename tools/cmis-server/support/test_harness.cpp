@@ -58,11 +58,12 @@ std::string textOfAddress(const sockaddr_storage& address, int& port) {
     return text;
 }
 
-// The connection a request came on, found among the process's sockets by its two ends.
-int socketOf(const httplib::Request& request) {
+// Calls `visit(fd, localPort, peerAddress, peerPort)` for each connected socket of the
+// process until it returns false.
+template <typename Visit>
+void forEachConnection(Visit visit) {
     DIR* dir = ::opendir("/proc/self/fd");
-    if (!dir) return -1;
-    int found = -1;
+    if (!dir) return;
     while (dirent* entry = ::readdir(dir)) {
         int fd = std::atoi(entry->d_name);
         if (fd <= 2) continue;
@@ -71,15 +72,35 @@ int socketOf(const httplib::Request& request) {
         if (::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localLength) != 0) continue;
         if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerLength) != 0) continue;
         int localPort = 0, peerPort = 0;
-        std::string localAddress = textOfAddress(local, localPort);
+        textOfAddress(local, localPort);
         std::string peerAddress = textOfAddress(peer, peerPort);
-        if (localPort == request.local_port && peerPort == request.remote_port && peerAddress == request.remote_addr) {
-            found = fd;
-            break;
-        }
+        if (!visit(fd, localPort, peerAddress, peerPort)) break;
     }
     ::closedir(dir);
+}
+
+// The connection a request came on, found among the process's sockets by its two ends.
+int socketOf(const httplib::Request& request) {
+    int found = -1;
+    forEachConnection([&](int fd, int localPort, const std::string& peerAddress, int peerPort) {
+        if (localPort == request.local_port && peerPort == request.remote_port && peerAddress == request.remote_addr) {
+            found = fd;
+            return false;
+        }
+        return true;
+    });
     return found;
+}
+
+// httplib's workers look whether their server still listens only between requests, so a
+// stopped server would wait out the keep-alive time-out of every idle connection. Shutting the
+// reading side of the connections ends the idle ones at once; an answer being written still
+// goes out whole.
+void endConnectionsOn(int port) {
+    forEachConnection([port](int fd, int localPort, const std::string&, int) {
+        if (localPort == port) ::shutdown(fd, SHUT_RD);
+        return true;
+    });
 }
 
 // Resets the connection: the client gets no answer at all. The descriptor stays open for
@@ -285,8 +306,7 @@ ServerRunner::~ServerRunner() {
         for (auto& timer : timers_) timer.join();
     }
     std::lock_guard<std::mutex> lock(listenMutex_);
-    service_->stop();
-    if (serviceThread_.joinable()) serviceThread_.join();
+    stopService();
 }
 
 void ServerRunner::sleepFor(std::chrono::milliseconds ms) {
@@ -411,8 +431,25 @@ void ServerRunner::addControlRoutes() {
 bool ServerRunner::listenService() {
     // listenMutex_ held by the caller
     if (!service_->bind_to_port(bindHost_, port_)) return false;
-    serviceThread_ = std::thread([this] { service_->listen_after_bind(); });
+    startServiceThread();
     return true;
+}
+
+void ServerRunner::startServiceThread() {
+    // listenMutex_ held by the caller. httplib's stop() does nothing until the thread has
+    // started serving, so the caller waits for that; then a refusal right after can stop it.
+    serviceThread_ = std::thread([this] { service_->listen_after_bind(); });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!service_->is_running() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+void ServerRunner::stopService() {
+    // listenMutex_ held by the caller
+    service_->stop();
+    endConnectionsOn(port_);
+    if (serviceThread_.joinable()) serviceThread_.join();
 }
 
 void ServerRunner::refuse(std::chrono::milliseconds duration) {
@@ -421,8 +458,7 @@ void ServerRunner::refuse(std::chrono::milliseconds duration) {
         std::lock_guard<std::mutex> lock(listenMutex_);
         if (!refusing_) {
             refusing_ = true;
-            service_->stop();
-            if (serviceThread_.joinable()) serviceThread_.join();
+            stopService();
         }
         generation = ++refuseGeneration_;
     }
@@ -469,7 +505,7 @@ int ServerRunner::run(const std::string& host, int port, const std::function<std
                 std::cerr << "cannot listen on " << host << "\n";
                 return 1;
             }
-            serviceThread_ = std::thread([this] { service_->listen_after_bind(); });
+            startServiceThread();
         } else {
             port_ = port;
             if (!listenService()) {
@@ -490,8 +526,7 @@ int ServerRunner::run(const std::string& host, int port, const std::function<std
     sleepWake_.notify_all();
     {
         std::lock_guard<std::mutex> lock(listenMutex_);
-        service_->stop();
-        if (serviceThread_.joinable()) serviceThread_.join();
+        stopService();
     }
     control_.stop();
     if (controlThread_.joinable()) controlThread_.join();

@@ -119,6 +119,8 @@ private:
     void installHooks();
     void addControlRoutes();
     bool listenService();
+    void startServiceThread();
+    void stopService();
     void refuse(std::chrono::milliseconds duration);
     void accept();
 
