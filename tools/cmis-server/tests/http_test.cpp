@@ -1,5 +1,6 @@
 // cmis-server over plain HTTP requests: authentication, the request log, fault injection,
 // content transfer, paging, HTTPS and seeding.
+#include <curl/curl.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <unistd.h>
@@ -244,6 +245,23 @@ TEST_F(HttpAgainstServer, RefusedConnectionsUntilAcceptedAgain) {
     EXPECT_TRUE(server_.requests("", ".").size() >= 2u);
 }
 
+// httplib's workers would wait out their keep-alive time-out (5 s) on an idle connection
+// before a refusal or a stop could finish.
+TEST_F(HttpAgainstServer, IdleKeptAliveConnectionsHoldUpNeitherARefusalNorTheStop) {
+    httplib::Client kept = client();
+    kept.set_keep_alive(true);
+    ASSERT_EQ(kept.Get(CmisServer::kDefaultBindingPath)->status, 200);
+    auto started = Clock::now();
+    server_.refuseConnections();
+    EXPECT_LT(Clock::now() - started, 1s) << "refused at once";
+    server_.acceptConnections();
+    ASSERT_EQ(kept.Get(CmisServer::kDefaultBindingPath)->status, 200);
+
+    started = Clock::now();
+    EXPECT_EQ(server_.process().stop(), 0) << "a clean exit on SIGTERM";
+    EXPECT_LT(Clock::now() - started, 1s);
+}
+
 TEST_F(HttpAgainstServer, TheControlChannelIsNotPartOfTheService) {
     EXPECT_EQ(client().Get("/log")->status, 404);
     EXPECT_NE(server_.controlUrl(), server_.origin());
@@ -329,6 +347,37 @@ TEST(CmisServerTls, ServesHttpsWithTheTestCertificate) {
         EXPECT_NE(result.standardOutput.find("<cmis:repositoryId>-default-</cmis:repositoryId>"), std::string::npos);
         EXPECT_NE(result.standardOutput.find("href=\"https://" + host + ":"), std::string::npos)
             << "links use the address the client asked for";
+    }
+}
+
+// The module's libcurl checks names with GnuTLS, which takes no "*.localhost" for
+// archive.localhost: the test certificate must name such hosts itself.
+TEST(CmisServerTls, TheModulesTlsLibraryTakesTheHostNamesOfTheTests) {
+    const auto& certs = vtest::TestCertificates::get();
+    for (const std::string host : {"archive.localhost", "s1.localhost"}) {
+        vtest::CmisServerOptions options = vtest::CmisServerOptions::withTls();
+        options.host = host;
+        CmisServer server(options);
+        std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
+        ASSERT_TRUE(curl);
+        const std::string credentials = std::string(CmisServer::kAlice) + ":" + CmisServer::kAlicePassword;
+        curl_easy_setopt(curl.get(), CURLOPT_URL, server.bindingUrl().c_str());
+        curl_easy_setopt(curl.get(), CURLOPT_CAINFO, certs.caPath().c_str());
+        curl_easy_setopt(curl.get(), CURLOPT_USERPWD, credentials.c_str());
+        std::string body;
+        curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &body);
+        curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION,
+                         +[](char* data, size_t size, size_t count, void* out) {
+                             static_cast<std::string*>(out)->append(data, size * count);
+                             return size * count;
+                         });
+        curl_easy_setopt(curl.get(), CURLOPT_TIMEOUT, 10L);
+        CURLcode result = curl_easy_perform(curl.get());
+        EXPECT_EQ(result, CURLE_OK) << host << ": " << curl_easy_strerror(result);
+        long status = 0;
+        curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &status);
+        EXPECT_EQ(status, 200) << host;
+        EXPECT_NE(body.find("href=\"https://" + host + ":"), std::string::npos) << host;
     }
 }
 
