@@ -41,27 +41,9 @@ std::wstring ExecutableFolder() {
   return Widen(slash == std::string::npos ? "." : path.substr(0, slash));
 }
 
-bool WriteFileReplacing(const std::string& path, const std::string& content, std::string* error) {
-  std::string temporary = path + ".saving";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out << content;
-    out.flush();
-    if (!out) {
-      if (error) *error = "cannot write " + path;
-      std::remove(temporary.c_str());
-      return false;
-    }
-  }
-  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-    if (error) *error = "cannot replace " + path;
-    std::remove(temporary.c_str());
-    return false;
-  }
-  return true;
-}
+}  // namespace
 
-int DefaultButton(unsigned style) {
+int DefaultMessageBoxButton(unsigned style) {
   static const int first[] = {1, 1, 3, 6, 6, 4, 2};
   static const int second[] = {1, 2, 4, 7, 7, 2, 10};
   static const int third[] = {1, 2, 5, 2, 7, 2, 11};
@@ -73,8 +55,6 @@ int DefaultButton(unsigned style) {
     default: return first[type];
   }
 }
-
-}  // namespace
 
 std::string Narrow(const std::wstring& text) { return platform::ToUtf8(text); }
 std::wstring Widen(const std::string& text) { return platform::FromUtf8(text); }
@@ -487,7 +467,7 @@ int Host::ShowMessageBox(MessageBoxRecord box) {
   if (!answer) {
     if ((box.style & 0xF) != 0)
       ReportProblem("message box \"" + Narrow(box.text) + "\" needed an answer and got none");
-    answer = DefaultButton(box.style);
+    answer = DefaultMessageBoxButton(box.style);
   }
   box.answer = *answer;
   std::lock_guard<std::recursive_mutex> lock(mutex);

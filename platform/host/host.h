@@ -43,6 +43,9 @@ struct HostOptions {
 
 // How the editor answers a message box: a button id (1 OK, 2 Cancel, 6 Yes, 7 No).
 using MessageBoxAnswerer = std::function<int(const MessageBoxRecord&)>;
+// The button a message box of that style answers with when nobody presses one: its default
+// button (the first, or the one the style's default-button bits name).
+int DefaultMessageBoxButton(unsigned style);
 
 class Host {
  public:

@@ -24,6 +24,26 @@ std::size_t FindUnescaped(const std::string& line, char wanted, std::size_t from
 
 }  // namespace
 
+bool WriteFileReplacing(const std::string& path, const std::string& content, std::string* error) {
+  std::string temporary = path + ".saving";
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out << content;
+    out.flush();
+    if (!out) {
+      if (error) *error = "cannot write " + path;
+      std::remove(temporary.c_str());
+      return false;
+    }
+  }
+  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+    if (error) *error = "cannot replace " + path;
+    std::remove(temporary.c_str());
+    return false;
+  }
+  return true;
+}
+
 PreferenceStore::PreferenceStore(std::string filePath) : filePath_(std::move(filePath)) { Load(); }
 
 std::string PreferenceStore::Escape(const std::wstring& text) {
@@ -197,18 +217,8 @@ void PreferenceStore::SaveLocked() {
     out << '[' << Escape(s.name) << "]\n";
     for (const auto& entry : s.keys) out << Escape(entry.first) << '=' << Escape(entry.second) << '\n';
   }
-  // Written beside the file and renamed over it, so that a failed write never loses the old one.
-  std::string temporary = filePath_ + ".new";
-  {
-    std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-    file << out.str();
-    file.flush();
-    if (!file) {
-      lastError_ = "cannot write " + temporary;
-      return;
-    }
-  }
-  if (std::rename(temporary.c_str(), filePath_.c_str()) != 0) lastError_ = "cannot replace " + filePath_;
+  std::string error;
+  if (!WriteFileReplacing(filePath_, out.str(), &error)) lastError_ = error;
 }
 
 }  // namespace vhost

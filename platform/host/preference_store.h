@@ -49,4 +49,8 @@ class PreferenceStore {
   std::string lastError_;
 };
 
+// Writes the file beside itself and renames it over the old one, so that a failed write never
+// loses what the file held. False, with the reason in error, when it fails.
+bool WriteFileReplacing(const std::string& path, const std::string& content, std::string* error);
+
 }  // namespace vhost

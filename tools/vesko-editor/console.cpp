@@ -227,7 +227,7 @@ int Console::AnswerMessageBox(const vhost::MessageBoxRecord& box) {
   if (!answered || !boxAnswer_) {
     Print("error: the message box got no answer; it is closed with its default button\n");
     failures_++;
-    return (box.style & 0xF) == 4 ? 7 : (box.style & 0xF) == 0 ? 1 : 2;
+    return vhost::DefaultMessageBoxButton(box.style);
   }
   return *boxAnswer_;
 }
