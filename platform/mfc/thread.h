@@ -148,6 +148,7 @@ class CSingleLock {
 namespace platform {
 // Workers started by AfxBeginThread that have not ended yet.
 int LiveWorkerCount();
-// Waits (bounded) until no worker runs; true when none is left.
+// Waits (bounded) until no worker runs; true when none is left.  On the UI thread it answers
+// the workers' sends meanwhile, so a worker that needs the UI thread to finish can end.
 bool WaitForWorkers(DWORD timeoutMs);
 }  // namespace platform
