@@ -143,7 +143,8 @@ inline constexpr auto ThemeWindow = Def<void(HostWindow window)>(30, 4);
 
 // ---- 149: preference store ----
 inline constexpr auto ConfigGetRoot = Def<HostHandle()>(149, 415);
-// Reads (path, section, key) as the named type ("String") into a new value object stored at *value.
+// Reads (path, section, key) as the named type ("String") into the value object (ValueNew) whose
+// handle *value holds; its strings are replaced.
 inline constexpr auto ConfigReadValue = Def<int(HostHandle root, const wchar_t* path, const wchar_t* section,
                                                 const wchar_t* key, const char* type, HostHandle* value)>(149, 422);
 
