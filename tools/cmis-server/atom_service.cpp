@@ -79,7 +79,7 @@ std::string contentDisposition(const std::string& fileName) {
 std::optional<size_t> sizeParam(const std::map<std::string, std::string>& query, const char* name) {
     auto it = query.find(name);
     if (it == query.end() || it->second.empty()) return std::nullopt;
-    if (!std::all_of(it->second.begin(), it->second.end(), ::isdigit) || it->second.size() > 9) {
+    if (it->second.find_first_not_of("0123456789") != std::string::npos || it->second.size() > 9) {
         throw CmisError(Kind::InvalidArgument, std::string(name) + " must be a non-negative number");
     }
     return static_cast<size_t>(std::stoul(it->second));

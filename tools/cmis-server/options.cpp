@@ -49,7 +49,7 @@ CmisServerOptions parseOptions(const std::vector<std::string>& arguments) {
             o.help = true;
         } else if (a == "--listen") {
             auto [host, port] = splitAtColon(value(), a, true);
-            if (port.empty() || port.size() > 5 || !std::all_of(port.begin(), port.end(), ::isdigit) ||
+            if (port.empty() || port.size() > 5 || port.find_first_not_of("0123456789") != std::string::npos ||
                 std::stoi(port) > 65535) {
                 throw std::invalid_argument("--listen: bad port \"" + port + "\"");
             }

@@ -310,6 +310,7 @@ TEST_F(HttpAgainstServer, PagesThroughChildren) {
 
     EXPECT_EQ(countOf(c.Get(path("children?id=root"))->body, "<atom:entry>"), 5) << "no maxItems: everything";
     EXPECT_EQ(c.Get(path("children?id=root&maxItems=-1"))->status, 400);
+    EXPECT_EQ(c.Get(path("children?id=root&maxItems=2%C3%A9"))->status, 400);
 }
 
 TEST_F(HttpAgainstServer, UnknownRepositoriesResourcesAndTypesAreNotFound) {

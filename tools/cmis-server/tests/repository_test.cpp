@@ -214,6 +214,7 @@ TEST(Options, ReadTheCommandLine) {
         {"--user", "nopassword"},
         {"--user", "a:b", "--listen", "host"},
         {"--user", "a:b", "--listen", "host:99999"},
+        {"--user", "a:b", "--listen", "host:8\xC3\xA9"},
         {"--user", "a:b", "--repository", "bad id:x"},
         {"--user", "a:b", "--repository", "r:x", "--repository", "r:y"},
         {"--user", "a:b", "--tls-cert", "c.pem"},
