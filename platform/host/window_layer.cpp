@@ -54,7 +54,7 @@ platform::DialogTemplate MessageBoxTemplate(const MessageBoxRecord& box) {
     platform::DialogItemTemplate b;
     b.id = static_cast<UINT>(id);
     b.kind = platform::ControlKind::Button;
-    b.style = WS_TABSTOP | (id == buttons.front().first ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
+    b.style = WS_TABSTOP | (id == DefaultMessageBoxButton(box.style) ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
     b.text = label;
     b.x = x, b.y = 58, b.cx = 50, b.cy = 14;
     t.items.push_back(b);

@@ -67,18 +67,10 @@ struct Arguments {
   bool openUrls = false;
 };
 
-std::string ExecutableFolder() {
-  char buffer[4096];
-  ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-  std::string path = n > 0 ? std::string(buffer, static_cast<std::size_t>(n)) : ".";
-  std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? "." : path.substr(0, slash);
-}
-
 int Usage(const char* why) {
   if (why) std::cerr << "vesko-editor: " << why << "\n";
   std::cerr << "usage: vesko-editor [--plugin PATH] [--script FILE] [--config DIR] [--dpi N] [--language N]\n"
-               "                    [--inactive] [--quiet]\n";
+               "                    [--inactive] [--quiet] [--open-urls]\n";
   return 2;
 }
 
@@ -144,24 +136,20 @@ int main(int argc, char** argv) {
   Arguments args;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
-    auto value = [&](const char* name) -> const char* {
-      if (i + 1 >= argc) return nullptr;
-      (void)name;
-      return argv[++i];
-    };
-    const char* v = nullptr;
-    if (a == "--plugin" && (v = value("--plugin"))) args.plugin = v;
-    else if (a == "--script" && (v = value("--script"))) args.script = v;
-    else if (a == "--config" && (v = value("--config"))) args.config = v;
-    else if (a == "--dpi" && (v = value("--dpi"))) args.dpi = std::atoi(v);
-    else if (a == "--language" && (v = value("--language"))) args.language = std::atoi(v);
+    bool takesValue = a == "--plugin" || a == "--script" || a == "--config" || a == "--dpi" || a == "--language";
+    if (takesValue && i + 1 >= argc) return Usage((a + " needs a value").c_str());
+    if (a == "--plugin") args.plugin = argv[++i];
+    else if (a == "--script") args.script = argv[++i];
+    else if (a == "--config") args.config = argv[++i];
+    else if (a == "--dpi") args.dpi = std::atoi(argv[++i]);
+    else if (a == "--language") args.language = std::atoi(argv[++i]);
     else if (a == "--inactive") args.inactive = true;
     else if (a == "--quiet") args.quiet = true;
     else if (a == "--open-urls") args.openUrls = true;
     else if (a == "--help" || a == "-h") return Usage(nullptr);
     else return Usage(("unknown argument " + a).c_str());
   }
-  if (args.plugin.empty()) args.plugin = ExecutableFolder() + "/plugins/VeskoArchiveConnector.so";
+  if (args.dpi <= 0) return Usage("--dpi takes a positive number of pixels per inch");
 
   std::ifstream scriptFile;
   if (!args.script.empty()) {
@@ -186,6 +174,8 @@ int main(int argc, char** argv) {
   options.language = args.language;
   options.inactiveMode = args.inactive;
   vhost::Host host(options);
+  // The editor's folder is the executable's; its "plugins" folder is beside it.
+  if (args.plugin.empty()) args.plugin = vhost::Narrow(host.options().hostDirectory) + "plugins/VeskoArchiveConnector.so";
   vhost::Automation automation(host);
   vhost::DialogAutomation dialogs;
   vconsole::Console console(automation, dialogs, std::cout, interactive);
