@@ -107,6 +107,11 @@ struct AtomService::Call {
         auto it = query.find(name);
         return it == query.end() ? std::string() : it->second;
     }
+    // nullopt when the parameter is absent or empty
+    std::optional<std::string> optionalParam(const char* name) const {
+        std::string value = param(name);
+        return value.empty() ? std::nullopt : std::optional<std::string>(value);
+    }
     std::string requiredId() const {
         std::string id = param("id");
         if (id.empty()) throw CmisError(Kind::InvalidArgument, "The id parameter is missing");
@@ -392,7 +397,7 @@ void AtomService::handlePut(Call& call) {
         }
         std::optional<std::string> token;
         if (auto it = entry.properties.find("cmis:changeToken"); it != entry.properties.end()) token = it->second;
-        if (!call.param("changeToken").empty()) token = call.param("changeToken");
+        if (auto sent = call.optionalParam("changeToken")) token = sent;
         sendEntry(call, repo.updateProperties(id, entry.properties, token, call.user));
     } else if (call.resource == "content") {
         std::string id = call.requiredId();
@@ -405,12 +410,11 @@ void AtomService::handlePut(Call& call) {
         } else {
             content = std::make_shared<const std::string>(std::move(call.body));
         }
-        std::optional<std::string> token;
-        if (!call.param("changeToken").empty()) token = call.param("changeToken");
         std::optional<std::string> fileName;
         if (call.req.has_header("Content-Disposition")) fileName = fileNameOf(call.req.get_header_value("Content-Disposition"));
         bool had = repo.setContent(id, std::move(content), call.req.get_header_value("Content-Type"), fileName,
-                                   boolParam(call.query, "overwriteFlag", true), token, call.user);
+                                   boolParam(call.query, "overwriteFlag", true), call.optionalParam("changeToken"),
+                                   call.user);
         std::string location = call.links.resource("content", id);
         call.res.set_header("Content-Location", location);
         if (had) {
@@ -435,9 +439,7 @@ void AtomService::handleDelete(Call& call) {
             repo.deleteObject(id, boolParam(call.query, "allVersions", true), false, call.user);
         }
     } else if (call.resource == "content") {
-        std::optional<std::string> token;
-        if (!call.param("changeToken").empty()) token = call.param("changeToken");
-        repo.deleteContent(id, token, call.user);
+        repo.deleteContent(id, call.optionalParam("changeToken"), call.user);
     } else if (call.resource == "descendants" || call.resource == "tree" || call.resource == "foldertree") {
         repo.deleteObject(id, true, true, call.user);
     } else {
@@ -448,10 +450,14 @@ void AtomService::handleDelete(Call& call) {
 
 void AtomService::installControl(httplib::Server& control) {
     // Every read-out names a repository (the first when absent) and an object by path or id.
-    auto locate = [this](const httplib::Request& req) -> std::pair<Repository*, std::string> {
-        Repository* repo = req.get_param_value("repository").empty() ? repositories_.front().get()
-                                                                      : repository(req.get_param_value("repository"));
-        if (!repo) throw CmisError(Kind::ObjectNotFound, "No repository " + req.get_param_value("repository"));
+    auto repositoryOf = [this](const httplib::Request& req) {
+        const std::string id = req.get_param_value("repository");
+        Repository* repo = id.empty() ? repositories_.front().get() : repository(id);
+        if (!repo) throw CmisError(Kind::ObjectNotFound, "No repository " + id);
+        return repo;
+    };
+    auto locate = [repositoryOf](const httplib::Request& req) -> std::pair<Repository*, std::string> {
+        Repository* repo = repositoryOf(req);
         if (req.has_param("path")) return {repo, repo->viewByPath(req.get_param_value("path"), "").object.id};
         return {repo, repo->resolveId(req.get_param_value("id"))};
     };
@@ -496,16 +502,12 @@ void AtomService::installControl(httplib::Server& control) {
         for (const auto& child : repo->children(id, "")) text += child.object.name + "\n";
         res.set_content(text, "text/plain");
     }));
-    control.Post("/folder", guarded([this](const httplib::Request& req, httplib::Response& res) {
-        Repository* repo = req.get_param_value("repository").empty() ? repositories_.front().get()
-                                                                      : repository(req.get_param_value("repository"));
-        if (!repo) throw CmisError(Kind::ObjectNotFound, "No repository");
+    control.Post("/folder", guarded([repositoryOf](const httplib::Request& req, httplib::Response& res) {
+        Repository* repo = repositoryOf(req);
         res.set_content(repo->ensureFolderPath(req.get_param_value("path"), "system"), "text/plain");
     }));
-    control.Post("/document", guarded([this](const httplib::Request& req, httplib::Response& res) {
-        Repository* repo = req.get_param_value("repository").empty() ? repositories_.front().get()
-                                                                      : repository(req.get_param_value("repository"));
-        if (!repo) throw CmisError(Kind::ObjectNotFound, "No repository");
+    control.Post("/document", guarded([repositoryOf](const httplib::Request& req, httplib::Response& res) {
+        Repository* repo = repositoryOf(req);
         std::string user = req.get_param_value("user").empty() ? "system" : req.get_param_value("user");
         std::string id = repo->putDocumentAtPath(req.get_param_value("path"), std::make_shared<const std::string>(req.body),
                                                  req.get_param_value("mimeType"), user);
