@@ -327,6 +327,18 @@ void Host::FireLogout() { FireLoginNotification(&Host::logoutCallback, "logout")
 
 // ---- documents ----
 
+// A document joins the open ones last, is announced and becomes the active one.
+HostHandle Host::AddOpenDocument(std::shared_ptr<Document> doc) {
+  HostHandle handle = documentTable.Add(std::move(doc));
+  {
+    std::lock_guard<std::recursive_mutex> lock(mutex);
+    openDocuments.push_back(handle);
+  }
+  FireDocEvent(hostabi::doc_record::kOpened, handle);
+  ActivateDocument(handle);
+  return handle;
+}
+
 HostHandle Host::OpenDocument(const std::wstring& path, std::string* error) {
   for (HostHandle open : documents()) {
     auto doc = documentTable.Peek(open);
@@ -345,14 +357,7 @@ HostHandle Host::OpenDocument(const std::wstring& path, std::string* error) {
   auto doc = std::make_shared<Document>();
   doc->path = path;
   doc->content = content.str();
-  HostHandle handle = documentTable.Add(doc);
-  {
-    std::lock_guard<std::recursive_mutex> lock(mutex);
-    openDocuments.push_back(handle);
-  }
-  FireDocEvent(hostabi::doc_record::kOpened, handle);
-  ActivateDocument(handle);
-  return handle;
+  return AddOpenDocument(std::move(doc));
 }
 
 HostHandle Host::NewDocument(const std::wstring& name, std::string content) {
@@ -361,14 +366,7 @@ HostHandle Host::NewDocument(const std::wstring& name, std::string content) {
   doc->content = std::move(content);
   doc->isNew = true;
   doc->modified = true;
-  HostHandle handle = documentTable.Add(doc);
-  {
-    std::lock_guard<std::recursive_mutex> lock(mutex);
-    openDocuments.push_back(handle);
-  }
-  FireDocEvent(hostabi::doc_record::kOpened, handle);
-  ActivateDocument(handle);
-  return handle;
+  return AddOpenDocument(std::move(doc));
 }
 
 bool Host::SaveDocument(HostHandle document, std::string* error) {

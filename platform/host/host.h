@@ -172,6 +172,7 @@ class Host {
   // Calls with the record of every registration of the kind still registered at its turn.
   void ForEachRecord(RecordKind kind, const std::function<void(const HostWord* record)>& call) const;
   void FireLoginNotification(HostLoginNotifyProc Host::*callback, const char* event);
+  HostHandle AddOpenDocument(std::shared_ptr<Document> doc);
 
   HostOptions options_;
   FunctionRegistry registry_;
