@@ -204,11 +204,14 @@ TEST_F(UploadTest, OtherTransferFailuresKeepTheLibraryConversion) {
     FAIL() << "the upload succeeded";
   } catch (const libcmis::Exception& e) {
     EXPECT_EQ(e.getType(), "runtime");
-    EXPECT_EQ(std::string(e.what()).rfind("CURL error - " +
-                                              std::to_string(int(CURLE_GOT_NOTHING)) + ": ",
-                                          0),
-              0u)
-        << e.what();
+    // Whether libcurl notices the closed connection while it sends the body or while it waits
+    // for the answer depends on timing; either way it is not a failure to connect.
+    const std::string message = e.what();
+    bool droppedConnection = false;
+    for (CURLcode code : {CURLE_GOT_NOTHING, CURLE_SEND_ERROR, CURLE_RECV_ERROR})
+      droppedConnection |=
+          message.rfind("CURL error - " + std::to_string(int(code)) + ": ", 0) == 0;
+    EXPECT_TRUE(droppedConnection) << message;
   }
 }
 
