@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -49,9 +50,9 @@ class HandleTable {
   HostHandle Add(std::shared_ptr<T> object) {
     std::lock_guard<std::mutex> lock(mutex_);
     std::size_t slot = 0;
-    if (!free_.empty()) {
-      slot = free_.back();
-      free_.pop_back();
+    if (free_.size() > kQuarantine) {
+      slot = free_.front();
+      free_.pop_front();
     } else {
       slot = slots_.size();
       slots_.push_back({});
@@ -149,10 +150,15 @@ class HandleTable {
     return s.object;
   }
 
+  // A freed slot is reused only after this many others were freed, oldest first, so that an
+  // id goes stale for a long time (its generation wraps only after 65536 reuses of the slot)
+  // even when a plug-in makes and releases one object over and over.
+  static constexpr std::size_t kQuarantine = 256;
+
   const HandleKind kind_;
   mutable std::mutex mutex_;
   std::vector<Slot> slots_;
-  std::vector<std::size_t> free_;
+  std::deque<std::size_t> free_;
 };
 
 }  // namespace vhost

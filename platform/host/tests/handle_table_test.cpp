@@ -22,7 +22,7 @@ TEST(HandleTable, DetectsStaleForeignAndMadeUpHandles) {
   EXPECT_EQ(documents.Get(0x1234), nullptr);        // made up
   documents.Remove(doc);
   HostHandle reused = documents.Add(std::make_shared<int>(3));
-  EXPECT_NE(reused, doc);                           // the slot is reused under a new generation
+  EXPECT_NE(reused, doc);                           // never the old id again
   EXPECT_EQ(documents.Get(doc), nullptr);           // stale
   EXPECT_EQ(*documents.Get(reused), 3);
 
@@ -33,6 +33,23 @@ TEST(HandleTable, DetectsStaleForeignAndMadeUpHandles) {
   EXPECT_NE(problems[1].find("foreign handle"), std::string::npos);
   EXPECT_NE(problems[2].find("foreign handle"), std::string::npos);
   EXPECT_NE(problems[3].find("stale handle"), std::string::npos);
+}
+
+TEST(HandleTable, AnIdStaysStaleWhileOneObjectIsMadeAndReleasedOverAndOver) {
+  ClearProblems();
+  HandleTable<int> strings(HandleKind::WideString);
+  HostHandle first = strings.Add(std::make_shared<int>(0));
+  strings.Remove(first);
+  // More rounds than a slot's generation can count: the old id never names a new object.
+  int namedAgain = 0;
+  for (int i = 0; i < 70000; ++i) {
+    HostHandle id = strings.Add(std::make_shared<int>(i));
+    namedAgain += id == first;
+    strings.Remove(id);
+  }
+  EXPECT_EQ(namedAgain, 0);
+  EXPECT_EQ(strings.LiveCount(), 0u);
+  EXPECT_TRUE(Problems().empty());
 }
 
 TEST(HandleTable, NoneIsReportedOnlyWhereAHandleIsRequired) {
