@@ -168,7 +168,14 @@ int main(int argc, char** argv) {
     if (xdg && *xdg) args.config = std::string(xdg) + "/vesko-editor";
     else if (home && *home) args.config = std::string(home) + "/.config/vesko-editor";
   }
-  if (!args.config.empty()) std::filesystem::create_directories(args.config);
+  // Only the folders above it are made here: the editor makes its own folder private (0700).
+  if (!args.config.empty()) {
+    std::filesystem::path folder(args.config);
+    if (!folder.has_filename()) folder = folder.parent_path();  // written with a trailing "/"
+    std::filesystem::path parent = folder.parent_path();
+    std::error_code ignored;
+    if (!parent.empty()) std::filesystem::create_directories(parent, ignored);
+  }
   options.configDirectory = args.config;
   options.dpi = args.dpi;
   options.language = args.language;
