@@ -345,8 +345,8 @@ void Console::PrintDialog(const vhost::DialogView& d) {
   Print("Dialog " + std::to_string(d.templateId) + " " + Quote(d.caption) + (d.modal ? " modal" : "") +
         (d.visible ? "" : " (hidden)") + ":\n");
   for (const vhost::ControlView& c : d.controls) {
-    // What a password field holds is never shown.
-    std::string text = c.password ? std::string(c.text.size(), '*') : Quote(c.text);
+    // What a password field holds is never shown, nor how long it is.
+    std::string text = c.password ? (c.text.empty() ? "\"\"" : "***") : Quote(c.text);
     std::string line = "  " + std::to_string(c.id) + " " + c.kind + " " + text;
     if (c.kind == "check box" || c.kind == "radio button") line += c.check ? " [x]" : " [ ]";
     if (!c.visible) line += " hidden";

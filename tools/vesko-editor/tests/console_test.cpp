@@ -98,8 +98,10 @@ TEST(ConsoleEditor, CommandsActInsideTheDialogAPluginRuns) {
                                        "dialog\n"
                                        "expect Dialog 4711 \"Name\" modal:\n"
                                        "type 100 Ada Lovelace\n"
+                                       "type 101 hunter2\n"
                                        "dialog\n"
-                                       "expect 100 edit \"Ada Lovelace\" focused\n"
+                                       "expect 100 edit \"Ada Lovelace\"\n"
+                                       "expect 101 edit *** focused\n"
                                        "click 1\n"
                                        "dialogs\n"
                                        "expect Dialogs: none\n"
@@ -109,6 +111,9 @@ TEST(ConsoleEditor, CommandsActInsideTheDialogAPluginRuns) {
             std::string::npos)
       << run.standardOutput;
   EXPECT_EQ(run.standardOutput.find("error: expected"), std::string::npos) << run.standardOutput;
+  // What is typed into a password field is neither echoed nor shown.
+  EXPECT_NE(run.standardOutput.find("> type 101 ***"), std::string::npos) << run.standardOutput;
+  EXPECT_EQ(run.standardOutput.find("hunter2"), std::string::npos) << run.standardOutput;
 }
 
 TEST(ConsoleEditor, ShellRequestsArePrintedWithoutTheirTokens) {

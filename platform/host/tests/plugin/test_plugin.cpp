@@ -4,7 +4,8 @@
 //   entry 0  const char* Events()   what happened, "event;event;..."
 //   entry 1  void ClearEvents()
 //   entry 2  void SetButtonEnabled(int)   what the ribbon button's enabled-state callback answers
-//   entry 3  void RunDialog()             a modal dialog 4711 with an edit 100 and OK / Cancel
+//   entry 3  void RunDialog()             a modal dialog 4711 with an edit 100, a password edit 101
+//                                         and OK / Cancel
 //   entry 4  void OpenSiteLogin()         asks the shell to open a page whose address holds a token
 // It also builds a ribbon tab with one button, a backstage place and a recent-file list.
 #include <sys/stat.h>
@@ -105,7 +106,11 @@ extern "C" void RunDialog() {
   cancel.style = BS_PUSHBUTTON;
   cancel.text = L"Cancel";
   cancel.x = 100;
-  t.items = {edit, ok, cancel};
+  platform::DialogItemTemplate secret = edit;
+  secret.id = 101;
+  secret.style = WS_TABSTOP | ES_PASSWORD;
+  secret.y = 24;
+  t.items = {edit, secret, ok, cancel};
   NameDialog dialog;
   dialog.InitModalIndirect(t);
   Note("dialog:" + std::to_string(dialog.DoModal()));
