@@ -42,11 +42,6 @@ void FunctionRegistry::Add(HostFunctionId id, const char* name, HostFunction fun
   entries_[id] = Entry{name, function, threads};
 }
 
-bool FunctionRegistry::Serves(HostFunctionId id) const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return entries_.count(id) != 0;
-}
-
 HostFunction FunctionRegistry::Fetch(int table, int function, int pluginId) {
   HostFunctionId id{table, function};
   {
@@ -90,11 +85,6 @@ std::vector<CallRecord> FunctionRegistry::CallsTo(HostFunctionId id) const {
   for (const CallRecord& c : calls_)
     if (c.id == id) out.push_back(c);
   return out;
-}
-
-void FunctionRegistry::ClearCalls() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  calls_.clear();
 }
 
 std::vector<HostFunctionId> FunctionRegistry::Unknown() const {

@@ -34,7 +34,6 @@ class FunctionRegistry {
   FunctionRegistry& operator=(const FunctionRegistry&) = delete;
 
   void Add(HostFunctionId id, const char* name, HostFunction function, Threads threads);
-  bool Serves(HostFunctionId id) const;
   // What HostGetFunction answers: the function, or a trap for an unknown pair.
   HostFunction Fetch(int table, int function, int pluginId);
 
@@ -45,7 +44,6 @@ class FunctionRegistry {
   void Record(HostFunctionId id, std::string arguments);
   std::vector<CallRecord> Calls() const;
   std::vector<CallRecord> CallsTo(HostFunctionId id) const;
-  void ClearCalls();
   // Unknown pairs fetched so far, in order.
   std::vector<HostFunctionId> Unknown() const;
 

@@ -26,7 +26,6 @@ class PluginModule {
   // Only the unload callback (once): the code stays mapped, so that the editor can go on
   // firing the events of records that stay registered. Returns its result.
   int CallUnload();
-  bool unloaded() const { return unloaded_; }
 
   const std::string& path() const { return path_; }
   const std::string& error() const { return error_; }
@@ -37,7 +36,6 @@ class PluginModule {
   HostWord moduleSdkVersion() const { return sdkVersion_; }
   int initResult() const { return initResult_; }
   bool loaded() const { return handle_ != nullptr; }
-  bool started() const { return started_; }
   // The steps taken, for tests: "main", "handshake", "register", "export", "import", "init", "unload".
   const std::vector<std::string>& steps() const { return steps_; }
 

@@ -141,13 +141,6 @@ std::vector<std::wstring> PreferenceStore::Keys(const std::wstring& section) con
   return out;
 }
 
-std::vector<std::wstring> PreferenceStore::Sections() const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  std::vector<std::wstring> out;
-  for (const Section& s : sections_) out.push_back(s.name);
-  return out;
-}
-
 bool PreferenceStore::RemoveKey(const std::wstring& section, const std::wstring& key) {
   std::lock_guard<std::mutex> lock(mutex_);
   Section* s = FindSection(section);

@@ -21,7 +21,6 @@ class PreferenceStore {
   void Set(const std::wstring& section, const std::wstring& key, const std::wstring& value);
   std::optional<std::wstring> Get(const std::wstring& section, const std::wstring& key) const;
   std::vector<std::wstring> Keys(const std::wstring& section) const;
-  std::vector<std::wstring> Sections() const;
   bool RemoveKey(const std::wstring& section, const std::wstring& key);
   bool RemoveSection(const std::wstring& section);
 
