@@ -25,7 +25,7 @@ inline constexpr Entry<void(HostLoginNotifyProc)> SetLogoutCallback{7};
 // Fills e-mail and password.
 inline constexpr Entry<void(void* email, void* password)> GetAccountPassword{22};
 
-// Highest entry index the host's table holds.
+// Number of entries of the host's table (0 to 22).
 inline constexpr int kEntryCount = 23;
 
 }  // namespace loginfn
