@@ -10,10 +10,12 @@
 #include <cstring>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <condition_variable>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -104,21 +106,28 @@ class CommandFeeder {
 
  private:
   void RunOnUi(std::function<void()> task) {
-    std::mutex mutex;
-    std::condition_variable reached;
-    bool free = false;
+    // Shared with the marker, which may still run after a stop has ended the wait.
+    struct Gate {
+      std::mutex mutex;
+      std::condition_variable reached;
+      bool free = false;
+    };
+    auto gate = std::make_shared<Gate>();
     platform::PostToUiThread(std::move(task));
     // The marker runs once the UI thread handles its queue again and the console takes the
     // next command (a wait command holds it back until its condition is met).
-    platform::PostToUiThread([&] {
-      console_.RunWhenFree([&] {
-        std::lock_guard<std::mutex> lock(mutex);
-        free = true;
-        reached.notify_all();
+    platform::PostToUiThread([this, gate] {
+      console_.RunWhenFree([gate] {
+        std::lock_guard<std::mutex> lock(gate->mutex);
+        gate->free = true;
+        gate->reached.notify_all();
       });
     });
-    std::unique_lock<std::mutex> lock(mutex);
-    reached.wait(lock, [&] { return free || stopping_.load(); });
+    // Stop() does not notify: the stop is seen within a tenth of a second.
+    std::unique_lock<std::mutex> lock(gate->mutex);
+    auto done = [&] { return gate->free || stopping_.load(); };
+    while (!gate->reached.wait_for(lock, std::chrono::milliseconds(100), done)) {
+    }
   }
 
   std::istream& in_;
@@ -182,7 +191,8 @@ int main(int argc, char** argv) {
   options.inactiveMode = args.inactive;
   vhost::Host host(options);
   // The editor's folder is the executable's; its "plugins" folder is beside it.
-  if (args.plugin.empty()) args.plugin = vhost::Narrow(host.options().hostDirectory) + "plugins/VeskoArchiveConnector.so";
+  if (args.plugin.empty())
+    args.plugin = vhost::Narrow(host.options().hostDirectory) + "plugins/VeskoArchiveConnector.so";
   vhost::Automation automation(host);
   vhost::DialogAutomation dialogs;
   vconsole::Console console(automation, dialogs, std::cout, interactive);
