@@ -53,9 +53,7 @@ long ResidentKiB(const char* field) {
   return 0;
 }
 
-void ResetPeakMemory() {
-  std::ofstream("/proc/self/clear_refs") << "5";
-}
+void ResetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 // Resets the high-water mark on construction; peakGrowthMiB() reads how far it rose.
 class PeakMemory {
@@ -68,9 +66,9 @@ class PeakMemory {
 };
 
 boost::shared_ptr<vesko::CCmisClient> Client() {
-  return vesko::CCmisClientFactory::Instance()->getClient(
-      setup->server->bindingUrl(), CmisServer::kAlice, CmisServer::kAlicePassword,
-      setup->server->repositoryId(), kAlfresco);
+  return vesko::CCmisClientFactory::Instance()->getClient(setup->server->bindingUrl(), CmisServer::kAlice,
+                                                          CmisServer::kAlicePassword, setup->server->repositoryId(),
+                                                          kAlfresco);
 }
 
 size_t WriteToFile(char* data, size_t size, size_t count, void* file) {
@@ -83,8 +81,7 @@ bool RawTransfer(const std::string& target, const std::string& file, bool upload
   if (!curl) return false;
   std::FILE* stream = std::fopen(file.c_str(), upload ? "rb" : "wb");
   const std::string url = setup->server->origin() + target;
-  const std::string credentials =
-      std::string(CmisServer::kAlice) + ":" + CmisServer::kAlicePassword;
+  const std::string credentials = std::string(CmisServer::kAlice) + ":" + CmisServer::kAlicePassword;
   curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
   curl_easy_setopt(curl, CURLOPT_USERPWD, credentials.c_str());
   curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
@@ -190,8 +187,7 @@ void UploadRawCurl(benchmark::State& state) {
   double peak = 0;
   for (auto _ : state) {
     PeakMemory memory;
-    if (!RawTransfer(setup->uploadTarget, setup->localDocument, true))
-      state.SkipWithError("curl failed");
+    if (!RawTransfer(setup->uploadTarget, setup->localDocument, true)) state.SkipWithError("curl failed");
     peak = std::max(peak, memory.peakGrowthMiB());
   }
   state.counters["peak_MiB"] = peak;
@@ -202,8 +198,7 @@ void ListFirstTime(benchmark::State& state) {
   auto client = Client();
   for (auto _ : state) {
     client->clearCaches();
-    if (client->getChildren("/Many").size() != kFolderChildren)
-      state.SkipWithError("incomplete listing");
+    if (client->getChildren("/Many").size() != kFolderChildren) state.SkipWithError("incomplete listing");
   }
 }
 
@@ -217,8 +212,7 @@ void SignInToFirstListing(benchmark::State& state) {
   auto factory = vesko::CCmisClientFactory::Instance();
   for (auto _ : state) {
     factory->removeClients(setup->server->bindingUrl(), CmisServer::kAlice, "", kAlfresco);
-    if (Client()->getChildren("/Many").size() != kFolderChildren)
-      state.SkipWithError("incomplete listing");
+    if (Client()->getChildren("/Many").size() != kFolderChildren) state.SkipWithError("incomplete listing");
   }
 }
 
@@ -228,11 +222,9 @@ void ListWithCmisClientTool(benchmark::State& state) {
         "cmis-client",
         {"--url=" + setup->server->bindingUrl(),
          // "=" keeps an id such as "-default-" from reading as an option
-         "--repository=" + setup->server->repositoryId(),
-         std::string("--username=") + CmisServer::kAlice,
+         "--repository=" + setup->server->repositoryId(), std::string("--username=") + CmisServer::kAlice,
          std::string("--password=") + CmisServer::kAlicePassword, "show-by-path", "/Many"});
-    if (result.exitStatus != 0 ||
-        result.standardOutput.find("document-1999.pdf") == std::string::npos)
+    if (result.exitStatus != 0 || result.standardOutput.find("document-1999.pdf") == std::string::npos)
       state.SkipWithError("cmis-client failed");
   }
 }
@@ -268,14 +260,13 @@ class RatioReporter : public benchmark::ConsoleReporter {
       const auto ours = seconds_.find(pair.ours);
       const auto reference = seconds_.find(pair.reference);
       if (ours == seconds_.end() || reference == seconds_.end()) continue;
-      std::printf("  %-24s / %-20s %6.2f  [%.1f]\n", pair.ours, pair.reference,
-                  ours->second / reference->second, pair.aim);
+      std::printf("  %-24s / %-20s %6.2f  [%.1f]\n", pair.ours, pair.reference, ours->second / reference->second,
+                  pair.aim);
     }
     const auto cached = seconds_.find("Listing/cached");
     const auto first = seconds_.find("Listing/first");
     if (cached != seconds_.end() && first != seconds_.end())
-      std::printf("  %-24s / %-20s %6.4f\n", "Listing/cached", "Listing/first",
-                  cached->second / first->second);
+      std::printf("  %-24s / %-20s %6.4f\n", "Listing/cached", "Listing/first", cached->second / first->second);
   }
 
  private:
@@ -295,22 +286,14 @@ int main(int argc, char** argv) {
     return 1;
   }
   using benchmark::kMillisecond;
-  benchmark::RegisterBenchmark("Download/connector", DownloadThroughConnector)
-      ->Unit(kMillisecond)
-      ->Iterations(5);
+  benchmark::RegisterBenchmark("Download/connector", DownloadThroughConnector)->Unit(kMillisecond)->Iterations(5);
   benchmark::RegisterBenchmark("Download/curl", DownloadRawCurl)->Unit(kMillisecond)->Iterations(5);
-  benchmark::RegisterBenchmark("Upload/connector", UploadThroughConnector)
-      ->Unit(kMillisecond)
-      ->Iterations(5);
+  benchmark::RegisterBenchmark("Upload/connector", UploadThroughConnector)->Unit(kMillisecond)->Iterations(5);
   benchmark::RegisterBenchmark("Upload/curl", UploadRawCurl)->Unit(kMillisecond)->Iterations(5);
   benchmark::RegisterBenchmark("Listing/first", ListFirstTime)->Unit(kMillisecond)->Iterations(5);
   benchmark::RegisterBenchmark("Listing/cached", ListCached)->Unit(benchmark::kMicrosecond);
-  benchmark::RegisterBenchmark("Listing/sign-in+first", SignInToFirstListing)
-      ->Unit(kMillisecond)
-      ->Iterations(5);
-  benchmark::RegisterBenchmark("Listing/cmis-client", ListWithCmisClientTool)
-      ->Unit(kMillisecond)
-      ->Iterations(5);
+  benchmark::RegisterBenchmark("Listing/sign-in+first", SignInToFirstListing)->Unit(kMillisecond)->Iterations(5);
+  benchmark::RegisterBenchmark("Listing/cmis-client", ListWithCmisClientTool)->Unit(kMillisecond)->Iterations(5);
 
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);

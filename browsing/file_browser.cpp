@@ -14,20 +14,14 @@ int DlgEcmFileBrowser::ShowBrowser(bool) {
   return IDCANCEL;
 }
 
-void DlgEcmFileBrowser::EnableBrowserControls(bool) {
-  NoteUnfinishedCall("DlgEcmFileBrowser::EnableBrowserControls");
-}
+void DlgEcmFileBrowser::EnableBrowserControls(bool) { NoteUnfinishedCall("DlgEcmFileBrowser::EnableBrowserControls"); }
 
 void DlgEcmFileBrowser::UpdateSaveControls() { NoteUnfinishedCall("DlgEcmFileBrowser::UpdateSaveControls"); }
 
 void DlgEcmFileBrowser::FillFileList(bool) { NoteUnfinishedCall("DlgEcmFileBrowser::FillFileList"); }
 
-void DlgEcmFileBrowser::FallBackToRootFolder() {
-  NoteUnfinishedCall("DlgEcmFileBrowser::FallBackToRootFolder");
-}
+void DlgEcmFileBrowser::FallBackToRootFolder() { NoteUnfinishedCall("DlgEcmFileBrowser::FallBackToRootFolder"); }
 
-void DlgEcmFileBrowser::UpdateCheckOutButton() {
-  NoteUnfinishedCall("DlgEcmFileBrowser::UpdateCheckOutButton");
-}
+void DlgEcmFileBrowser::UpdateCheckOutButton() { NoteUnfinishedCall("DlgEcmFileBrowser::UpdateCheckOutButton"); }
 
 }  // namespace vesko

@@ -59,72 +59,72 @@ std::wstring HostAppNameCache;
 std::wstring HostVersionCache;
 
 ServiceHosts& HostsInUse() {
-    static ServiceHosts hosts = DefaultServiceHosts();
-    return hosts;
+  static ServiceHosts hosts = DefaultServiceHosts();
+  return hosts;
 }
 
 std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
-    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
-    return text;
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
 }
 
 bool IsDnsLabel(const std::string& text) {
-    if (text.empty() || text.size() > 63) return false;
-    for (unsigned char c : text)
-        if (!std::isalnum(c) && c != '-') return false;
-    return true;
+  if (text.empty() || text.size() > 63) return false;
+  for (unsigned char c : text)
+    if (!std::isalnum(c) && c != '-') return false;
+  return true;
 }
 
 // The host without the ":port" it may carry.
 std::string WithoutPort(const std::string& host) {
-    const size_t colon = host.rfind(':');
-    return colon == std::string::npos ? host : host.substr(0, colon);
+  const size_t colon = host.rfind(':');
+  return colon == std::string::npos ? host : host.substr(0, colon);
 }
 
 std::wstring Https(const std::string& host) { return L"https://" + Utf8ToWide(host); }
 
 std::wstring PlainHttp(const std::string& host, int port) {
-    return L"http://" + Utf8ToWide(WithoutPort(host)) + L":" + std::to_wstring(port);
+  return L"http://" + Utf8ToWide(WithoutPort(host)) + L":" + std::to_wstring(port);
 }
 
 // The role's host for the environment: the production host, or the test host with the
 // environment name put in.
 std::string RoleHost(const std::string& environment, const std::string& production, const std::string& test) {
-    return environment.empty() ? production : ReplaceAll(test, kEnvPlaceholder, environment);
+  return environment.empty() ? production : ReplaceAll(test, kEnvPlaceholder, environment);
 }
 
 std::string ArchiveWebHost(const std::string& environment) {
-    const ServiceHosts& hosts = CurrentServiceHosts();
-    return RoleHost(environment, hosts.archiveWeb, hosts.testArchiveWeb);
+  const ServiceHosts& hosts = CurrentServiceHosts();
+  return RoleHost(environment, hosts.archiveWeb, hosts.testArchiveWeb);
 }
 
 std::string CloudPortalHost(const std::string& environment) {
-    const ServiceHosts& hosts = CurrentServiceHosts();
-    return RoleHost(environment, hosts.cloudPortal, hosts.testCloudPortal);
+  const ServiceHosts& hosts = CurrentServiceHosts();
+  return RoleHost(environment, hosts.cloudPortal, hosts.testCloudPortal);
 }
 
 // The folder the configuration file sits in: the host's folder (which the host reports with a
 // trailing separator) cut before its last separator; empty when it holds none.
 std::string ConfigFolder() {
-    const std::string folder = WideToUtf8(GetHostDirectory());
-    const size_t separator = folder.rfind('/');
-    return separator == std::string::npos ? std::string() : folder.substr(0, separator);
+  const std::string folder = WideToUtf8(GetHostDirectory());
+  const size_t separator = folder.rfind('/');
+  return separator == std::string::npos ? std::string() : folder.substr(0, separator);
 }
 
 }  // namespace
 
 ServiceHosts DefaultServiceHosts() {
-    ServiceHosts hosts;
-    hosts.archiveWeb = VESKO_ARCHIVE_WEB_HOST;
-    hosts.accountPlatform = VESKO_ACCOUNT_PLATFORM_HOST;
-    hosts.cloudPortal = VESKO_CLOUD_PORTAL_HOST;
-    hosts.cloudWebService = VESKO_CLOUD_WEB_SERVICE_HOST;
-    hosts.testArchiveWeb = VESKO_TEST_ARCHIVE_WEB_HOST;
-    hosts.testAccountPlatform = VESKO_TEST_ACCOUNT_PLATFORM_HOST;
-    hosts.testCloudPortal = VESKO_TEST_CLOUD_PORTAL_HOST;
-    hosts.testCloudWebService = VESKO_TEST_CLOUD_WEB_SERVICE_HOST;
-    return hosts;
+  ServiceHosts hosts;
+  hosts.archiveWeb = VESKO_ARCHIVE_WEB_HOST;
+  hosts.accountPlatform = VESKO_ACCOUNT_PLATFORM_HOST;
+  hosts.cloudPortal = VESKO_CLOUD_PORTAL_HOST;
+  hosts.cloudWebService = VESKO_CLOUD_WEB_SERVICE_HOST;
+  hosts.testArchiveWeb = VESKO_TEST_ARCHIVE_WEB_HOST;
+  hosts.testAccountPlatform = VESKO_TEST_ACCOUNT_PLATFORM_HOST;
+  hosts.testCloudPortal = VESKO_TEST_CLOUD_PORTAL_HOST;
+  hosts.testCloudWebService = VESKO_TEST_CLOUD_WEB_SERVICE_HOST;
+  return hosts;
 }
 
 const ServiceHosts& CurrentServiceHosts() { return HostsInUse(); }
@@ -132,132 +132,132 @@ const ServiceHosts& CurrentServiceHosts() { return HostsInUse(); }
 void SetServiceHosts(const ServiceHosts& hosts) { HostsInUse() = hosts; }
 
 std::string EnvironmentFromConfigValue(const std::string& env) {
-    const size_t dot = env.find('.');
-    if (dot == std::string::npos) return {};
-    const std::string beforeDot = env.substr(0, dot);
-    const size_t dash = beforeDot.find('-');
-    if (dash == std::string::npos) return {};
-    const std::string name = beforeDot.substr(dash + 1);
-    // The name becomes part of host names: anything but a plain DNS label means production.
-    return IsDnsLabel(name) ? name : std::string();
+  const size_t dot = env.find('.');
+  if (dot == std::string::npos) return {};
+  const std::string beforeDot = env.substr(0, dot);
+  const size_t dash = beforeDot.find('-');
+  if (dash == std::string::npos) return {};
+  const std::string name = beforeDot.substr(dash + 1);
+  // The name becomes part of host names: anything but a plain DNS label means production.
+  return IsDnsLabel(name) ? name : std::string();
 }
 
 ServiceEndpoints* ServiceEndpoints::Instance() {
-    if (ServiceEndpointsInstance != nullptr) return ServiceEndpointsInstance;
-    ServiceEndpointsInstance = new ServiceEndpoints();
-    ServiceEndpointsInstance->ReadSdkConfig();
-    ServiceEndpointsInstance->BuildEndpointUrls();
-    ConnectorSession::Instance()->tokenUrl = WideToUtf8(ServiceEndpointsInstance->accessTokenUrl);
-    return ServiceEndpointsInstance;
+  if (ServiceEndpointsInstance != nullptr) return ServiceEndpointsInstance;
+  ServiceEndpointsInstance = new ServiceEndpoints();
+  ServiceEndpointsInstance->ReadSdkConfig();
+  ServiceEndpointsInstance->BuildEndpointUrls();
+  ConnectorSession::Instance()->tokenUrl = WideToUtf8(ServiceEndpointsInstance->accessTokenUrl);
+  return ServiceEndpointsInstance;
 }
 
 void ServiceEndpoints::Destroy() {
-    delete ServiceEndpointsInstance;
-    ServiceEndpointsInstance = nullptr;
-    // The module is being unloaded: what the host said goes with it.
-    std::lock_guard<std::recursive_mutex> lock(HostInfoMutex);
-    HostAppNameCache.clear();
-    HostVersionCache.clear();
+  delete ServiceEndpointsInstance;
+  ServiceEndpointsInstance = nullptr;
+  // The module is being unloaded: what the host said goes with it.
+  std::lock_guard<std::recursive_mutex> lock(HostInfoMutex);
+  HostAppNameCache.clear();
+  HostVersionCache.clear();
 }
 
 ServiceEndpoints::~ServiceEndpoints() = default;
 
 void ServiceEndpoints::ReadSdkConfig() {
-    std::ifstream file(ConfigFolder() + "/" + kConfigFileName, std::ios::binary);
-    if (!file) return;
-    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (text.empty()) return;
-    try {
-        const Json config = Json::parse(text);
-        environment = EnvironmentFromConfigValue(config["env"].toString());
-        logFlag = config["logfile"].toString() == "on" ? 1 : 0;
-    } catch (...) {
-        environment.clear();
-        logFlag = 0;
-    }
+  std::ifstream file(ConfigFolder() + "/" + kConfigFileName, std::ios::binary);
+  if (!file) return;
+  const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  if (text.empty()) return;
+  try {
+    const Json config = Json::parse(text);
+    environment = EnvironmentFromConfigValue(config["env"].toString());
+    logFlag = config["logfile"].toString() == "on" ? 1 : 0;
+  } catch (...) {
+    environment.clear();
+    logFlag = 0;
+  }
 }
 
 void ServiceEndpoints::BuildEndpointUrls() {
-    const ServiceHosts& hosts = CurrentServiceHosts();
-    const std::wstring clientAttend = kClientAttendPrefix + GetHostAppName() + L"-" + GetClientVersionString();
-    const std::string& env = environment;
+  const ServiceHosts& hosts = CurrentServiceHosts();
+  const std::wstring clientAttend = kClientAttendPrefix + GetHostAppName() + L"-" + GetClientVersionString();
+  const std::string& env = environment;
 
-    const std::string archiveWeb = ArchiveWebHost(env);
-    const std::string accountPlatform = RoleHost(env, hosts.accountPlatform, hosts.testAccountPlatform);
-    const std::string cloudPortal = CloudPortalHost(env);
-    const std::string cloudWebService = RoleHost(env, hosts.cloudWebService, hosts.testCloudWebService);
+  const std::string archiveWeb = ArchiveWebHost(env);
+  const std::string accountPlatform = RoleHost(env, hosts.accountPlatform, hosts.testAccountPlatform);
+  const std::string cloudPortal = CloudPortalHost(env);
+  const std::string cloudWebService = RoleHost(env, hosts.cloudWebService, hosts.testCloudWebService);
 
-    if (env.empty()) {
-        archiveCmisUrl = Https(archiveWeb) + L"/cmis/atom";
-        accessTokenUrl = Https(accountPlatform) + L"/rest/users/accessToken?email=";
-    } else {
-        archiveCmisUrl = PlainHttp(archiveWeb, hosts.testCmisPort) + L"/cmis/atom";
-        accessTokenUrl = PlainHttp(accountPlatform, hosts.testAccessTokenPort) + L"/rest/users/accessToken?email=";
-    }
-    signUpUrl = Https(cloudPortal) + L"/site/sign-up?" + clientAttend + L"&return=" + Https(cloudPortal) + kAppStorePath;
-    forgotPasswordUrl = Https(cloudWebService) + L"/site/forgetpassword?" + clientAttend;
-    siteLoginUrl = Https(archiveWeb) + L"/site/login?access_token=";
+  if (env.empty()) {
+    archiveCmisUrl = Https(archiveWeb) + L"/cmis/atom";
+    accessTokenUrl = Https(accountPlatform) + L"/rest/users/accessToken?email=";
+  } else {
+    archiveCmisUrl = PlainHttp(archiveWeb, hosts.testCmisPort) + L"/cmis/atom";
+    accessTokenUrl = PlainHttp(accountPlatform, hosts.testAccessTokenPort) + L"/rest/users/accessToken?email=";
+  }
+  signUpUrl = Https(cloudPortal) + L"/site/sign-up?" + clientAttend + L"&return=" + Https(cloudPortal) + kAppStorePath;
+  forgotPasswordUrl = Https(cloudWebService) + L"/site/forgetpassword?" + clientAttend;
+  siteLoginUrl = Https(archiveWeb) + L"/site/login?access_token=";
 }
 
 std::string ServiceEndpoints::GetOrgInfoUrl() const {
-    return "https://" + ArchiveWebHost(environment) + "/api/org?logo=no&access-token=" +
-           ConnectorSession::Instance()->accessToken;
+  return "https://" + ArchiveWebHost(environment) +
+         "/api/org?logo=no&access-token=" + ConnectorSession::Instance()->accessToken;
 }
 
 std::wstring ServiceEndpoints::GetAppStoreUrl() const {
-    return Https(CloudPortalHost(environment)) + kAppStorePath + L"&fromClient=no&access_token=" +
-           Utf8ToWide(ConnectorSession::Instance()->accessToken);
+  return Https(CloudPortalHost(environment)) + kAppStorePath + L"&fromClient=no&access_token=" +
+         Utf8ToWide(ConnectorSession::Instance()->accessToken);
 }
 
 std::wstring ServiceEndpoints::GetSiteLoginUrl() const {
-    const ConnectorSession* session = ConnectorSession::Instance();
-    std::string organisation = session->client ? session->client->repositoryId : std::string();
-    organisation = organisation.substr(0, organisation.find(':'));
-    return siteLoginUrl + Utf8ToWide(session->accessToken) + L"&orgId=" + Utf8ToWide(organisation);
+  const ConnectorSession* session = ConnectorSession::Instance();
+  std::string organisation = session->client ? session->client->repositoryId : std::string();
+  organisation = organisation.substr(0, organisation.find(':'));
+  return siteLoginUrl + Utf8ToWide(session->accessToken) + L"&orgId=" + Utf8ToWide(organisation);
 }
 
 std::wstring GetHostAppName() {
-    std::lock_guard<std::recursive_mutex> lock(HostInfoMutex);
-    if (HostAppNameCache.empty()) {
-        HostByteString name;
-        CallHost(hostfn::AppGetName, name.handle());
-        HostAppNameCache = AnsiToWide(name.Text());
-    }
-    return HostAppNameCache;
+  std::lock_guard<std::recursive_mutex> lock(HostInfoMutex);
+  if (HostAppNameCache.empty()) {
+    HostByteString name;
+    CallHost(hostfn::AppGetName, name.handle());
+    HostAppNameCache = AnsiToWide(name.Text());
+  }
+  return HostAppNameCache;
 }
 
 std::wstring GetClientVersionString() {
-    std::lock_guard<std::recursive_mutex> lock(HostInfoMutex);
-    if (HostVersionCache.empty()) {
-        HostByteString version;
-        CallHost(hostfn::AppGetVersion, version.handle());
-        HostVersionCache = AnsiToWide(version.Text());
-        if (!IsReaderHost()) {
-            const std::wstring agent = GetAgentId();
-            if (!agent.empty()) HostVersionCache += L"-" + agent;
-        }
+  std::lock_guard<std::recursive_mutex> lock(HostInfoMutex);
+  if (HostVersionCache.empty()) {
+    HostByteString version;
+    CallHost(hostfn::AppGetVersion, version.handle());
+    HostVersionCache = AnsiToWide(version.Text());
+    if (!IsReaderHost()) {
+      const std::wstring agent = GetAgentId();
+      if (!agent.empty()) HostVersionCache += L"-" + agent;
     }
-    return HostVersionCache;
+  }
+  return HostVersionCache;
 }
 
 std::wstring GetAgentId() {
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kAgentInformationKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return {};
-    wchar_t buffer[kAgentIdBufferBytes / sizeof(wchar_t)] = {};
-    DWORD size = sizeof buffer;
-    const LSTATUS status = RegQueryValueExW(key, L"AgentID", nullptr, nullptr, reinterpret_cast<LPBYTE>(buffer), &size);
-    RegCloseKey(key);
-    if (status != ERROR_SUCCESS) return {};
-    // The text up to its first NUL, within the buffer.
-    return std::wstring(buffer, std::find(std::begin(buffer), std::end(buffer), L'\0'));
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kAgentInformationKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return {};
+  wchar_t buffer[kAgentIdBufferBytes / sizeof(wchar_t)] = {};
+  DWORD size = sizeof buffer;
+  const LSTATUS status = RegQueryValueExW(key, L"AgentID", nullptr, nullptr, reinterpret_cast<LPBYTE>(buffer), &size);
+  RegCloseKey(key);
+  if (status != ERROR_SUCCESS) return {};
+  // The text up to its first NUL, within the buffer.
+  return std::wstring(buffer, std::find(std::begin(buffer), std::end(buffer), L'\0'));
 }
 
 bool IsReaderHost() { return GetHostAppName().find(L"reader") != std::wstring::npos; }
 
 std::wstring GetHostDirectory() {
-    HostWideString directory;
-    CallHost(hostfn::AppGetDirectory, directory.handle());
-    return directory.Text().str();
+  HostWideString directory;
+  CallHost(hostfn::AppGetDirectory, directory.handle());
+  return directory.Text().str();
 }
 
 }  // namespace vesko

@@ -13,20 +13,20 @@ namespace vesko {
 // "${env}" stands for the environment name. The defaults are configuration values of the
 // build (VESKO_*_HOST, VESKO_TEST_*_HOST); tests point them at loopback names.
 struct ServiceHosts {
-    std::string archiveWeb;       // CMIS binding, site login, organisation information
-    std::string accountPlatform;  // access token
-    std::string cloudPortal;      // sign-up page, app-store page
-    std::string cloudWebService;  // forgotten-password page
+  std::string archiveWeb;       // CMIS binding, site login, organisation information
+  std::string accountPlatform;  // access token
+  std::string cloudPortal;      // sign-up page, app-store page
+  std::string cloudWebService;  // forgotten-password page
 
-    std::string testArchiveWeb;
-    std::string testAccountPlatform;
-    std::string testCloudPortal;
-    std::string testCloudWebService;
+  std::string testArchiveWeb;
+  std::string testAccountPlatform;
+  std::string testCloudPortal;
+  std::string testCloudWebService;
 
-    // The test environment's two plain-HTTP addresses use these ports in place of any port
-    // their host carries.
-    int testCmisPort = 8180;
-    int testAccessTokenPort = 8003;
+  // The test environment's two plain-HTTP addresses use these ports in place of any port
+  // their host carries.
+  int testCmisPort = 8180;
+  int testAccessTokenPort = 8003;
 };
 
 ServiceHosts DefaultServiceHosts();
@@ -41,42 +41,42 @@ void SetServiceHosts(const ServiceHosts& hosts);
 std::string EnvironmentFromConfigValue(const std::string& env);
 
 class ServiceEndpoints {
-public:
-    // The endpoints, created and configured on the first call (which also hands the
-    // access-token address to the connector session).
-    static ServiceEndpoints* Instance();
-    // Unload: deletes the endpoints and forgets the host's name and version; the next
-    // Instance() builds them anew.
-    static void Destroy();
-    ~ServiceEndpoints();
-    ServiceEndpoints(const ServiceEndpoints&) = delete;
-    ServiceEndpoints& operator=(const ServiceEndpoints&) = delete;
+ public:
+  // The endpoints, created and configured on the first call (which also hands the
+  // access-token address to the connector session).
+  static ServiceEndpoints* Instance();
+  // Unload: deletes the endpoints and forgets the host's name and version; the next
+  // Instance() builds them anew.
+  static void Destroy();
+  ~ServiceEndpoints();
+  ServiceEndpoints(const ServiceEndpoints&) = delete;
+  ServiceEndpoints& operator=(const ServiceEndpoints&) = delete;
 
-    // Applies "env" and "logfile" of the configuration file; any problem with the file
-    // leaves production and the log flag 0.
-    void ReadSdkConfig();
-    // Fills the five addresses for `environment`.
-    void BuildEndpointUrls();
+  // Applies "env" and "logfile" of the configuration file; any problem with the file
+  // leaves production and the log flag 0.
+  void ReadSdkConfig();
+  // Fills the five addresses for `environment`.
+  void BuildEndpointUrls();
 
-    // Organisation information, followed by the session's access token (query key
-    // "access-token").
-    std::string GetOrgInfoUrl() const;
-    // The app-store page, followed by the session's access token.
-    std::wstring GetAppStoreUrl() const;
-    // siteLoginUrl + the session's access token + "&orgId=" + the browsed repository's id
-    // (before its first ":").
-    std::wstring GetSiteLoginUrl() const;
+  // Organisation information, followed by the session's access token (query key
+  // "access-token").
+  std::string GetOrgInfoUrl() const;
+  // The app-store page, followed by the session's access token.
+  std::wstring GetAppStoreUrl() const;
+  // siteLoginUrl + the session's access token + "&orgId=" + the browsed repository's id
+  // (before its first ":").
+  std::wstring GetSiteLoginUrl() const;
 
-    std::string environment;  // empty: production
-    std::wstring accessTokenUrl;
-    std::wstring archiveCmisUrl;
-    std::wstring signUpUrl;
-    std::wstring forgotPasswordUrl;
-    std::wstring siteLoginUrl;
-    int logFlag = 0;
+  std::string environment;  // empty: production
+  std::wstring accessTokenUrl;
+  std::wstring archiveCmisUrl;
+  std::wstring signUpUrl;
+  std::wstring forgotPasswordUrl;
+  std::wstring siteLoginUrl;
+  int logFlag = 0;
 
-private:
-    ServiceEndpoints() = default;
+ private:
+  ServiceEndpoints() = default;
 };
 
 // The one endpoints object; empty before the first Instance() and after Destroy().

@@ -9,9 +9,7 @@ void CreateRecentFileLists() { NoteUnfinishedCall("CreateRecentFileLists"); }
 
 void RemoveRecentItem(const LocationEntry&, bool) { NoteUnfinishedCall("RemoveRecentItem"); }
 
-void OnRecentItemPinChanged(const std::string&, const CString&, int) {
-  NoteUnfinishedCall("OnRecentItemPinChanged");
-}
+void OnRecentItemPinChanged(const std::string&, const CString&, int) { NoteUnfinishedCall("OnRecentItemPinChanged"); }
 
 void OnRecentItemRemoved(const std::string&, const CString&) { NoteUnfinishedCall("OnRecentItemRemoved"); }
 

@@ -23,33 +23,33 @@ namespace vesko {
 
 // Body buffer of one request, filled by libcurl through `append`. `data` always ends in a NUL.
 class stringurl {
-public:
-    stringurl();
-    virtual ~stringurl();
-    stringurl(const stringurl&) = delete;
-    stringurl& operator=(const stringurl&) = delete;
+ public:
+  stringurl();
+  virtual ~stringurl();
+  stringurl(const stringurl&) = delete;
+  stringurl& operator=(const stringurl&) = delete;
 
-    // libcurl write callback; `buffer` is the stringurl. Returns the bytes taken, 0 when the
-    // block cannot grow (libcurl then ends the transfer with a write error).
-    static size_t append(void* contents, size_t itemSize, size_t itemCount, void* buffer);
+  // libcurl write callback; `buffer` is the stringurl. Returns the bytes taken, 0 when the
+  // block cannot grow (libcurl then ends the transfer with a write error).
+  static size_t append(void* contents, size_t itemSize, size_t itemCount, void* buffer);
 
-    // The collected text up to its first NUL.
-    std::string text() const { return data ? std::string(data) : std::string(); }
+  // The collected text up to its first NUL.
+  std::string text() const { return data ? std::string(data) : std::string(); }
 
-    char* data;
-    size_t size;
+  char* data;
+  size_t size;
 };
 
 // Probe result codes of TestServerConnection.
 enum ProbeResult : int {
-    ProbeOk = 0,                       // the reply holds "cmis:repository"
-    ProbeCredentialsRefused = 111,     // no repository in the reply, user name and password sent
-    ProbeTokenOrAddressRefused = -3,   // no repository in the reply with a token; malformed URL
-    ProbeHostNotResolved = -2,         // libcurl 6
-    ProbeCertificateUntrusted = -60,   // libcurl 60
-    ProbeCaBundleUnreadable = -77,     // libcurl 77
-    ProbeFailed = -1,                  // an exception during the probe
-    // any other value: the libcurl result code as it came (7: no connection, 28: time-out)
+  ProbeOk = 0,                      // the reply holds "cmis:repository"
+  ProbeCredentialsRefused = 111,    // no repository in the reply, user name and password sent
+  ProbeTokenOrAddressRefused = -3,  // no repository in the reply with a token; malformed URL
+  ProbeHostNotResolved = -2,        // libcurl 6
+  ProbeCertificateUntrusted = -60,  // libcurl 60
+  ProbeCaBundleUnreadable = -77,    // libcurl 77
+  ProbeFailed = -1,                 // an exception during the probe
+  // any other value: the libcurl result code as it came (7: no connection, 28: time-out)
 };
 
 // Time limit of every transfer of this client, the probe's included; 200 seconds unless

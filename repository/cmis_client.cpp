@@ -15,9 +15,7 @@ namespace {
 
 const char kNullObject[] = "ObjectPtr is null.";
 
-libcmis::Exception NullObject() {
-  return libcmis::Exception(kNullObject, "objectNotFound");
-}
+libcmis::Exception NullObject() { return libcmis::Exception(kNullObject, "objectNotFound"); }
 
 // The first non-empty entry of `list` whose path is exactly `objectPath`.
 CmisObjectPtr FindByPath(const CmisObjectList& list, const std::string& objectPath) {
@@ -27,14 +25,12 @@ CmisObjectPtr FindByPath(const CmisObjectList& list, const std::string& objectPa
 }
 
 // The one-valued property `id` made from the type's own definition of it.
-libcmis::PropertyPtr MakeProperty(libcmis::ObjectType& type, const std::string& id,
-                                  const std::string& value) {
+libcmis::PropertyPtr MakeProperty(libcmis::ObjectType& type, const std::string& id, const std::string& value) {
   std::map<std::string, libcmis::PropertyTypePtr>& definitions = type.getPropertiesTypes();
   const auto found = definitions.find(id);
   if (found == definitions.end() || !found->second)
     throw libcmis::Exception("No " + id + " on the object type", "runtime");
-  return libcmis::PropertyPtr(
-      new libcmis::Property(found->second, std::vector<std::string>(1, value)));
+  return libcmis::PropertyPtr(new libcmis::Property(found->second, std::vector<std::string>(1, value)));
 }
 
 // The folder to create in and the type of the new object, both checked before anything is
@@ -62,21 +58,14 @@ std::string ParentPath(const std::string& path) {
   return path.substr(0, k);
 }
 
-CCmisClient::CCmisClient(const std::string& url, const std::string& user,
-                         const std::string& password, const std::string& repositoryId,
-                         int serverKind)
-    : url(url),
-      user(user),
-      password(password),
-      repositoryId(repositoryId),
-      serverKind(serverKind) {}
+CCmisClient::CCmisClient(const std::string& url, const std::string& user, const std::string& password,
+                         const std::string& repositoryId, int serverKind)
+    : url(url), user(user), password(password), repositoryId(repositoryId), serverKind(serverKind) {}
 
 // The session, the first member, goes last: after both caches.
 CCmisClient::~CCmisClient() = default;
 
-void CCmisClient::adoptSession(std::unique_ptr<libcmis::Session> newSession) {
-  session = std::move(newSession);
-}
+void CCmisClient::adoptSession(std::unique_ptr<libcmis::Session> newSession) { session = std::move(newSession); }
 
 libcmis::Session& CCmisClient::requireSession() const {
   if (!session) throw libcmis::Exception("Invaild Session", "runtime");
@@ -152,38 +141,31 @@ CmisObjectPtr CCmisClient::findCached(const std::string& objectPath) const {
   return CmisObjectPtr();
 }
 
-CmisObjectPtr CCmisClient::createDocument(const std::wstring& localFilePath,
-                                          const std::string& documentName,
-                                          const std::string& folderPath,
-                                          const std::string& objectTypeId) {
+CmisObjectPtr CCmisClient::createDocument(const std::wstring& localFilePath, const std::string& documentName,
+                                          const std::string& folderPath, const std::string& objectTypeId) {
   libcmis::Session& cmis = requireSession();
   libcmis::ObjectTypePtr type;
-  libcmis::FolderPtr folder =
-      CheckedCreationTarget(cmis, folderPath, objectTypeId, "cmis:document", type);
+  libcmis::FolderPtr folder = CheckedCreationTarget(cmis, folderPath, objectTypeId, "cmis:document", type);
 
   libcmis::PropertyPtrMap properties;
   properties["cmis:name"] = MakeProperty(*type, "cmis:name", documentName);
   properties["cmis:objectTypeId"] = MakeProperty(*type, "cmis:objectTypeId", objectTypeId);
 
   const std::string localPath = WideToUtf8(localFilePath);
-  const std::string contentType =
-      IsPdfName(localPath) ? "application/pdf" : "application/octet-stream";
+  const std::string contentType = IsPdfName(localPath) ? "application/pdf" : "application/octet-stream";
   boost::shared_ptr<std::ostream> content;
   if (!LoadFileToStream(localFilePath, content))
     throw libcmis::Exception("Unable to open file: " + localPath, "runtime");
 
-  CmisObjectPtr created =
-      wrapObject(folder->createDocument(properties, content, contentType, documentName));
+  CmisObjectPtr created = wrapObject(folder->createDocument(properties, content, contentType, documentName));
   if (created) addToCache(created);
   return created;
 }
 
-CmisObjectPtr CCmisClient::createFolder(const std::string& parentPath,
-                                        const std::string& folderName) {
+CmisObjectPtr CCmisClient::createFolder(const std::string& parentPath, const std::string& folderName) {
   libcmis::Session& cmis = requireSession();
   libcmis::ObjectTypePtr type;
-  libcmis::FolderPtr parent =
-      CheckedCreationTarget(cmis, parentPath, "cmis:folder", "cmis:folder", type);
+  libcmis::FolderPtr parent = CheckedCreationTarget(cmis, parentPath, "cmis:folder", "cmis:folder", type);
 
   libcmis::PropertyPtrMap properties;
   properties["cmis:name"] = MakeProperty(*type, "cmis:name", folderName);

@@ -46,8 +46,7 @@ class CCmisClient {
   CmisObjectPtr getObjectByPath(const std::string& objectPath, bool reread);
   // A new, uncached wrapper of `o`; empty when reading `o` failed. `listedIn`: see
   // CmisObject::readFrom.
-  CmisObjectPtr wrapObject(const libcmis::ObjectPtr& o,
-                           const std::string& listedIn = std::string());
+  CmisObjectPtr wrapObject(const libcmis::ObjectPtr& o, const std::string& listedIn = std::string());
   CmisObjectPtr findCached(const std::string& objectPath) const;
 
   CmisObjectPtr createDocument(const std::wstring& localFilePath, const std::string& documentName,

@@ -10,9 +10,7 @@ namespace vesko {
 namespace {
 
 // The archive service's open and save-as kinds.
-bool IsArchiveKind(int serverKind) {
-  return serverKind == 0 || serverKind == 1;
-}
+bool IsArchiveKind(int serverKind) { return serverKind == 0 || serverKind == 1; }
 
 // The process-wide factory; empty until the first Instance call.
 std::mutex ClientFactoryInstanceLock;
@@ -22,9 +20,7 @@ boost::shared_ptr<CCmisClientFactory> ClientFactoryInstance;
 
 CinAuthProvider::~CinAuthProvider() = default;
 
-bool CinAuthProvider::authenticationQuery(std::string&, std::string&) {
-  return false;
-}
+bool CinAuthProvider::authenticationQuery(std::string&, std::string&) { return false; }
 
 CinCertValidationHandler::~CinCertValidationHandler() = default;
 
@@ -76,8 +72,7 @@ std::string CCmisClientFactory::ClientKey(const std::string& url, const std::str
   return key;
 }
 
-std::vector<std::string> CCmisClientFactory::getRepositories(const std::string& url,
-                                                             const std::string& user,
+std::vector<std::string> CCmisClientFactory::getRepositories(const std::string& url, const std::string& user,
                                                              const std::string& password) {
   std::vector<std::string> entries;
   try {
@@ -91,11 +86,9 @@ std::vector<std::string> CCmisClientFactory::getRepositories(const std::string& 
   return entries;
 }
 
-boost::shared_ptr<CCmisClient> CCmisClientFactory::getClient(const std::string& url,
-                                                             const std::string& user,
+boost::shared_ptr<CCmisClient> CCmisClientFactory::getClient(const std::string& url, const std::string& user,
                                                              const std::string& password,
-                                                             const std::string& repositoryId,
-                                                             int serverKind) {
+                                                             const std::string& repositoryId, int serverKind) {
   const std::string key = ClientKey(url, user, repositoryId, serverKind);
   {
     std::lock_guard<std::mutex> guard(lock_);
@@ -104,26 +97,24 @@ boost::shared_ptr<CCmisClient> CCmisClientFactory::getClient(const std::string& 
   }
   // The session is opened without holding the lock: it talks to the server, and other
   // threads must meanwhile reach the clients they already have.
-  boost::shared_ptr<CCmisClient> client(
-      new CCmisClient(url, user, password, repositoryId, serverKind));
-  client->adoptSession(
-      createSession(client->url, client->user, client->password, client->repositoryId));
+  boost::shared_ptr<CCmisClient> client(new CCmisClient(url, user, password, repositoryId, serverKind));
+  client->adoptSession(createSession(client->url, client->user, client->password, client->repositoryId));
 
   std::lock_guard<std::mutex> guard(lock_);
   // Another thread may have opened the same client meanwhile; the first one stays.
   return clients_.emplace(key, client).first->second;
 }
 
-std::unique_ptr<libcmis::Session> CCmisClientFactory::createSession(
-    const std::string& url, const std::string& user, const std::string& password,
-    const std::string& repositoryId) {
+std::unique_ptr<libcmis::Session> CCmisClientFactory::createSession(const std::string& url, const std::string& user,
+                                                                    const std::string& password,
+                                                                    const std::string& repositoryId) {
   certHandler_->clearDecisions();
   return std::unique_ptr<libcmis::Session>(libcmis::SessionFactory::createSession(
       url, user, password, repositoryId, false, libcmis::OAuth2DataPtr(), false));
 }
 
-void CCmisClientFactory::removeClients(const std::string& url, const std::string& user,
-                                       const std::string& repositoryId, int serverKind) {
+void CCmisClientFactory::removeClients(const std::string& url, const std::string& user, const std::string& repositoryId,
+                                       int serverKind) {
   std::vector<boost::shared_ptr<CCmisClient>> released;  // let go of outside the lock
   std::lock_guard<std::mutex> guard(lock_);
   if (IsArchiveKind(serverKind)) {

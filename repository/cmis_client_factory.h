@@ -56,24 +56,21 @@ class CCmisClientFactory {
   // one edition share a client, which keeps the kind and password it was made with. Never
   // empty; a client whose session the library could not open is kept and fails its operations.
   // Throws what opening the session throws, and then keeps nothing.
-  boost::shared_ptr<CCmisClient> getClient(const std::string& url, const std::string& user,
-                                           const std::string& password,
+  boost::shared_ptr<CCmisClient> getClient(const std::string& url, const std::string& user, const std::string& password,
                                            const std::string& repositoryId, int serverKind);
   // A new session, or none when no binding answers at the URL. Throws the library's errors.
   std::unique_ptr<libcmis::Session> createSession(const std::string& url, const std::string& user,
-                                                  const std::string& password,
-                                                  const std::string& repositoryId);
+                                                  const std::string& password, const std::string& repositoryId);
   // Archive kinds: the one client of the key. Other kinds: every client of exactly that kind
   // whose URL and user begin with the given ones, ignoring letter case.
-  void removeClients(const std::string& url, const std::string& user,
-                     const std::string& repositoryId, int serverKind);
+  void removeClients(const std::string& url, const std::string& user, const std::string& repositoryId, int serverKind);
   // The next folder listing of every other user's client comes from the server.
   void markOtherUsersStale(const std::string& user);
 
   // The key of a client. The parts are joined with a NUL, which none of them can hold, so two
   // accounts never share a key.
-  static std::string ClientKey(const std::string& url, const std::string& user,
-                               const std::string& repositoryId, int serverKind);
+  static std::string ClientKey(const std::string& url, const std::string& user, const std::string& repositoryId,
+                               int serverKind);
 
   std::size_t clientCount() const;
   boost::shared_ptr<CinCertValidationHandler> certificateHandler() const { return certHandler_; }

@@ -67,16 +67,14 @@ std::string ReadStringProperty(const libcmis::ObjectPtr& o, const std::string& p
 std::string FormatCmisDateTime(const boost::posix_time::ptime& value) {
   std::ostringstream text;
   // The locale owns the facet.
-  text.imbue(
-      std::locale(std::locale::classic(), new boost::posix_time::time_facet("%Y-%m-%d %H:%M:%S")));
+  text.imbue(std::locale(std::locale::classic(), new boost::posix_time::time_facet("%Y-%m-%d %H:%M:%S")));
   text << value;
   return text.str();
 }
 
 bool IsPdfName(const std::string& name) {
   const std::locale& ascii = std::locale::classic();
-  return boost::algorithm::iends_with(name, ".pdf", ascii) ||
-         boost::algorithm::iends_with(name, ".ppdf", ascii);
+  return boost::algorithm::iends_with(name, ".pdf", ascii) || boost::algorithm::iends_with(name, ".ppdf", ascii);
 }
 
 void ReleaseThreadTlsState() {
@@ -86,9 +84,8 @@ void ReleaseThreadTlsState() {
   // OpenSSL 1.1 and later free a thread's state by themselves when the thread ends.
 }
 
-CmisObject::CmisObject(const std::string& url, const std::string& repositoryId,
-                       const std::string& user, const std::string& password, int serverKind,
-                       libcmis::ObjectPtr object)
+CmisObject::CmisObject(const std::string& url, const std::string& repositoryId, const std::string& user,
+                       const std::string& password, int serverKind, libcmis::ObjectPtr object)
     : object(std::move(object)),
       url(url),
       user(user),
@@ -123,8 +120,7 @@ void CmisObject::readFrom(const libcmis::ObjectPtr& o, const std::string& listed
   name = o->getName();
   contentStreamFileName = ReadStringProperty(o, "cmis:contentStreamFileName");
   createdBy = o->getCreatedBy();
-  checkedOutBy = isVersionSeriesCheckedOut ? ReadStringProperty(o, "cmis:versionSeriesCheckedOutBy")
-                                           : std::string();
+  checkedOutBy = isVersionSeriesCheckedOut ? ReadStringProperty(o, "cmis:versionSeriesCheckedOutBy") : std::string();
   if (isFolder) {
     kind = CmisKindFolder;
     canCreateDocument = Allowed(actions, ObjectAction::CreateDocument);
@@ -219,8 +215,8 @@ bool CmisObject::checkOut(boost::shared_ptr<CmisObject>& workingCopy) {
     libcmis::DocumentPtr pwc = document->checkOut();
     if (!pwc) return false;
     client = getClient();
-    copy.reset(new CmisObject(client->url, client->repositoryId, client->user, client->password,
-                              client->serverKind, pwc));
+    copy.reset(
+        new CmisObject(client->url, client->repositoryId, client->user, client->password, client->serverKind, pwc));
     copy->readFrom(pwc);
   } catch (...) {
     return false;
@@ -234,8 +230,7 @@ bool CmisObject::checkOut(boost::shared_ptr<CmisObject>& workingCopy) {
     copy->checkedOutBy = checkedOutBy;
     client->addToCache(copy);
     workingCopy = copy;
-  } catch (...) {
-  }
+  } catch (...) {}
   return true;
 }
 
@@ -273,8 +268,8 @@ bool CmisObject::checkIn(const std::string& fileName, bool majorVersion) {
     const std::string sentName = fileName.empty() ? name : fileName;
     boost::shared_ptr<std::ostream> content;
     if (!LoadFileToStream(localFilePath, content)) return false;
-    libcmis::DocumentPtr newVersion = document->checkIn(
-        majorVersion, std::string(), libcmis::PropertyPtrMap(), content, kPdfContentType, sentName);
+    libcmis::DocumentPtr newVersion =
+        document->checkIn(majorVersion, std::string(), libcmis::PropertyPtrMap(), content, kPdfContentType, sentName);
     if (!newVersion) return false;
     readFrom(newVersion);
     if (versionLabel.empty()) tryRefresh();
@@ -295,13 +290,11 @@ bool CmisObject::uploadContent() {
     return true;
   } catch (const libcmis::Exception& e) {
     if (e.getType() == "CURLE_COULDNT_CONNECT") return false;
-  } catch (...) {
-  }
+  } catch (...) {}
   // The content may or may not have been stored: show what the server now holds.
   try {
     refresh();
-  } catch (...) {
-  }
+  } catch (...) {}
   return false;
 }
 

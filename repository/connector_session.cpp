@@ -20,8 +20,7 @@ const DWORD kModulePathBufferLength = 260;
 std::wstring BundlePathBesideHost() {
   WCHAR executable[kModulePathBufferLength] = {};
   const DWORD length = GetModuleFileNameW(nullptr, executable, kModulePathBufferLength);
-  std::wstring folder(executable, length < kModulePathBufferLength ? length
-                                                                   : kModulePathBufferLength);
+  std::wstring folder(executable, length < kModulePathBufferLength ? length : kModulePathBufferLength);
   folder = folder.substr(0, folder.find(L'\0'));
   const size_t separator = folder.rfind(L'/');
   folder = separator == std::wstring::npos ? std::wstring() : folder.substr(0, separator);

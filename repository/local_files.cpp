@@ -61,8 +61,7 @@ std::uint64_t GetLocalFileSize(const std::wstring& path) {
 }
 
 bool LoadFileToStream(const std::wstring& path, boost::shared_ptr<std::ostream>& stream) {
-  boost::shared_ptr<std::stringstream> buffer(
-      new std::stringstream(std::ios::in | std::ios::out | std::ios::binary));
+  boost::shared_ptr<std::stringstream> buffer(new std::stringstream(std::ios::in | std::ios::out | std::ios::binary));
   stream = buffer;
   try {
     std::FILE* file = std::fopen(WideToUtf8(path).c_str(), "rb");
@@ -76,8 +75,7 @@ bool LoadFileToStream(const std::wstring& path, boost::shared_ptr<std::ostream>&
     char chunk[kChunkSize];
     bool complete = true;
     while (remaining > 0) {
-      const std::size_t want =
-          remaining < kChunkSize ? static_cast<std::size_t>(remaining) : kChunkSize;
+      const std::size_t want = remaining < kChunkSize ? static_cast<std::size_t>(remaining) : kChunkSize;
       const std::size_t got = std::fread(chunk, 1, want, file);
       if (got > 0) buffer->write(chunk, static_cast<std::streamsize>(got));
       if (got != want || !*buffer) {

@@ -73,8 +73,7 @@ bool ReadKeyFile(const std::string& path, KeyMaterial& material) {
 
 // Creates every missing folder above the key file, private to the user.
 void CreateParentFolders(const std::string& path) {
-  for (size_t slash = path.find('/', 1); slash != std::string::npos;
-       slash = path.find('/', slash + 1)) {
+  for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
     mkdir(path.substr(0, slash).c_str(), 0700);
   }
 }
@@ -113,8 +112,7 @@ bool LoadKeyMaterial(AesCbcCipher& cipher) {
   if (!haveLoaded || loadedPath != path) {
     KeyMaterial material;
     bool ok = ReadKeyFile(path, material);
-    if (!ok && access(path.c_str(), F_OK) != 0 && CreateKeyFile(path))
-      ok = ReadKeyFile(path, material);
+    if (!ok && access(path.c_str(), F_OK) != 0 && CreateKeyFile(path)) ok = ReadKeyFile(path, material);
     if (!ok) return false;
     loaded = material;
     loadedPath = path;
@@ -136,8 +134,8 @@ std::string RunCipher(const std::string& input, bool encrypt) {
   if (!LoadKeyMaterial(cipher)) return std::string();
   std::unique_ptr<EVP_CIPHER_CTX, CipherContextFree> context(EVP_CIPHER_CTX_new());
   if (!context ||
-      EVP_CipherInit_ex(context.get(), EVP_aes_128_cbc(), nullptr, cipher.key.data(),
-                        cipher.iv.data(), encrypt ? 1 : 0) != 1 ||
+      EVP_CipherInit_ex(context.get(), EVP_aes_128_cbc(), nullptr, cipher.key.data(), cipher.iv.data(),
+                        encrypt ? 1 : 0) != 1 ||
       EVP_CIPHER_CTX_set_padding(context.get(), 0) != 1) {
     return std::string();
   }
@@ -145,8 +143,7 @@ std::string RunCipher(const std::string& input, bool encrypt) {
   int written = 0;
   int finalWritten = 0;
   auto* out = reinterpret_cast<unsigned char*>(&output[0]);
-  if (EVP_CipherUpdate(context.get(), out, &written,
-                       reinterpret_cast<const unsigned char*>(input.data()),
+  if (EVP_CipherUpdate(context.get(), out, &written, reinterpret_cast<const unsigned char*>(input.data()),
                        static_cast<int>(input.size())) != 1 ||
       EVP_CipherFinal_ex(context.get(), out + written, &finalWritten) != 1) {
     return std::string();
@@ -158,8 +155,7 @@ std::string RunCipher(const std::string& input, bool encrypt) {
 }  // namespace
 
 std::string ProtectionKeyFilePath() {
-  if (const char* overridden = std::getenv(kKeyFileVariable); overridden && *overridden)
-    return overridden;
+  if (const char* overridden = std::getenv(kKeyFileVariable); overridden && *overridden) return overridden;
   std::string configFolder;
   if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/') {
     configFolder = xdg;

@@ -24,19 +24,16 @@ std::wstring MultiByteToWide(UINT codePage, const std::string& text) {
 std::string WideToMultiByte(UINT codePage, const std::wstring& text) {
   if (text.empty()) return std::string();
   const int length = static_cast<int>(text.size());
-  const int needed =
-      WideCharToMultiByte(codePage, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
+  const int needed = WideCharToMultiByte(codePage, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
   if (needed <= 0) return std::string();
   std::string result(static_cast<size_t>(needed), '\0');
-  const int written = WideCharToMultiByte(codePage, 0, text.data(), length, &result[0], needed,
-                                          nullptr, nullptr);
+  const int written = WideCharToMultiByte(codePage, 0, text.data(), length, &result[0], needed, nullptr, nullptr);
   result.resize(written > 0 ? static_cast<size_t>(written) : 0);
   return result;
 }
 
 const char kHexDigits[] = "0123456789ABCDEF";
-const char kBase64Alphabet[] =
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+const char kBase64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 const int kBase64LineLength = 76;
 
 // Value of a base64 character, or -1 for anything outside the alphabet.
@@ -50,8 +47,7 @@ int Base64Value(char c) {
 }
 
 bool IsUnreservedInQuery(unsigned char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-         c == '.' || c == '-' || c == '_';
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '_';
 }
 
 }  // namespace
@@ -90,8 +86,7 @@ std::string Base64Encode(const unsigned char* data, int length) {
   std::string encoded;
   if (data == nullptr || length <= 0) return encoded;
   const int whole = length - length % 3;
-  encoded.reserve(static_cast<size_t>(length / 3 + 1) * 4 +
-                  static_cast<size_t>(length / 57 + 1) * 2);
+  encoded.reserve(static_cast<size_t>(length / 3 + 1) * 4 + static_cast<size_t>(length / 57 + 1) * 2);
   int lineLength = 0;
   for (int i = 0; i < whole; i += 3) {
     const unsigned group = (unsigned(data[i]) << 16) | (unsigned(data[i + 1]) << 8) | data[i + 2];
@@ -123,8 +118,7 @@ std::string Base64Encode(const unsigned char* data, int length) {
 }
 
 std::string Base64Encode(const std::string& bytes) {
-  return Base64Encode(reinterpret_cast<const unsigned char*>(bytes.data()),
-                      static_cast<int>(bytes.size()));
+  return Base64Encode(reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
 }
 
 std::string Base64Decode(const char* text, int length) {
@@ -152,8 +146,6 @@ std::string Base64Decode(const char* text, int length) {
   return decoded;
 }
 
-std::string Base64Decode(const std::string& text) {
-  return Base64Decode(text.data(), static_cast<int>(text.size()));
-}
+std::string Base64Decode(const std::string& text) { return Base64Decode(text.data(), static_cast<int>(text.size())); }
 
 }  // namespace vesko

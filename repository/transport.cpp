@@ -102,8 +102,7 @@ CURLcode ReadCertificateOnly(CURL* handle, const HandleState& state) {
 // therefore handed to the library as a finished transfer: its own status check fails the
 // upload without a further retry, and UploadContentStream puts the 400's usual conversion in
 // place of that failure.
-CURLcode FollowUpload(CURL* handle, const HandleState& state, CURLcode result,
-                      UploadAttempts& upload) {
+CURLcode FollowUpload(CURL* handle, const HandleState& state, CURLcode result, UploadAttempts& upload) {
   upload.lastResult = result;
   upload.lastErrorText = result == CURLE_OK ? std::string() : ErrorText(state, result);
   if (!state.uploading || result != CURLE_HTTP_RETURNED_ERROR) return result;
@@ -120,8 +119,8 @@ CURLcode FollowUpload(CURL* handle, const HandleState& state, CURLcode result,
 
 // The library's conversion of a transfer answered with HTTP 400.
 libcmis::Exception RejectedUploadError(const UploadAttempts& upload) {
-  return libcmis::Exception("CURL error - " + std::to_string(int(CURLE_HTTP_RETURNED_ERROR)) +
-                                ": " + upload.rejectionText + ": " + upload.rejectionUrl,
+  return libcmis::Exception("CURL error - " + std::to_string(int(CURLE_HTTP_RETURNED_ERROR)) + ": " +
+                                upload.rejectionText + ": " + upload.rejectionUrl,
                             "invalidArgument");
 }
 
@@ -132,13 +131,11 @@ ContentDownloadScope::ContentDownloadScope() { downloadUrlPending = true; }
 ContentDownloadScope::~ContentDownloadScope() { downloadUrlPending = false; }
 
 std::string WithRedirectFollow(const std::string& contentUrl) {
-  return contentUrl + (contentUrl.find('?') == std::string::npos ? "?" : "&") +
-         "redirectFollow=1";
+  return contentUrl + (contentUrl.find('?') == std::string::npos ? "?" : "&") + "redirectFollow=1";
 }
 
 void UploadContentStream(libcmis::Document& document, boost::shared_ptr<std::ostream> stream,
-                         const std::string& contentType, const std::string& fileName,
-                         bool overwrite) {
+                         const std::string& contentType, const std::string& fileName, bool overwrite) {
   UploadAttempts upload;
   currentUpload = &upload;
   struct EndOfUpload {
@@ -170,8 +167,7 @@ CURLcode __wrap_curl_easy_setopt(CURL* handle, CURLoption option, ...) {
     const long value = va_arg(arguments, long);
     result = __real_curl_easy_setopt(handle, option, value);
     if (result == CURLE_OK &&
-        (option == CURLOPT_SSL_VERIFYPEER || option == CURLOPT_SSL_VERIFYHOST ||
-         option == CURLOPT_UPLOAD)) {
+        (option == CURLOPT_SSL_VERIFYPEER || option == CURLOPT_SSL_VERIFYHOST || option == CURLOPT_UPLOAD)) {
       vesko::Update(handle, [&](HandleState& state) {
         if (option == CURLOPT_UPLOAD)
           state.uploading = value != 0;
@@ -190,8 +186,7 @@ CURLcode __wrap_curl_easy_setopt(CURL* handle, CURLoption option, ...) {
       rewrittenUrl = vesko::WithRedirectFollow(static_cast<const char*>(value));
       value = &rewrittenUrl[0];  // libcurl keeps its own copy
     }
-    if (option == CURLOPT_COOKIEFILE && value != nullptr &&
-        *static_cast<const char*>(value) == '\0') {
+    if (option == CURLOPT_COOKIEFILE && value != nullptr && *static_cast<const char*>(value) == '\0') {
       // "" names no file and only switches the cookie engine on (the library does so before
       // every request). libcurl keeps such names in a list that curl_easy_reset loses without
       // freeing it; COOKIELIST switches the engine on without that list. The handle's cookies
@@ -226,8 +221,7 @@ CURLcode __wrap_curl_easy_perform(CURL* handle) {
       s.verificationError = error;
     });
   }
-  if (vesko::currentUpload != nullptr)
-    result = vesko::FollowUpload(handle, state, result, *vesko::currentUpload);
+  if (vesko::currentUpload != nullptr) result = vesko::FollowUpload(handle, state, result, *vesko::currentUpload);
   return result;
 }
 

@@ -56,7 +56,6 @@ std::string WithRedirectFollow(const std::string& contentUrl);
 //     libcmis::Exception(message = the transfer's error text, type "CURLE_COULDNT_CONNECT").
 //  3. Every other failure passes on as the library converted it.
 void UploadContentStream(libcmis::Document& document, boost::shared_ptr<std::ostream> stream,
-                         const std::string& contentType, const std::string& fileName,
-                         bool overwrite);
+                         const std::string& contentType, const std::string& fileName, bool overwrite);
 
 }  // namespace vesko

@@ -42,8 +42,7 @@ std::wstring TemporaryFolder() {
 }
 
 void CreateOneDirectory(const std::wstring& path) {
-  if (CreateDirectoryW(path.c_str(), nullptr))
-    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+  if (CreateDirectoryW(path.c_str(), nullptr)) SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
 }  // namespace
@@ -64,8 +63,7 @@ bool CreateDirectoryChain(const std::wstring& path) {
   if (DirectoryExists(path)) return true;
   std::wstring chain = path;
   if (chain.size() > 1 && chain.back() == L'/') chain.pop_back();
-  for (size_t slash = chain.find(L'/', 1); slash != std::wstring::npos;
-       slash = chain.find(L'/', slash + 1)) {
+  for (size_t slash = chain.find(L'/', 1); slash != std::wstring::npos; slash = chain.find(L'/', slash + 1)) {
     CreateOneDirectory(chain.substr(0, slash));
   }
   CreateOneDirectory(chain);
@@ -74,8 +72,7 @@ bool CreateDirectoryChain(const std::wstring& path) {
 
 std::wstring MakeLocalWorkingCopyPath(const boost::shared_ptr<CmisObject>& document) {
   const bool archive = document->serverKind == 0 || document->serverKind == 1;
-  const std::wstring folder =
-      TemporaryFolder() + (archive ? L"KWA_0_" : L"ALF_2_") + AccountText(*document);
+  const std::wstring folder = TemporaryFolder() + (archive ? L"KWA_0_" : L"ALF_2_") + AccountText(*document);
   CreateDirectoryChain(folder);
   return folder + L"/" + FileNameInside(document->name);
 }

@@ -17,8 +17,7 @@ platform::ModuleResources Menus() {
   platform::MenuItemTemplate popup;
   popup.flags = MF_POPUP;
   popup.text = L"RecentFolder";
-  popup.children = {Command(kCmdRecentFolderOpen, L"Open"),
-                    Command(kCmdRecentFolderPin, L"Pin to list"),
+  popup.children = {Command(kCmdRecentFolderOpen, L"Open"), Command(kCmdRecentFolderPin, L"Pin to list"),
                     Command(kCmdRecentFolderUnpin, L"Unpin from list"),
                     Command(kCmdRecentFolderRemove, L"Remove from list")};
   platform::MenuTemplate menu;

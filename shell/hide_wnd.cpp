@@ -276,8 +276,7 @@ LRESULT CHideWnd::OnRootListed(WPARAM wParam, LPARAM lParam) {
       browser->EndDialog(IDCANCEL);
       return 0;
     }
-    default:
-      break;
+    default: break;
   }
 
   if (!browser->signInKey.IsEmpty()) {
@@ -315,8 +314,7 @@ LRESULT CHideWnd::OnFolderListed(WPARAM wParam, LPARAM lParam) {
       ShowMessageBox(res::kStrServiceUnreachable, kBoxWarning, kind, owner);
       browser->EndDialog(IDCANCEL);
       return 0;
-    default:
-      break;
+    default: break;
   }
 
   browser->EnableBrowserControls(true);

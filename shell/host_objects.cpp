@@ -11,9 +11,7 @@ HostWideString::~HostWideString() {
   if (handle_ != 0) CallHost(hostfn::WideStringRelease, handle_);
 }
 
-CString HostWideString::Text() const {
-  return CString(CallHost(hostfn::WideStringGetText, handle_));
-}
+CString HostWideString::Text() const { return CString(CallHost(hostfn::WideStringGetText, handle_)); }
 
 void HostWideString::Clear() { CallHost(hostfn::WideStringSetText, handle_, L""); }
 
@@ -29,8 +27,7 @@ std::string HostByteString::Text() const {
 }
 
 HostHandle LoadResourceBitmap(UINT resourceId) {
-  return CallHost(hostfn::BitmapLoadResource,
-                  reinterpret_cast<HostModuleInstance>(GetModuleInstance()),
+  return CallHost(hostfn::BitmapLoadResource, reinterpret_cast<HostModuleInstance>(GetModuleInstance()),
                   static_cast<std::uint16_t>(resourceId));
 }
 

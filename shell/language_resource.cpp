@@ -52,8 +52,7 @@ HINSTANCE GetModuleInstance() { return platform::ThisModuleInstance(); }
 
 CString GetServiceDisplayName(int serverKind) {
   const bool archive = serverKind == 0 || serverKind == 1;
-  return LanguageResource::Instance().LoadString(archive ? res::kStrArchiveDisplayName
-                                                         : res::kStrAlfrescoDisplayName);
+  return LanguageResource::Instance().LoadString(archive ? res::kStrArchiveDisplayName : res::kStrAlfrescoDisplayName);
 }
 
 }  // namespace vesko

@@ -8,10 +8,10 @@
 namespace vesko {
 
 // Style flags in use.
-constexpr UINT kBoxError = 0x10;         // error icon, OK
-constexpr UINT kBoxWarning = 0x30;       // warning icon, OK
-constexpr UINT kBoxInformation = 0x40;   // information icon, OK
-constexpr UINT kBoxQuestion = 0x24;      // question icon, Yes and No
+constexpr UINT kBoxError = 0x10;           // error icon, OK
+constexpr UINT kBoxWarning = 0x30;         // warning icon, OK
+constexpr UINT kBoxInformation = 0x40;     // information icon, OK
+constexpr UINT kBoxQuestion = 0x24;        // question icon, Yes and No
 constexpr UINT kBoxOkCancelTask = 0x2041;  // information icon, OK and Cancel, task-modal
 
 // Buttons a box answers with.

@@ -15,14 +15,12 @@ std::mutex workersMutex;
 // code for good.
 std::vector<CWinThread*> workers;
 
-bool HasEnded(CWinThread* worker) {
-  return WaitForSingleObject(worker->m_hThread, 0) == WAIT_OBJECT_0;
-}
+bool HasEnded(CWinThread* worker) { return WaitForSingleObject(worker->m_hThread, 0) == WAIT_OBJECT_0; }
 
 // Forgets workers that have ended.  Called with workersMutex held.
 void PruneEnded() {
-  auto ended = std::stable_partition(workers.begin(), workers.end(),
-                                     [](CWinThread* worker) { return !HasEnded(worker); });
+  auto ended =
+      std::stable_partition(workers.begin(), workers.end(), [](CWinThread* worker) { return !HasEnded(worker); });
   for (auto it = ended; it != workers.end(); ++it) delete *it;
   workers.erase(ended, workers.end());
 }

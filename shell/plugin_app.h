@@ -51,8 +51,7 @@ template <typename F>
 void AtHostBoundary(F&& function) noexcept {
   try {
     function();
-  } catch (...) {
-  }
+  } catch (...) {}
 }
 template <typename R, typename F>
 R AtHostBoundary(R fallback, F&& function) noexcept {

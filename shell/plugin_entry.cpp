@@ -84,15 +84,21 @@ void AccountLogoutSlot() {
   WhileRunning([] { OnAccountLogout(); });
 }
 
-int ExportSlot() { return AtHostBoundary(1, [] { return PlugInExportHFTs(); }); }
-int ImportSlot() { return AtHostBoundary(1, [] { return PlugInImportHFTs(); }); }
+int ExportSlot() {
+  return AtHostBoundary(1, [] { return PlugInExportHFTs(); });
+}
+int ImportSlot() {
+  return AtHostBoundary(1, [] { return PlugInImportHFTs(); });
+}
 int InitSlot() {
   const int started = AtHostBoundary(0, [] { return PlugInInit(); });
   // A start that failed half-way keeps the host's events away from what it left behind.
   if (started != 1) SetModuleRunning(false);
   return started;
 }
-int UnloadSlot() { return AtHostBoundary(1, [] { return PlugInUnload(); }); }
+int UnloadSlot() {
+  return AtHostBoundary(1, [] { return PlugInUnload(); });
+}
 
 int RegisterCallbacksSlot(int version, HostWord* record) {
   return AtHostBoundary(0, [&] { return PlugInRegisterCallbacks(version, record); });
@@ -255,8 +261,10 @@ void RegisterHostCallbacks() {
 
   RecentListCallbacksRecord = new HostWord[hostabi::recent_list_record::kWords]();
   RecentListCallbacksRecord[0] = hostabi::recent_list_record::kBytes;
-  RecentListCallbacksRecord[hostabi::recent_list_record::kPinChanged] = HandlerWord<HostRecentPinChangedProc>(&RecentPinChangedSlot);
-  RecentListCallbacksRecord[hostabi::recent_list_record::kRemoved] = HandlerWord<HostRecentRemovedProc>(&RecentRemovedSlot);
+  RecentListCallbacksRecord[hostabi::recent_list_record::kPinChanged] =
+      HandlerWord<HostRecentPinChangedProc>(&RecentPinChangedSlot);
+  RecentListCallbacksRecord[hostabi::recent_list_record::kRemoved] =
+      HandlerWord<HostRecentRemovedProc>(&RecentRemovedSlot);
   RecentListCallbacksHandle = CallHost(hostfn::AppRegisterRecentListCallbacks, RecentListCallbacksRecord);
 }
 

@@ -4,8 +4,7 @@
 
 #include "platform/abi/records.h"
 
-extern "C" __attribute__((visibility("default"))) int PlugInMain(int* versionOut,
-                                                                 PlugInHandshakeProc* handshakeOut);
+extern "C" __attribute__((visibility("default"))) int PlugInMain(int* versionOut, PlugInHandshakeProc* handshakeOut);
 
 namespace vesko {
 

@@ -17,9 +17,7 @@ struct HostFunctionId {
   int function;
 };
 
-constexpr bool operator==(HostFunctionId a, HostFunctionId b) {
-  return a.table == b.table && a.function == b.function;
-}
+constexpr bool operator==(HostFunctionId a, HostFunctionId b) { return a.table == b.table && a.function == b.function; }
 constexpr bool operator!=(HostFunctionId a, HostFunctionId b) { return !(a == b); }
 constexpr bool operator<(HostFunctionId a, HostFunctionId b) {
   return a.table != b.table ? a.table < b.table : a.function < b.function;
@@ -79,8 +77,10 @@ inline constexpr auto AppGetActiveDoc = Def<HostHandle()>(20, 24);
 inline constexpr auto AppActivateDoc = Def<int(HostHandle document)>(20, 25);
 inline constexpr auto AppRegisterDocCallbacks = Def<HostHandle(const HostWord* record)>(20, 26);
 inline constexpr auto AppGetMainWindow = Def<HostWindow()>(20, 36);
-inline constexpr auto PrefSetString = Def<int(const wchar_t* section, const wchar_t* key, const wchar_t* value)>(20, 47);
-inline constexpr auto PrefGetString = Def<int(const wchar_t* section, const wchar_t* key, HostHandle wideString)>(20, 50);
+inline constexpr auto PrefSetString =
+    Def<int(const wchar_t* section, const wchar_t* key, const wchar_t* value)>(20, 47);
+inline constexpr auto PrefGetString =
+    Def<int(const wchar_t* section, const wchar_t* key, HostHandle wideString)>(20, 50);
 inline constexpr auto PrefGetKeyCount = Def<int(const wchar_t* section)>(20, 51);
 inline constexpr auto PrefGetKeyName = Def<int(const wchar_t* section, int index, HostHandle wideString)>(20, 52);
 inline constexpr auto PrefRemoveSection = Def<int(const wchar_t* section)>(20, 53);
@@ -88,16 +88,16 @@ inline constexpr auto PrefRemoveKey = Def<int(const wchar_t* section, const wcha
 inline constexpr auto AppGetRecentItemStyle = Def<int()>(20, 60);
 inline constexpr auto AppGetRibbonBar = Def<HostHandle(HostHandle frame)>(20, 80);  // frame 0: the current one
 inline constexpr auto AppGetThemeColor = Def<HostColor(int element, int state)>(20, 82);
-inline constexpr auto AppCreateRecentList = Def<int(const char* list, const wchar_t* extension, int option,
-                                                    const wchar_t* title, int position)>(20, 86);
+inline constexpr auto AppCreateRecentList =
+    Def<int(const char* list, const wchar_t* extension, int option, const wchar_t* title, int position)>(20, 86);
 inline constexpr auto AppRemoveRecentItem = Def<void(const char* list, const wchar_t* key)>(20, 87);
 inline constexpr auto AppClearRecentList = Def<void(const char* list)>(20, 89);
 inline constexpr auto AppGetVersion = Def<void(HostHandle byteString)>(20, 99);
 inline constexpr auto AppGetDirectory = Def<void(HostHandle wideString)>(20, 101);
 inline constexpr auto AppRefreshRecentLists = Def<void()>(20, 114);
-inline constexpr auto AppAddRecentItem = Def<void(const char* list, const wchar_t* key, const wchar_t* text,
-                                                  const wchar_t* tooltip, HostRecentItemOpenProc open,
-                                                  int option, int pinned, int reserved)>(20, 142);
+inline constexpr auto AppAddRecentItem =
+    Def<void(const char* list, const wchar_t* key, const wchar_t* text, const wchar_t* tooltip,
+             HostRecentItemOpenProc open, int option, int pinned, int reserved)>(20, 142);
 inline constexpr auto AppRegisterRecentListCallbacks = Def<HostHandle(const HostWord* record)>(20, 143);
 inline constexpr auto AppUnregisterRecentListCallbacks = Def<void(HostHandle registration)>(20, 144);
 inline constexpr auto AppGetFrameCount = Def<int()>(20, 183);
@@ -125,20 +125,22 @@ inline constexpr auto ProgressIsCancelled = Def<int(HostHandle dialog)>(22, 5);
 inline constexpr auto ProgressDestroy = Def<void(HostHandle dialog)>(22, 7);
 
 // ---- 26: documents ----
-inline constexpr auto DocOpen = Def<HostHandle(const wchar_t* path, const wchar_t* password, int show, int option)>(26, 0);
+inline constexpr auto DocOpen =
+    Def<HostHandle(const wchar_t* path, const wchar_t* password, int show, int option)>(26, 0);
 inline constexpr auto DocClose = Def<int(HostHandle document, int noSave, int option, int reserved)>(26, 3);
 inline constexpr auto DocUpdateState = Def<void(HostHandle document, int a, int b, int c)>(26, 6);
 inline constexpr auto DocTestState = Def<int(HostHandle document)>(26, 9);
 inline constexpr auto DocApplyState = Def<void(HostHandle document)>(26, 10);
 inline constexpr auto DocGetFilePath = Def<int(HostHandle document, HostHandle wideString)>(26, 27);
 inline constexpr auto DocIsNew = Def<int(HostHandle document)>(26, 54);
-inline constexpr auto DocSaveAs = Def<int(HostHandle document, const wchar_t* path, int a, int b, int c, int d)>(26, 69);
+inline constexpr auto DocSaveAs =
+    Def<int(HostHandle document, const wchar_t* path, int a, int b, int c, int d)>(26, 69);
 inline constexpr auto DocSave = Def<int(HostHandle document, int a, int b, int c, int d)>(26, 79);
 
 // ---- 30: message box, theming ----
 // The pressed button as a message-box result: 1 OK, 2 Cancel, 6 Yes, 7 No.
-inline constexpr auto MessageBox = Def<int(const wchar_t* text, unsigned style, const wchar_t* caption,
-                                           int reserved, HostWindow owner)>(30, 3);
+inline constexpr auto MessageBox =
+    Def<int(const wchar_t* text, unsigned style, const wchar_t* caption, int reserved, HostWindow owner)>(30, 3);
 inline constexpr auto ThemeWindow = Def<void(HostWindow window)>(30, 4);
 
 // ---- 149: preference store ----
@@ -162,13 +164,13 @@ inline constexpr auto RibbonUnregisterPlaceCallbacks = Def<void(HostHandle regis
 // ---- 152: ribbon category ----
 inline constexpr auto RibbonCategorySetTitle = Def<void(HostHandle category, const wchar_t* title)>(152, 0);
 inline constexpr auto RibbonCategoryShow = Def<void(HostHandle category, int show)>(152, 6);
-inline constexpr auto RibbonCategoryAddPanel = Def<HostHandle(HostHandle category, const char* id,
-                                                              const wchar_t* title, int option)>(152, 8);
+inline constexpr auto RibbonCategoryAddPanel =
+    Def<HostHandle(HostHandle category, const char* id, const wchar_t* title, int option)>(152, 8);
 inline constexpr auto RibbonCategorySetOption = Def<void(HostHandle category, int option)>(152, 15);
 
 // ---- 153: ribbon panel ----
-inline constexpr auto RibbonPanelAddButton = Def<int(HostHandle panel, int option, const char* id,
-                                                     const wchar_t* label, int commandId)>(153, 0);
+inline constexpr auto RibbonPanelAddButton =
+    Def<int(HostHandle panel, int option, const char* id, const wchar_t* label, int commandId)>(153, 0);
 inline constexpr auto RibbonPanelFindButton = Def<HostHandle(HostHandle panel, const char* id)>(153, 9);
 inline constexpr auto RibbonPanelGetCommandBase = Def<int(HostHandle panel)>(153, 10);
 
@@ -185,9 +187,9 @@ inline constexpr auto WrapControl = Def<HostHandle(void* itemWindowObject, int i
 inline constexpr auto BackstageHasPlace = Def<int(HostHandle page, const char* place)>(166, 12);
 inline constexpr auto BackstageSetPlaceOption = Def<void(HostHandle page, const char* place, int option)>(166, 15);
 inline constexpr auto BackstageRefreshPage = Def<void(HostHandle page)>(166, 16);
-inline constexpr auto BackstageAddPlace = Def<void(HostHandle page, const char* place, HostPlaceWindowProc window,
-                                                   HostPlaceReleaseProc release, void* userData,
-                                                   const wchar_t* title, const wchar_t* icon, int position)>(166, 20);
+inline constexpr auto BackstageAddPlace =
+    Def<void(HostHandle page, const char* place, HostPlaceWindowProc window, HostPlaceReleaseProc release,
+             void* userData, const wchar_t* title, const wchar_t* icon, int position)>(166, 20);
 
 // ---- 167: host buttons ----
 inline constexpr auto ButtonSetBitmap = Def<void(HostHandle button, HostHandle bitmap)>(167, 0);
@@ -212,7 +214,8 @@ inline constexpr auto ListSetClickCallback = Def<void(HostHandle list, HostListI
 inline constexpr auto ListSetPinCallback = Def<void(HostHandle list, HostListItemProc)>(168, 17);
 inline constexpr auto ListSetUserData = Def<void(HostHandle list, void* userData, int reserved)>(168, 18);
 inline constexpr auto ListBeginUpdate = Def<void(HostHandle list)>(168, 19);
-inline constexpr auto ListLoadImage = Def<HostHandle(HostHandle list, const wchar_t* name, int width, int height)>(168, 20);
+inline constexpr auto ListLoadImage =
+    Def<HostHandle(HostHandle list, const wchar_t* name, int width, int height)>(168, 20);
 
 // ---- 169: host labels ----
 inline constexpr auto LabelGetWnd = Def<void*(HostHandle label)>(169, 1);

@@ -135,13 +135,13 @@ static_assert(100 / 4 == kCancelRequest);
 namespace doc_record {
 inline constexpr std::size_t kBytes = 332;
 inline constexpr std::size_t kWords = kBytes / 4;
-inline constexpr std::size_t kClientWord = 1;     // byte 4: passed back as every handler's first word
-inline constexpr std::size_t kOpened = 3;         // byte 12: HostDocEventProc, a document was opened
-inline constexpr std::size_t kActivated = 4;      // byte 16: HostDocEventProc
-inline constexpr std::size_t kSaved = 7;          // byte 28: HostDocSavedProc, after a save
-inline constexpr std::size_t kWillClose = 8;      // byte 32: HostDocEventProc
-inline constexpr std::size_t kTempCopyQuery = 36; // byte 144: HostDocTempCopyQueryProc, before a close
-inline constexpr std::size_t kDeactivated = 42;   // byte 168: HostDocDeactivatedProc, no active document
+inline constexpr std::size_t kClientWord = 1;      // byte 4: passed back as every handler's first word
+inline constexpr std::size_t kOpened = 3;          // byte 12: HostDocEventProc, a document was opened
+inline constexpr std::size_t kActivated = 4;       // byte 16: HostDocEventProc
+inline constexpr std::size_t kSaved = 7;           // byte 28: HostDocSavedProc, after a save
+inline constexpr std::size_t kWillClose = 8;       // byte 32: HostDocEventProc
+inline constexpr std::size_t kTempCopyQuery = 36;  // byte 144: HostDocTempCopyQueryProc, before a close
+inline constexpr std::size_t kDeactivated = 42;    // byte 168: HostDocDeactivatedProc, no active document
 static_assert(4 / 4 == kClientWord && 12 / 4 == kOpened && 16 / 4 == kActivated);
 static_assert(28 / 4 == kSaved && 32 / 4 == kWillClose && 144 / 4 == kTempCopyQuery);
 static_assert(168 / 4 == kDeactivated);

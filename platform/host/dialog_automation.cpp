@@ -45,7 +45,8 @@ ControlView ViewOf(CWnd* control) {
   v.visible = control->IsWindowVisible() != FALSE;
   v.enabled = control->IsWindowEnabled() != FALSE;
   v.focused = CWnd::GetFocus() == control;
-  if (auto* edit = dynamic_cast<CEdit*>(control)) v.password = edit->GetPasswordChar() != 0 || (control->GetStyle() & ES_PASSWORD);
+  if (auto* edit = dynamic_cast<CEdit*>(control))
+    v.password = edit->GetPasswordChar() != 0 || (control->GetStyle() & ES_PASSWORD);
   if (auto* button = dynamic_cast<CButton*>(control)) v.check = button->GetCheck();
   if (auto* combo = dynamic_cast<CComboBox*>(control)) {
     for (int i = 0; i < combo->GetCount(); ++i) v.items.push_back(static_cast<LPCWSTR>(combo->GetLBText(i)));
@@ -133,8 +134,10 @@ bool DialogAutomation::Type(int controlId, const std::wstring& text, std::string
   CWnd* control = FindControl(templateId, controlId, error);
   if (!control) return false;
   bool done = false;
-  if (auto* edit = dynamic_cast<CEdit*>(control)) done = edit->UserType(text.c_str());
-  else if (auto* combo = dynamic_cast<CComboBox*>(control)) done = combo->UserType(text.c_str());
+  if (auto* edit = dynamic_cast<CEdit*>(control))
+    done = edit->UserType(text.c_str());
+  else if (auto* combo = dynamic_cast<CComboBox*>(control))
+    done = combo->UserType(text.c_str());
   else {
     SetError(error, "control " + std::to_string(controlId) + " takes no text");
     return false;
@@ -147,9 +150,12 @@ bool DialogAutomation::Click(int controlId, std::string* error, unsigned templat
   CWnd* control = FindControl(templateId, controlId, error);
   if (!control) return false;
   bool done = false;
-  if (auto* button = dynamic_cast<CButton*>(control)) done = button->UserClick();
-  else if (auto* label = dynamic_cast<CStatic*>(control)) done = label->UserClick();
-  else if (auto* link = dynamic_cast<CLinkCtrl*>(control)) done = link->UserClick();
+  if (auto* button = dynamic_cast<CButton*>(control))
+    done = button->UserClick();
+  else if (auto* label = dynamic_cast<CStatic*>(control))
+    done = label->UserClick();
+  else if (auto* link = dynamic_cast<CLinkCtrl*>(control))
+    done = link->UserClick();
   else {
     SetError(error, "control " + std::to_string(controlId) + " cannot be clicked");
     return false;
@@ -162,8 +168,10 @@ bool DialogAutomation::Select(int controlId, int index, std::string* error, unsi
   CWnd* control = FindControl(templateId, controlId, error);
   if (!control) return false;
   bool done = false;
-  if (auto* combo = dynamic_cast<CComboBox*>(control)) done = combo->UserSelect(index);
-  else if (auto* list = dynamic_cast<CListCtrl*>(control)) done = list->UserClickItem(index);
+  if (auto* combo = dynamic_cast<CComboBox*>(control))
+    done = combo->UserSelect(index);
+  else if (auto* list = dynamic_cast<CListCtrl*>(control))
+    done = list->UserClickItem(index);
   else {
     SetError(error, "control " + std::to_string(controlId) + " has nothing to select");
     return false;

@@ -15,9 +15,7 @@ extern "C" HostWord UnknownHostFunction() {
   return 0;
 }
 
-std::string PairText(HostFunctionId id) {
-  return std::to_string(id.table) + "/" + std::to_string(id.function);
-}
+std::string PairText(HostFunctionId id) { return std::to_string(id.table) + "/" + std::to_string(id.function); }
 
 }  // namespace
 

@@ -108,8 +108,7 @@ struct Thunk<Def, R (*)(A...), Impl> {
       ReportProblem("host function " + std::to_string(Def.table) + "/" + std::to_string(Def.function) +
                     " failed: " + e.what());
     } catch (...) {
-      ReportProblem("host function " + std::to_string(Def.table) + "/" + std::to_string(Def.function) +
-                    " failed");
+      ReportProblem("host function " + std::to_string(Def.table) + "/" + std::to_string(Def.function) + " failed");
     }
     if constexpr (!std::is_void_v<R>) return R{};
   }

@@ -77,7 +77,9 @@ Host::Host(HostOptions options) : options_(std::move(options)), nextPluginId_(op
   if (options_.hostDirectory.empty()) {
     const std::wstring& exe = options_.executablePath;
     std::size_t slash = exe.rfind(L'/');
-    options_.hostDirectory = exe.empty() ? ExecutableFolder() : slash == std::wstring::npos ? L"." : exe.substr(0, slash);
+    options_.hostDirectory = exe.empty()                   ? ExecutableFolder()
+                             : slash == std::wstring::npos ? L"."
+                                                           : exe.substr(0, slash);
     options_.hostDirectory += L"/";
   }
   preferences_ = std::make_unique<PreferenceStore>(options_.configDirectory + "/preferences.txt");
@@ -271,7 +273,8 @@ std::vector<std::pair<int, int>> Host::FireDocTempCopyQuery(HostHandle document)
   ForEachRecord(RecordKind::Document, [&](const HostWord* record) {
     if (HostWord proc = record[hostabi::doc_record::kTempCopyQuery]) {
       int out = 0;
-      int result = hostabi::SlotProc<HostDocTempCopyQueryProc>(proc)(record[hostabi::doc_record::kClientWord], document, &out);
+      int result =
+          hostabi::SlotProc<HostDocTempCopyQueryProc>(proc)(record[hostabi::doc_record::kClientWord], document, &out);
       answers.emplace_back(result, out);
     }
   });
@@ -463,8 +466,7 @@ int Host::ShowMessageBox(MessageBoxRecord box) {
   }
   if (!answer && answerer_) answer = answerer_(box);
   if (!answer) {
-    if ((box.style & 0xF) != 0)
-      ReportProblem("message box \"" + Narrow(box.text) + "\" needed an answer and got none");
+    if ((box.style & 0xF) != 0) ReportProblem("message box \"" + Narrow(box.text) + "\" needed an answer and got none");
     answer = DefaultMessageBoxButton(box.style);
   }
   box.answer = *answer;

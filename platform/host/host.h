@@ -86,8 +86,8 @@ class Host {
   HostWindow backstageWindow = 0;
 
   // ---- events the editor fires into registered records (UI thread) ----
-  void FireAppEvent(std::size_t slot);       // hostabi::app_event_record slot of every module
-  void FireAppCallback(std::size_t slot);    // hostabi::app_record slot
+  void FireAppEvent(std::size_t slot);     // hostabi::app_event_record slot of every module
+  void FireAppCallback(std::size_t slot);  // hostabi::app_record slot
   void FireDocEvent(std::size_t slot, HostHandle document);
   void FireDocSaved(HostHandle document, int flag);
   // Every temp-copy query answer: (returned, out value).

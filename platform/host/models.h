@@ -15,9 +15,9 @@
 namespace vhost {
 
 struct Document {
-  std::wstring path;     // absolute path of its file; a bare name while it is new (changed under Host::mutex)
-  std::string content;   // the bytes the next save writes
-  bool isNew = false;    // made in the editor, without a file of its own
+  std::wstring path;    // absolute path of its file; a bare name while it is new (changed under Host::mutex)
+  std::string content;  // the bytes the next save writes
+  bool isNew = false;   // made in the editor, without a file of its own
   bool modified = false;
   int saves = 0;
   int stateUpdates = 0;  // DocUpdateState calls
@@ -163,11 +163,11 @@ struct HostControlRow {
 };
 
 struct HostControl {
-  int code = 0;                 // 10 list, 9 label, 0 button
-  HostWindow item = 0;          // the dialog item it was made over
+  int code = 0;         // 10 list, 9 label, 0 button
+  HostWindow item = 0;  // the dialog item it was made over
   int itemId = 0;
-  void* windowObject = nullptr; // the window class library's CWnd, owned by the editor
-  HostWindow ownWindow = 0;     // the window the object was first bound to
+  void* windowObject = nullptr;  // the window class library's CWnd, owned by the editor
+  HostWindow ownWindow = 0;      // the window the object was first bound to
   std::vector<HostControlRow> rows;
   HostListItemProc click = nullptr;
   HostListItemProc pin = nullptr;

@@ -29,7 +29,8 @@ void Bind(const HostWord* record, PluginModule* module) {
 
 PluginModule* ModuleOf(HostWord* record, const char* slot) {
   PluginModule* module = PluginModule::FromRecord(record);
-  if (!module) ReportProblem(std::string("handshake slot ") + slot + " called with a record the editor did not hand out");
+  if (!module)
+    ReportProblem(std::string("handshake slot ") + slot + " called with a record the editor did not hand out");
   return module;
 }
 

@@ -33,9 +33,7 @@ HostHandle AppRegisterRecentListCallbacks(const HostWord* record) {
   return H().Register(RecordKind::RecentList, record, hostabi::recent_list_record::kBytes);
 }
 
-void AppUnregisterRecentListCallbacks(HostHandle registration) {
-  H().Unregister(RecordKind::RecentList, registration);
-}
+void AppUnregisterRecentListCallbacks(HostHandle registration) { H().Unregister(RecordKind::RecentList, registration); }
 
 int AppGetDocCount() { return static_cast<int>(H().documents().size()); }
 
@@ -116,7 +114,8 @@ void AppRemoveRecentItem(const char* list, const wchar_t* key) {
   RecentList* l = ListOrReport(list);
   if (!l || !key) return;
   auto& items = l->items;
-  items.erase(std::remove_if(items.begin(), items.end(), [&](const RecentItem& i) { return i.key == key; }), items.end());
+  items.erase(std::remove_if(items.begin(), items.end(), [&](const RecentItem& i) { return i.key == key; }),
+              items.end());
 }
 
 void AppClearRecentList(const char* list) {
@@ -152,7 +151,8 @@ void ServeApplication(FunctionRegistry& r) {
   Serve<hostfn::AppRegisterAppCallbacks, &AppRegisterAppCallbacks>(r, "AppRegisterAppCallbacks");
   Serve<hostfn::AppRegisterDocCallbacks, &AppRegisterDocCallbacks>(r, "AppRegisterDocCallbacks");
   Serve<hostfn::AppRegisterRecentListCallbacks, &AppRegisterRecentListCallbacks>(r, "AppRegisterRecentListCallbacks");
-  Serve<hostfn::AppUnregisterRecentListCallbacks, &AppUnregisterRecentListCallbacks>(r, "AppUnregisterRecentListCallbacks");
+  Serve<hostfn::AppUnregisterRecentListCallbacks, &AppUnregisterRecentListCallbacks>(
+      r, "AppUnregisterRecentListCallbacks");
   // Workers enumerate the open documents.
   Serve<hostfn::AppGetDocCount, &AppGetDocCount>(r, "AppGetDocCount", Threads::Any);
   Serve<hostfn::AppGetDoc, &AppGetDoc>(r, "AppGetDoc", Threads::Any);

@@ -12,9 +12,7 @@ HostHandle DocOpen(const wchar_t* path, const wchar_t* password, int show, int o
   return H().OpenDocument(path);
 }
 
-int DocClose(HostHandle document, int noSave, int option, int reserved) {
-  return H().CloseDocument(document) ? 1 : 0;
-}
+int DocClose(HostHandle document, int noSave, int option, int reserved) { return H().CloseDocument(document) ? 1 : 0; }
 
 void DocUpdateState(HostHandle document, int a, int b, int c) {
   if (auto doc = H().documentTable.Get(document)) doc->stateUpdates++;

@@ -64,8 +64,8 @@ HostHandle ConfigGetRoot() {
 }
 
 // The store keeps (path, section) as one section named path + "\" + section.
-int ConfigReadValue(HostHandle root, const wchar_t* path, const wchar_t* section, const wchar_t* key,
-                    const char* type, HostHandle* value) {
+int ConfigReadValue(HostHandle root, const wchar_t* path, const wchar_t* section, const wchar_t* key, const char* type,
+                    HostHandle* value) {
   if (!H().configRoots.Get(root) || !path || !section || !key || !value) return 0;
   if (NarrowOrEmpty(type) != "String") {
     ReportProblem("preference value of type \"" + NarrowOrEmpty(type) + "\" asked for; only String is kept");

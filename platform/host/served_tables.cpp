@@ -55,8 +55,10 @@ HostFunction HftGetEntry(HostHandle hft, int index) {
 // ---- "login" ----
 // Entries are logged under table -1 with their entry number.
 inline constexpr auto LoginGetAccountToken = hostfn::Def<void(void*, void*)>(-1, loginfn::GetAccountToken.index);
-inline constexpr auto LoginSetLoginCallback = hostfn::Def<void(HostLoginNotifyProc)>(-1, loginfn::SetLoginCallback.index);
-inline constexpr auto LoginSetLogoutCallback = hostfn::Def<void(HostLoginNotifyProc)>(-1, loginfn::SetLogoutCallback.index);
+inline constexpr auto LoginSetLoginCallback =
+    hostfn::Def<void(HostLoginNotifyProc)>(-1, loginfn::SetLoginCallback.index);
+inline constexpr auto LoginSetLogoutCallback =
+    hostfn::Def<void(HostLoginNotifyProc)>(-1, loginfn::SetLogoutCallback.index);
 inline constexpr auto LoginGetAccountPassword = hostfn::Def<void(void*, void*)>(-1, loginfn::GetAccountPassword.index);
 
 void GetAccountToken(void* email, void* token) {

@@ -202,8 +202,11 @@ HostHandle WrapControl(void* itemWindowObject, int itemId, int code, int reserve
   item->GetWindowRect(&rect);
   if (parent) parent->ScreenToClient(&rect);
   CWnd* object = code == 9 ? new CStatic : code == 0 ? static_cast<CWnd*>(new CButton) : new CWnd;
-  object->CreateEx(0, code == 10 ? L"VeskoHostList" : code == 9 ? L"VeskoHostLabel" : L"VeskoHostButton", L"", WS_CHILD,
-                   rect, parent, 0);
+  object->CreateEx(0,
+                   code == 10  ? L"VeskoHostList"
+                   : code == 9 ? L"VeskoHostLabel"
+                               : L"VeskoHostButton",
+                   L"", WS_CHILD, rect, parent, 0);
   auto control = std::make_shared<HostControl>();
   control->code = code;
   control->item = AsWord(item->m_hWnd);

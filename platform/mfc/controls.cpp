@@ -21,37 +21,32 @@ const CRuntimeClass CComboBox::classCComboBox{"CComboBox", &CWnd::classCWnd};
 const CRuntimeClass CListCtrl::classCListCtrl{"CListCtrl", &CWnd::classCWnd};
 const CRuntimeClass CMFCLinkCtrl::classCMFCLinkCtrl{"CMFCLinkCtrl", &CButton::classCButton};
 const CRuntimeClass CToolTipCtrl::classCToolTipCtrl{"CToolTipCtrl", &CWnd::classCWnd};
-const CRuntimeClass CMFCPropertyGridCtrl::classCMFCPropertyGridCtrl{"CMFCPropertyGridCtrl",
-                                                                    &CWnd::classCWnd};
+const CRuntimeClass CMFCPropertyGridCtrl::classCMFCPropertyGridCtrl{"CMFCPropertyGridCtrl", &CWnd::classCWnd};
 
 namespace {
 
 // Creates a control window bound to the object.
-BOOL createControl(CWnd* object, WindowKind kind, const wchar_t* className, LPCWSTR text,
-                   DWORD style, const RECT& rect, CWnd* parent, UINT id) {
+BOOL createControl(CWnd* object, WindowKind kind, const wchar_t* className, LPCWSTR text, DWORD style, const RECT& rect,
+                   CWnd* parent, UINT id) {
   return OnUi([&] {
     if (object->m_hWnd) return FALSE;
-    Window* w = platform::detail::NewWindow(kind, parent ? parent->m_hWnd : nullptr, id, style, 0,
-                                            className, text ? text : L"", rect);
+    Window* w = platform::detail::NewWindow(kind, parent ? parent->m_hWnd : nullptr, id, style, 0, className,
+                                            text ? text : L"", rect);
     platform::detail::Bind(w, object);
     return TRUE;
   });
 }
 
-bool usable(const Window& w) {
-  return w.enabled() && IsWindowVisible(w.hwnd);
-}
+bool usable(const Window& w) { return w.enabled() && IsWindowVisible(w.hwnd); }
 
 void sendCommand(const Window& w, UINT code) {
-  if (w.parent)
-    ::SendMessageW(w.parent, WM_COMMAND, MAKEWPARAM(w.id, code), reinterpret_cast<LPARAM>(w.hwnd));
+  if (w.parent) ::SendMessageW(w.parent, WM_COMMAND, MAKEWPARAM(w.id, code), reinterpret_cast<LPARAM>(w.hwnd));
 }
 
 LRESULT sendNotify(const Window& w, NMHDR& header) {
   header.hwndFrom = w.hwnd;
   header.idFrom = w.id;
-  return w.parent ? ::SendMessageW(w.parent, WM_NOTIFY, w.id, reinterpret_cast<LPARAM>(&header))
-                  : 0;
+  return w.parent ? ::SendMessageW(w.parent, WM_NOTIFY, w.id, reinterpret_cast<LPARAM>(&header)) : 0;
 }
 
 // Selects exactly one row (or none) and reports every changed row with LVN_ITEMCHANGED.
@@ -95,8 +90,7 @@ void clearRadioGroup(Window& button) {
     Window* s = Find(*it);
     if (it != first && (s->style & WS_GROUP)) break;
     UINT type = s->style & BS_TYPEMASK;
-    if (s != &button && s->kind == WindowKind::Button &&
-        (type == BS_AUTORADIOBUTTON || type == BS_RADIOBUTTON))
+    if (s != &button && s->kind == WindowKind::Button && (type == BS_AUTORADIOBUTTON || type == BS_RADIOBUTTON))
       s->check = BST_UNCHECKED;
   }
 }
@@ -169,14 +163,12 @@ UINT CButton::GetButtonStyle() const {
 }
 
 void CButton::SetButtonStyle(UINT style, BOOL) {
-  WithWindowDo(m_hWnd,
-               [&](Window& w) { w.style = (w.style & ~BS_TYPEMASK) | (style & BS_TYPEMASK); });
+  WithWindowDo(m_hWnd, [&](Window& w) { w.style = (w.style & ~BS_TYPEMASK) | (style & BS_TYPEMASK); });
 }
 
 HBITMAP CButton::SetBitmap(HBITMAP bitmap) {
   return WithWindow(
-      m_hWnd, [&](Window& w) { return std::exchange(w.bitmap, bitmap); },
-      static_cast<HBITMAP>(nullptr));
+      m_hWnd, [&](Window& w) { return std::exchange(w.bitmap, bitmap); }, static_cast<HBITMAP>(nullptr));
 }
 
 HBITMAP CButton::GetBitmap() const {
@@ -186,8 +178,7 @@ HBITMAP CButton::GetBitmap() const {
 
 HICON CButton::SetIcon(HICON icon) {
   return WithWindow(
-      m_hWnd, [&](Window& w) { return std::exchange(w.staticIcon, icon); },
-      static_cast<HICON>(nullptr));
+      m_hWnd, [&](Window& w) { return std::exchange(w.staticIcon, icon); }, static_cast<HICON>(nullptr));
 }
 
 bool CButton::UserClick() {
@@ -236,8 +227,7 @@ HBITMAP CStatic::GetBitmap() const {
 
 HICON CStatic::SetIcon(HICON icon) {
   return WithWindow(
-      m_hWnd, [&](Window& w) { return std::exchange(w.staticIcon, icon); },
-      static_cast<HICON>(nullptr));
+      m_hWnd, [&](Window& w) { return std::exchange(w.staticIcon, icon); }, static_cast<HICON>(nullptr));
 }
 
 HICON CStatic::GetIcon() const {
@@ -335,8 +325,7 @@ bool CEdit::UserType(LPCWSTR text) {
     Window* w = Find(m_hWnd);
     if (!w || !usable(*w) || (w->style & ES_READONLY)) return false;
     std::wstring t = text ? text : L"";
-    if (w->textLimit > 0 && t.size() > static_cast<size_t>(w->textLimit))
-      t.resize(static_cast<size_t>(w->textLimit));
+    if (w->textLimit > 0 && t.size() > static_cast<size_t>(w->textLimit)) t.resize(static_cast<size_t>(w->textLimit));
     if (w->style & ES_LOWERCASE)
       for (auto& c : t) c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
     if (w->style & ES_UPPERCASE)
@@ -362,11 +351,10 @@ int CComboBox::AddString(LPCWSTR text) {
         std::wstring t = text ? text : L"";
         size_t at = w.comboItems.size();
         if (w.style & CBS_SORT) {
-          auto it =
-              std::upper_bound(w.comboItems.begin(), w.comboItems.end(), t,
-                               [](const std::wstring& a, const platform::detail::ComboItem& b) {
-                                 return CString(a.c_str()).CompareNoCase(b.text.c_str()) < 0;
-                               });
+          auto it = std::upper_bound(w.comboItems.begin(), w.comboItems.end(), t,
+                                     [](const std::wstring& a, const platform::detail::ComboItem& b) {
+                                       return CString(a.c_str()).CompareNoCase(b.text.c_str()) < 0;
+                                     });
           at = static_cast<size_t>(it - w.comboItems.begin());
         }
         w.comboItems.insert(w.comboItems.begin() + static_cast<long>(at), {t, 0});
@@ -438,9 +426,7 @@ int CComboBox::SetCurSel(int index) {
       CB_ERR);
 }
 
-void CComboBox::GetLBText(int index, CString& text) const {
-  text = GetLBText(index);
-}
+void CComboBox::GetLBText(int index, CString& text) const { text = GetLBText(index); }
 
 CString CComboBox::GetLBText(int index) const {
   return WithWindow(
@@ -477,8 +463,7 @@ DWORD_PTR CComboBox::GetItemData(int index) const {
   return WithWindow(
       m_hWnd,
       [&](Window& w) -> DWORD_PTR {
-        if (index < 0 || index >= static_cast<int>(w.comboItems.size()))
-          return static_cast<DWORD_PTR>(CB_ERR);
+        if (index < 0 || index >= static_cast<int>(w.comboItems.size())) return static_cast<DWORD_PTR>(CB_ERR);
         return w.comboItems[static_cast<size_t>(index)].data;
       },
       static_cast<DWORD_PTR>(CB_ERR));
@@ -518,8 +503,7 @@ int CComboBox::SelectString(int startAfter, LPCWSTR prefix) {
 bool CComboBox::UserSelect(int index) {
   return OnUi([&] {
     Window* w = Find(m_hWnd);
-    if (!w || !usable(*w) || index < 0 || index >= static_cast<int>(w->comboItems.size()))
-      return false;
+    if (!w || !usable(*w) || index < 0 || index >= static_cast<int>(w->comboItems.size())) return false;
     SetCurSel(index);
     sendCommand(*w, CBN_SELCHANGE);
     return true;
@@ -595,8 +579,7 @@ DWORD CListCtrl::GetExtendedStyle() const {
 CImageList* CListCtrl::SetImageList(CImageList* list, int kind) {
   if (kind < 0 || kind > 2) return nullptr;
   return WithWindow(
-      m_hWnd, [&](Window& w) { return std::exchange(w.imageLists[kind], list); },
-      static_cast<CImageList*>(nullptr));
+      m_hWnd, [&](Window& w) { return std::exchange(w.imageLists[kind], list); }, static_cast<CImageList*>(nullptr));
 }
 
 CImageList* CListCtrl::GetImageList(int kind) const {
@@ -613,8 +596,7 @@ int CListCtrl::InsertColumn(int index, LPCWSTR heading, int format, int width, i
         w.columns.insert(w.columns.begin() + static_cast<long>(at),
                          {heading ? heading : L"", format, width < 0 ? 100 : width});
         for (auto& item : w.items)
-          if (item.texts.size() > at)
-            item.texts.insert(item.texts.begin() + static_cast<long>(at), L"");
+          if (item.texts.size() > at) item.texts.insert(item.texts.begin() + static_cast<long>(at), L"");
         return static_cast<int>(at);
       },
       -1);
@@ -627,8 +609,7 @@ BOOL CListCtrl::DeleteColumn(int index) {
         if (index < 0 || index >= static_cast<int>(w.columns.size())) return FALSE;
         w.columns.erase(w.columns.begin() + index);
         for (auto& item : w.items)
-          if (static_cast<int>(item.texts.size()) > index)
-            item.texts.erase(item.texts.begin() + index);
+          if (static_cast<int>(item.texts.size()) > index) item.texts.erase(item.texts.begin() + index);
         return TRUE;
       },
       FALSE);
@@ -638,9 +619,8 @@ int CListCtrl::GetColumnWidth(int index) const {
   return WithWindow(
       m_hWnd,
       [&](Window& w) {
-        return index >= 0 && index < static_cast<int>(w.columns.size())
-                   ? w.columns[static_cast<size_t>(index)].width
-                   : 0;
+        return index >= 0 && index < static_cast<int>(w.columns.size()) ? w.columns[static_cast<size_t>(index)].width
+                                                                        : 0;
       },
       0);
 }
@@ -694,9 +674,7 @@ BOOL CListCtrl::SetItem(const LVITEM* item) {
   return WithWindow(
       m_hWnd,
       [&](Window& w) {
-        if (item->iItem < 0 || item->iItem >= static_cast<int>(w.items.size()) ||
-            item->iSubItem < 0)
-          return FALSE;
+        if (item->iItem < 0 || item->iItem >= static_cast<int>(w.items.size()) || item->iSubItem < 0) return FALSE;
         auto& row = w.items[static_cast<size_t>(item->iItem)];
         if ((item->mask & LVIF_TEXT) && item->pszText) {
           if (row.texts.size() <= static_cast<size_t>(item->iSubItem))
@@ -705,8 +683,7 @@ BOOL CListCtrl::SetItem(const LVITEM* item) {
         }
         if (item->mask & LVIF_IMAGE) row.image = item->iImage;
         if (item->mask & LVIF_PARAM) row.data = static_cast<DWORD_PTR>(item->lParam);
-        if (item->mask & LVIF_STATE)
-          row.state = (row.state & ~item->stateMask) | (item->state & item->stateMask);
+        if (item->mask & LVIF_STATE) row.state = (row.state & ~item->stateMask) | (item->state & item->stateMask);
         return TRUE;
       },
       FALSE);
@@ -750,9 +727,7 @@ CString CListCtrl::GetItemText(int item, int subItem) const {
       [&](Window& w) {
         if (item < 0 || item >= static_cast<int>(w.items.size()) || subItem < 0) return CString();
         const auto& texts = w.items[static_cast<size_t>(item)].texts;
-        return static_cast<size_t>(subItem) < texts.size()
-                   ? CString(texts[static_cast<size_t>(subItem)])
-                   : CString();
+        return static_cast<size_t>(subItem) < texts.size() ? CString(texts[static_cast<size_t>(subItem)]) : CString();
       },
       CString());
 }
@@ -769,9 +744,7 @@ DWORD_PTR CListCtrl::GetItemData(int item) const {
   return WithWindow(
       m_hWnd,
       [&](Window& w) -> DWORD_PTR {
-        return item >= 0 && item < static_cast<int>(w.items.size())
-                   ? w.items[static_cast<size_t>(item)].data
-                   : 0;
+        return item >= 0 && item < static_cast<int>(w.items.size()) ? w.items[static_cast<size_t>(item)].data : 0;
       },
       DWORD_PTR(0));
 }
@@ -780,9 +753,7 @@ int CListCtrl::GetItemImage(int item) const {
   return WithWindow(
       m_hWnd,
       [&](Window& w) {
-        return item >= 0 && item < static_cast<int>(w.items.size())
-                   ? w.items[static_cast<size_t>(item)].image
-                   : -1;
+        return item >= 0 && item < static_cast<int>(w.items.size()) ? w.items[static_cast<size_t>(item)].image : -1;
       },
       -1);
 }
@@ -822,9 +793,7 @@ BOOL CListCtrl::SetItemState(int item, UINT state, UINT mask) {
   return WithWindow(
       m_hWnd,
       [&](Window& w) {
-        auto apply = [&](platform::detail::ListItem& row) {
-          row.state = (row.state & ~mask) | (state & mask);
-        };
+        auto apply = [&](platform::detail::ListItem& row) { row.state = (row.state & ~mask) | (state & mask); };
         if (item == -1) {
           for (auto& row : w.items) apply(row);
           return TRUE;
@@ -844,9 +813,8 @@ UINT CListCtrl::GetItemState(int item, UINT mask) const {
   return WithWindow(
       m_hWnd,
       [&](Window& w) {
-        return item >= 0 && item < static_cast<int>(w.items.size())
-                   ? w.items[static_cast<size_t>(item)].state & mask
-                   : 0u;
+        return item >= 0 && item < static_cast<int>(w.items.size()) ? w.items[static_cast<size_t>(item)].state & mask
+                                                                    : 0u;
       },
       0u);
 }
@@ -855,9 +823,8 @@ UINT CListCtrl::GetSelectedCount() const {
   return WithWindow(
       m_hWnd,
       [](Window& w) {
-        return static_cast<UINT>(std::count_if(w.items.begin(), w.items.end(), [](const auto& r) {
-          return (r.state & LVIS_SELECTED) != 0;
-        }));
+        return static_cast<UINT>(std::count_if(w.items.begin(), w.items.end(),
+                                               [](const auto& r) { return (r.state & LVIS_SELECTED) != 0; }));
       },
       0u);
 }
@@ -902,11 +869,7 @@ int CListCtrl::SetSelectionMark(int item) {
 
 BOOL CListCtrl::EnsureVisible(int item, BOOL) {
   return WithWindow(
-      m_hWnd,
-      [&](Window& w) {
-        return item >= 0 && item < static_cast<int>(w.items.size()) ? TRUE : FALSE;
-      },
-      FALSE);
+      m_hWnd, [&](Window& w) { return item >= 0 && item < static_cast<int>(w.items.size()) ? TRUE : FALSE; }, FALSE);
 }
 
 BOOL CListCtrl::SortItems(PFNLVCOMPARE compare, DWORD_PTR data) {
@@ -915,8 +878,7 @@ BOOL CListCtrl::SortItems(PFNLVCOMPARE compare, DWORD_PTR data) {
       m_hWnd,
       [&](Window& w) {
         std::stable_sort(w.items.begin(), w.items.end(), [&](const auto& a, const auto& b) {
-          return compare(static_cast<LPARAM>(a.data), static_cast<LPARAM>(b.data),
-                         static_cast<LPARAM>(data)) < 0;
+          return compare(static_cast<LPARAM>(a.data), static_cast<LPARAM>(b.data), static_cast<LPARAM>(data)) < 0;
         });
         return TRUE;
       },
@@ -993,8 +955,8 @@ bool CLinkCtrl::UserClick() {
 }
 
 BOOL CToolTipCtrl::Create(CWnd* parent, DWORD style) {
-  return createControl(this, WindowKind::ToolTip, L"tooltips_class32", L"", WS_POPUP | style,
-                       RECT{0, 0, 0, 0}, parent, 0);
+  return createControl(this, WindowKind::ToolTip, L"tooltips_class32", L"", WS_POPUP | style, RECT{0, 0, 0, 0}, parent,
+                       0);
 }
 
 BOOL CToolTipCtrl::AddTool(CWnd* wnd, LPCWSTR text, LPCRECT, UINT_PTR) {
@@ -1021,9 +983,7 @@ void CToolTipCtrl::RelayEvent(LPMSG msg) {
   if (msg) ++relayed_;
 }
 
-int CToolTipCtrl::SetMaxTipWidth(int width) {
-  return std::exchange(maxWidth_, width);
-}
+int CToolTipCtrl::SetMaxTipWidth(int width) { return std::exchange(maxWidth_, width); }
 
 CString CToolTipCtrl::GetToolText(HWND wnd) const {
   auto it = tools_.find(wnd);
@@ -1060,13 +1020,9 @@ CString COleVariant::ToText() const {
   return copy.text_;
 }
 
-CMFCPropertyGridProperty::CMFCPropertyGridProperty(const CString& name, const COleVariant& value,
-                                                   LPCWSTR description, DWORD_PTR data)
-    : name_(name),
-      value_(value),
-      original_(value),
-      description_(description ? description : L""),
-      data_(data) {}
+CMFCPropertyGridProperty::CMFCPropertyGridProperty(const CString& name, const COleVariant& value, LPCWSTR description,
+                                                   DWORD_PTR data)
+    : name_(name), value_(value), original_(value), description_(description ? description : L""), data_(data) {}
 
 BOOL CMFCPropertyGridProperty::Enable(BOOL enable) {
   enabled_ = enable;
@@ -1084,8 +1040,7 @@ CMFCPropertyGridCtrl::CMFCPropertyGridCtrl() = default;
 CMFCPropertyGridCtrl::~CMFCPropertyGridCtrl() = default;
 
 BOOL CMFCPropertyGridCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
-  return createControl(this, WindowKind::PropertyGrid, L"MfcPropertyGrid", L"", style, rect, parent,
-                       id);
+  return createControl(this, WindowKind::PropertyGrid, L"MfcPropertyGrid", L"", style, rect, parent, id);
 }
 
 int CMFCPropertyGridCtrl::AddProperty(CMFCPropertyGridProperty* property, BOOL, BOOL) {
@@ -1095,21 +1050,17 @@ int CMFCPropertyGridCtrl::AddProperty(CMFCPropertyGridProperty* property, BOOL, 
 }
 
 BOOL CMFCPropertyGridCtrl::DeleteProperty(CMFCPropertyGridProperty*& property, BOOL, BOOL) {
-  auto it = std::find_if(properties_.begin(), properties_.end(),
-                         [&](const auto& p) { return p.get() == property; });
+  auto it = std::find_if(properties_.begin(), properties_.end(), [&](const auto& p) { return p.get() == property; });
   if (it == properties_.end()) return FALSE;
   properties_.erase(it);
   property = nullptr;
   return TRUE;
 }
 
-void CMFCPropertyGridCtrl::RemoveAll() {
-  properties_.clear();
-}
+void CMFCPropertyGridCtrl::RemoveAll() { properties_.clear(); }
 
 CMFCPropertyGridProperty* CMFCPropertyGridCtrl::GetProperty(int index) const {
-  return index >= 0 && index < GetPropertyCount() ? properties_[static_cast<size_t>(index)].get()
-                                                  : nullptr;
+  return index >= 0 && index < GetPropertyCount() ? properties_[static_cast<size_t>(index)].get() : nullptr;
 }
 
 void CMFCPropertyGridCtrl::EnableHeaderCtrl(BOOL enable, LPCWSTR left, LPCWSTR right) {
@@ -1119,8 +1070,7 @@ void CMFCPropertyGridCtrl::EnableHeaderCtrl(BOOL enable, LPCWSTR left, LPCWSTR r
     w.columns.clear();
     if (!header_on_) return;
     w.columns.push_back({left ? left : L"", LVCFMT_LEFT, leftWidth});
-    w.columns.push_back(
-        {right ? right : L"", LVCFMT_LEFT, (w.rect.right - w.rect.left) - leftWidth});
+    w.columns.push_back({right ? right : L"", LVCFMT_LEFT, (w.rect.right - w.rect.left) - leftWidth});
   });
 }
 
@@ -1141,8 +1091,7 @@ bool CMFCPropertyGridCtrl::UserEditProperty(int index, const CString& text) {
     if (!w || !usable(*w) || !p || !p->IsEnabled() || !p->IsAllowEdit()) return false;
     p->value_ = COleVariant(text);
     p->modified_ = TRUE;
-    if (w->parent)
-      ::SendMessageW(w->parent, AFX_WM_PROPERTY_CHANGED, w->id, reinterpret_cast<LPARAM>(p));
+    if (w->parent) ::SendMessageW(w->parent, AFX_WM_PROPERTY_CHANGED, w->id, reinterpret_cast<LPARAM>(p));
     return true;
   });
 }

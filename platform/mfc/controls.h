@@ -199,8 +199,7 @@ class CListCtrl : public CWnd {
   CImageList* SetImageList(CImageList* list, int kind);
   CImageList* GetImageList(int kind) const;
 
-  int InsertColumn(int index, LPCWSTR heading, int format = LVCFMT_LEFT, int width = -1,
-                   int subItem = -1);
+  int InsertColumn(int index, LPCWSTR heading, int format = LVCFMT_LEFT, int width = -1, int subItem = -1);
   BOOL DeleteColumn(int index);
   int GetColumnWidth(int index) const;
   BOOL SetColumnWidth(int index, int width);
@@ -346,8 +345,8 @@ class COleException : public CException {};
 
 class CMFCPropertyGridProperty {
  public:
-  CMFCPropertyGridProperty(const CString& name, const COleVariant& value,
-                           LPCWSTR description = nullptr, DWORD_PTR data = 0);
+  CMFCPropertyGridProperty(const CString& name, const COleVariant& value, LPCWSTR description = nullptr,
+                           DWORD_PTR data = 0);
   virtual ~CMFCPropertyGridProperty() = default;
   CString GetName() const { return name_; }
   const COleVariant& GetValue() const { return value_; }
@@ -400,9 +399,7 @@ class CMFCPropertyGridCtrl : public CWnd {
   BOOL IsDescriptionArea() const { return description_; }
   void SetDescriptionRows(int rows) { descriptionRows_ = rows; }
   void SetVSDotNetLook(BOOL on = TRUE) { dotNetLook_ = on != FALSE; }
-  void MarkModifiedProperties(BOOL mark = TRUE, BOOL redraw = TRUE) {
-    markModified_ = mark != FALSE;
-  }
+  void MarkModifiedProperties(BOOL mark = TRUE, BOOL redraw = TRUE) { markModified_ = mark != FALSE; }
   BOOL IsMarkModifiedProperties() const { return markModified_; }
   void SetAlphabeticMode(BOOL on = TRUE) { alphabetic_ = on != FALSE; }
   CHeaderCtrl& GetHeaderCtrl();
@@ -415,8 +412,7 @@ class CMFCPropertyGridCtrl : public CWnd {
  private:
   std::vector<std::unique_ptr<CMFCPropertyGridProperty>> properties_;
   CHeaderCtrl header_;
-  bool header_on_ = false, description_ = true, dotNetLook_ = false, markModified_ = false,
-       alphabetic_ = false;
+  bool header_on_ = false, description_ = true, dotNetLook_ = false, markModified_ = false, alphabetic_ = false;
   int descriptionRows_ = 3;
 };
 

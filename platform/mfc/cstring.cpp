@@ -11,13 +11,9 @@
 
 namespace {
 
-bool isSpace(wchar_t c) {
-  return std::iswspace(static_cast<wint_t>(c)) != 0;
-}
+bool isSpace(wchar_t c) { return std::iswspace(static_cast<wint_t>(c)) != 0; }
 
-bool inSet(wchar_t c, LPCWSTR set) {
-  return set != nullptr && std::wcschr(set, c) != nullptr && c;
-}
+bool inSet(wchar_t c, LPCWSTR set) { return set != nullptr && std::wcschr(set, c) != nullptr && c; }
 
 size_t clampIndex(int i, size_t size) {
   if (i < 0) return 0;
@@ -75,18 +71,14 @@ locale_t utf8Locale() {
 
 CString::CString(const char* text) : s_(text ? platform::FromUtf8(text) : std::wstring()) {}
 
-CString CString::Left(int count) const {
-  return CString(s_.substr(0, clampIndex(count, s_.size())));
-}
+CString CString::Left(int count) const { return CString(s_.substr(0, clampIndex(count, s_.size()))); }
 
 CString CString::Right(int count) const {
   size_t n = clampIndex(count, s_.size());
   return CString(s_.substr(s_.size() - n));
 }
 
-CString CString::Mid(int first) const {
-  return CString(s_.substr(clampIndex(first, s_.size())));
-}
+CString CString::Mid(int first) const { return CString(s_.substr(clampIndex(first, s_.size()))); }
 
 CString CString::Mid(int first, int count) const {
   size_t f = clampIndex(first, s_.size());
@@ -157,15 +149,9 @@ CString& CString::MakeReverse() {
   return *this;
 }
 
-CString& CString::Trim() {
-  return TrimRight().TrimLeft();
-}
-CString& CString::Trim(wchar_t ch) {
-  return TrimRight(ch).TrimLeft(ch);
-}
-CString& CString::Trim(LPCWSTR chars) {
-  return TrimRight(chars).TrimLeft(chars);
-}
+CString& CString::Trim() { return TrimRight().TrimLeft(); }
+CString& CString::Trim(wchar_t ch) { return TrimRight(ch).TrimLeft(ch); }
+CString& CString::Trim(LPCWSTR chars) { return TrimRight(chars).TrimLeft(chars); }
 
 CString& CString::TrimLeft() {
   size_t n = 0;

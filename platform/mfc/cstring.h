@@ -90,9 +90,7 @@ class CString {
 
   // A string of the calling module's string table (see platform/win/resources.h); FALSE and
   // empty when the id has no text.
-  PLATFORM_CALLER_LOCAL BOOL LoadString(UINT id) {
-    return LoadString(platform::ThisModuleInstance(), id);
-  }
+  PLATFORM_CALLER_LOCAL BOOL LoadString(UINT id) { return LoadString(platform::ThisModuleInstance(), id); }
   BOOL LoadString(HINSTANCE instance, UINT id);
 
   CString& operator=(LPCWSTR text) {
@@ -122,9 +120,7 @@ class CString {
 
   friend CString operator+(const CString& a, const CString& b) { return CString(a.s_ + b.s_); }
   friend CString operator+(const CString& a, LPCWSTR b) { return CString(a.s_ + (b ? b : L"")); }
-  friend CString operator+(LPCWSTR a, const CString& b) {
-    return CString(std::wstring(a ? a : L"") + b.s_);
-  }
+  friend CString operator+(LPCWSTR a, const CString& b) { return CString(std::wstring(a ? a : L"") + b.s_); }
   friend CString operator+(const CString& a, wchar_t b) { return CString(a.s_ + b); }
   friend CString operator+(wchar_t a, const CString& b) { return CString(a + b.s_); }
 

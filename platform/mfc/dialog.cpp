@@ -97,9 +97,7 @@ CRect DialogUnitsToPixels(int x, int y, int cx, int cy) {
   return CRect(px(x), py(y), px(x + cx), py(y + cy));
 }
 
-void SetModalTimeout(DWORD milliseconds) {
-  g_modalTimeout = milliseconds;
-}
+void SetModalTimeout(DWORD milliseconds) { g_modalTimeout = milliseconds; }
 
 int AddDialogObserver(DialogObserver observer) {
   std::lock_guard<std::mutex> lock(g_observerMutex);
@@ -193,19 +191,18 @@ BOOL CDialog::CreateFromTemplate(CWnd* parent, bool modal) {
   return OnUi([&] {
     HWND parentWnd = parent ? parent->m_hWnd : nullptr;
     CRect rect = platform::DialogUnitsToPixels(t.x, t.y, t.cx, t.cy);
-    Window* dlg = platform::detail::NewWindow(WindowKind::Dialog, parentWnd, 0,
-                                              t.style & ~WS_VISIBLE, 0, L"#32770", t.caption, rect);
+    Window* dlg = platform::detail::NewWindow(WindowKind::Dialog, parentWnd, 0, t.style & ~WS_VISIBLE, 0, L"#32770",
+                                              t.caption, rect);
     platform::detail::Bind(dlg, this);
     HWND self = dlg->hwnd;
     for (const platform::DialogItemTemplate& item : t.items) {
       DWORD style = (item.style & ~WS_VISIBLE) | WS_CHILD | (item.visible ? WS_VISIBLE : 0);
-      Window* w = platform::detail::NewWindow(
-          kindOf(item.kind), self, item.id, style, 0, classNameOf(item.kind), item.text,
-          platform::DialogUnitsToPixels(item.x, item.y, item.cx, item.cy));
+      Window* w =
+          platform::detail::NewWindow(kindOf(item.kind), self, item.id, style, 0, classNameOf(item.kind), item.text,
+                                      platform::DialogUnitsToPixels(item.x, item.y, item.cx, item.cy));
       w->owned = objectFor(item.kind);
       platform::detail::Bind(w, w->owned.get());
-      if (item.kind == platform::ControlKind::Button &&
-          (item.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON)
+      if (item.kind == platform::ControlKind::Button && (item.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON)
         defId_ = item.id;  // the last one wins, as with the system's dialog manager
     }
     int showCallsBefore = dlg->showCalls;
@@ -238,8 +235,7 @@ INT_PTR CDialog::DoModal() {
   notify(*this, platform::DialogEvent::Opened);
   // The owner (its top-level window) takes no input while the dialog runs.
   HWND owner = parent ? parent->m_hWnd : nullptr;
-  while (Find(owner) && (Find(owner)->style & WS_CHILD) && Find(Find(owner)->parent))
-    owner = Find(owner)->parent;
+  while (Find(owner) && (Find(owner)->style & WS_CHILD) && Find(Find(owner)->parent)) owner = Find(owner)->parent;
   bool ownerWasEnabled = owner && ::IsWindowEnabled(owner);
   if (ownerWasEnabled) ::EnableWindow(owner, FALSE);
 
@@ -247,8 +243,7 @@ INT_PTR CDialog::DoModal() {
   if (!done) result_ = IDABORT;
 
   if (ownerWasEnabled && IsWindow(owner)) ::EnableWindow(owner, TRUE);
-  g_modalStack.erase(std::remove(g_modalStack.begin(), g_modalStack.end(), this),
-                     g_modalStack.end());
+  g_modalStack.erase(std::remove(g_modalStack.begin(), g_modalStack.end(), this), g_modalStack.end());
   if (IsWindow(self)) {
     ::ShowWindow(self, SW_HIDE);
     notify(*this, platform::DialogEvent::Closed);
@@ -293,9 +288,7 @@ void CDialog::OnOK() {
   EndDialog(IDOK);
 }
 
-void CDialog::OnCancel() {
-  EndDialog(IDCANCEL);
-}
+void CDialog::OnCancel() { EndDialog(IDCANCEL); }
 
 BOOL CDialog::UpdateData(BOOL saveAndValidate) {
   CDataExchange dx(this, saveAndValidate);
@@ -334,13 +327,9 @@ LRESULT CDialog::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   }
 }
 
-DWORD CDialog::GetDefID() const {
-  return static_cast<DWORD>(::SendMessageW(m_hWnd, DM_GETDEFID, 0, 0));
-}
+DWORD CDialog::GetDefID() const { return static_cast<DWORD>(::SendMessageW(m_hWnd, DM_GETDEFID, 0, 0)); }
 
-void CDialog::SetDefID(UINT id) {
-  ::SendMessageW(m_hWnd, DM_SETDEFID, id, 0);
-}
+void CDialog::SetDefID(UINT id) { ::SendMessageW(m_hWnd, DM_SETDEFID, id, 0); }
 
 void CDialog::GotoDlgCtrl(CWnd* control) {
   if (control) control->SetFocus();
@@ -368,8 +357,7 @@ BOOL CDialog::PreTranslateMessage(MSG* msg) {
     if (auto* b = dynamic_cast<CButton*>(CWnd::FromHandle(button))) {
       b->UserClick();
     } else {
-      ::SendMessageW(self, WM_COMMAND, MAKEWPARAM(target, BN_CLICKED),
-                     reinterpret_cast<LPARAM>(button));
+      ::SendMessageW(self, WM_COMMAND, MAKEWPARAM(target, BN_CLICKED), reinterpret_cast<LPARAM>(button));
     }
     return TRUE;
   });

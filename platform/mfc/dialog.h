@@ -18,8 +18,7 @@
 
 class CDataExchange {
  public:
-  CDataExchange(CWnd* dialog, BOOL saveAndValidate)
-      : m_pDlgWnd(dialog), m_bSaveAndValidate(saveAndValidate) {}
+  CDataExchange(CWnd* dialog, BOOL saveAndValidate) : m_pDlgWnd(dialog), m_bSaveAndValidate(saveAndValidate) {}
   CWnd* m_pDlgWnd;
   BOOL m_bSaveAndValidate;
 };
@@ -95,8 +94,7 @@ class CDialogEx : public CDialog {
   PLATFORM_CALLER_LOCAL CDialogEx() : CDialog(0u, nullptr, platform::ThisModuleInstance()) {}
   PLATFORM_CALLER_LOCAL explicit CDialogEx(UINT templateId, CWnd* parent = nullptr)
       : CDialog(templateId, parent, platform::ThisModuleInstance()) {}
-  CDialogEx(UINT templateId, CWnd* parent, HINSTANCE module)
-      : CDialog(templateId, parent, module) {}
+  CDialogEx(UINT templateId, CWnd* parent, HINSTANCE module) : CDialog(templateId, parent, module) {}
   void SetBackgroundColor(COLORREF color, BOOL repaint = TRUE) { background_ = color; }
   COLORREF BackgroundColor() const { return background_; }
 

@@ -41,12 +41,9 @@ namespace platform {
 
 bool PngSize(const std::vector<unsigned char>& b, int* width, int* height) {
   static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  if (b.size() < 24 || std::memcmp(b.data(), signature, 8) != 0 ||
-      std::memcmp(&b[12], "IHDR", 4) != 0)
-    return false;
+  if (b.size() < 24 || std::memcmp(b.data(), signature, 8) != 0 || std::memcmp(&b[12], "IHDR", 4) != 0) return false;
   auto be32 = [&b](size_t at) {
-    return (uint32_t(b[at]) << 24) | (uint32_t(b[at + 1]) << 16) | (uint32_t(b[at + 2]) << 8) |
-           b[at + 3];
+    return (uint32_t(b[at]) << 24) | (uint32_t(b[at + 1]) << 16) | (uint32_t(b[at + 2]) << 8) | b[at + 3];
   };
   if (width) *width = static_cast<int>(be32(16));
   if (height) *height = static_cast<int>(be32(20));
@@ -116,9 +113,7 @@ int CBitmap::GetBitmap(BITMAP* out) const {
   return static_cast<int>(sizeof(BITMAP));
 }
 
-CBitmap* CBitmap::FromHandle(HBITMAP) {
-  return nullptr;
-}
+CBitmap* CBitmap::FromHandle(HBITMAP) { return nullptr; }
 
 BOOL CPngImage::LoadFrom(UINT id, HINSTANCE module) {
   auto image = platform::FindImage(module, id);
@@ -135,12 +130,8 @@ BOOL CPngImage::LoadFromBuffer(const unsigned char* data, UINT size) {
   return TRUE;
 }
 
-void CPngImage::CleanUp() {
-  ++g_cleanUps;
-}
-int CPngImage::CleanUpCount() {
-  return g_cleanUps;
-}
+void CPngImage::CleanUp() { ++g_cleanUps; }
+int CPngImage::CleanUpCount() { return g_cleanUps; }
 
 HANDLE LoadImageW(HINSTANCE module, LPCWSTR name, UINT type, int, int, UINT) {
   if (!IS_INTRESOURCE(name)) return nullptr;
@@ -160,9 +151,7 @@ BOOL DestroyIcon(HICON icon) {
   return icons().erase(icon) ? TRUE : FALSE;
 }
 
-CImageList::~CImageList() {
-  DeleteImageList();
-}
+CImageList::~CImageList() { DeleteImageList(); }
 
 BOOL CImageList::Create(int cx, int cy, UINT, int, int) {
   if (created_) return FALSE;
@@ -184,9 +173,7 @@ int CImageList::Add(CBitmap* bitmap, CBitmap*) {
   return static_cast<int>(images_.size()) - 1;
 }
 
-int CImageList::Add(CBitmap* bitmap, COLORREF) {
-  return Add(bitmap, static_cast<CBitmap*>(nullptr));
-}
+int CImageList::Add(CBitmap* bitmap, COLORREF) { return Add(bitmap, static_cast<CBitmap*>(nullptr)); }
 
 int CImageList::Add(HICON icon) {
   if (!created_ || !icon) return -1;

@@ -7,8 +7,7 @@
 
 #include "platform/mfc/wnd.h"
 
-#define MAKEINTRESOURCEW(id) \
-  (reinterpret_cast<LPCWSTR>(static_cast<uintptr_t>(static_cast<WORD>(id))))
+#define MAKEINTRESOURCEW(id) (reinterpret_cast<LPCWSTR>(static_cast<uintptr_t>(static_cast<WORD>(id))))
 #define MAKEINTRESOURCE(id) MAKEINTRESOURCEW(id)
 #define IS_INTRESOURCE(p) ((reinterpret_cast<uintptr_t>(p) >> 16) == 0)
 #define IMAGE_BITMAP 0
@@ -51,9 +50,7 @@ class CBitmap : public CGdiObject {
  public:
   ~CBitmap() override;
   // An image resource of the calling module.
-  PLATFORM_CALLER_LOCAL BOOL LoadBitmap(UINT id) {
-    return LoadBitmap(platform::ThisModuleInstance(), id);
-  }
+  PLATFORM_CALLER_LOCAL BOOL LoadBitmap(UINT id) { return LoadBitmap(platform::ThisModuleInstance(), id); }
   BOOL LoadBitmap(HINSTANCE module, UINT id);
   BOOL Attach(HBITMAP bitmap);
   HBITMAP Detach();

@@ -47,8 +47,7 @@ bool locate(HMENU menu, UINT item, UINT flags, HMENU* holder, size_t* index) {
       *holder = menu, *index = i;
       return true;
     }
-    if ((d->items[i].flags & MF_POPUP) && locate(d->items[i].submenu, item, flags, holder, index))
-      return true;
+    if ((d->items[i].flags & MF_POPUP) && locate(d->items[i].submenu, item, flags, holder, index)) return true;
   }
   return false;
 }
@@ -112,9 +111,7 @@ BOOL DestroyMenu(HMENU menu) {
   return TRUE;
 }
 
-CMenu::~CMenu() {
-  DestroyMenu();
-}
+CMenu::~CMenu() { DestroyMenu(); }
 
 CMenu* CMenu::FromHandle(HMENU menu) {
   std::lock_guard<std::recursive_mutex> lock(g_menuMutex);
@@ -128,9 +125,7 @@ CMenu* CMenu::FromHandle(HMENU menu) {
   return d->object;
 }
 
-BOOL CMenu::CreateMenu() {
-  return CreatePopupMenu();
-}
+BOOL CMenu::CreateMenu() { return CreatePopupMenu(); }
 
 BOOL CMenu::CreatePopupMenu() {
   if (m_hMenu) return FALSE;
@@ -234,9 +229,7 @@ UINT CMenu::EnableMenuItem(UINT item, UINT enable) {
   return replaceFlags(m_hMenu, item, enable, MF_GRAYED | MF_DISABLED);
 }
 
-UINT CMenu::CheckMenuItem(UINT item, UINT check) {
-  return replaceFlags(m_hMenu, item, check, MF_CHECKED);
-}
+UINT CMenu::CheckMenuItem(UINT item, UINT check) { return replaceFlags(m_hMenu, item, check, MF_CHECKED); }
 
 UINT CMenu::GetMenuState(UINT item, UINT flags) const {
   std::lock_guard<std::recursive_mutex> lock(g_menuMutex);
@@ -266,8 +259,7 @@ int CMenu::GetMenuItemCount() const {
 UINT CMenu::GetMenuItemID(int position) const {
   std::lock_guard<std::recursive_mutex> lock(g_menuMutex);
   MenuData* d = findMenu(m_hMenu);
-  if (!d || position < 0 || static_cast<size_t>(position) >= d->items.size())
-    return static_cast<UINT>(-1);
+  if (!d || position < 0 || static_cast<size_t>(position) >= d->items.size()) return static_cast<UINT>(-1);
   const auto& item = d->items[static_cast<size_t>(position)];
   return (item.flags & MF_POPUP) ? static_cast<UINT>(-1) : item.id;
 }
@@ -307,8 +299,7 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, LPCRE
     chosen = handler(*popup, owner, POINT{x, y});
     // Only an enabled command of this menu can be chosen.
     UINT state = popup->GetMenuState(chosen, MF_BYCOMMAND);
-    if (chosen != 0 &&
-        (state == static_cast<UINT>(-1) || (state & (MF_GRAYED | MF_DISABLED | MF_SEPARATOR))))
+    if (chosen != 0 && (state == static_cast<UINT>(-1) || (state & (MF_GRAYED | MF_DISABLED | MF_SEPARATOR))))
       chosen = 0;
   }
   if (flags & TPM_RETURNCMD) return static_cast<BOOL>(chosen);

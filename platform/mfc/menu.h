@@ -42,9 +42,7 @@ class CMenu : public CObject {
   BOOL CreateMenu();
   BOOL CreatePopupMenu();
   // A menu of the calling module's resources (see platform/win/resources.h).
-  PLATFORM_CALLER_LOCAL BOOL LoadMenu(UINT id) {
-    return LoadMenu(platform::ThisModuleInstance(), id);
-  }
+  PLATFORM_CALLER_LOCAL BOOL LoadMenu(UINT id) { return LoadMenu(platform::ThisModuleInstance(), id); }
   BOOL LoadMenu(HINSTANCE module, UINT id);
   BOOL DestroyMenu();  // the menu and its submenus
   BOOL Attach(HMENU menu);

@@ -80,9 +80,7 @@ DWORD CWinThread::ResumeThread() {
   return was;
 }
 
-DWORD CWinThread::ExitCode() const {
-  return exitCode_;
-}
+DWORD CWinThread::ExitCode() const { return exitCode_; }
 
 void CWinThread::run() {
   {
@@ -114,8 +112,8 @@ void CWinThread::run() {
   g_workersChanged.notify_all();
 }
 
-CWinThread* AfxBeginThread(AFX_THREADPROC proc, LPVOID param, int priority, UINT stackSize,
-                           DWORD flags, LPSECURITY_ATTRIBUTES) {
+CWinThread* AfxBeginThread(AFX_THREADPROC proc, LPVOID param, int priority, UINT stackSize, DWORD flags,
+                           LPSECURITY_ATTRIBUTES) {
   auto* thread = new CWinThread(proc, param);
   thread->SetThreadPriority(priority);
   if (!thread->CreateThread(flags, stackSize)) {
@@ -125,9 +123,7 @@ CWinThread* AfxBeginThread(AFX_THREADPROC proc, LPVOID param, int priority, UINT
   return thread;
 }
 
-void AfxEndThread(UINT exitCode, BOOL) {
-  throw ThreadExit{exitCode};
-}
+void AfxEndThread(UINT exitCode, BOOL) { throw ThreadExit{exitCode}; }
 
 BOOL GetExitCodeThread(HANDLE thread, LPDWORD exitCode) {
   auto object = platform::LookupHandleAs<ThreadObject>(thread);
@@ -150,13 +146,9 @@ CWinApp::~CWinApp() {
   g_app.compare_exchange_strong(self, nullptr);
 }
 
-HICON CWinApp::LoadIcon(UINT id) const {
-  return LoadIconW(m_hInstance, MAKEINTRESOURCEW(id));
-}
+HICON CWinApp::LoadIcon(UINT id) const { return LoadIconW(m_hInstance, MAKEINTRESOURCEW(id)); }
 
-CWinApp* AfxGetApp() {
-  return g_app;
-}
+CWinApp* AfxGetApp() { return g_app; }
 
 namespace platform {
 
@@ -192,27 +184,17 @@ bool RecursiveLock::Unlock() {
 CMutex::CMutex(BOOL initiallyOwn, LPCWSTR, LPSECURITY_ATTRIBUTES) {
   if (initiallyOwn) lock_.Lock(INFINITE);
 }
-BOOL CMutex::Lock(DWORD timeout) {
-  return lock_.Lock(timeout) ? TRUE : FALSE;
-}
-BOOL CMutex::Unlock() {
-  return lock_.Unlock() ? TRUE : FALSE;
-}
+BOOL CMutex::Lock(DWORD timeout) { return lock_.Lock(timeout) ? TRUE : FALSE; }
+BOOL CMutex::Unlock() { return lock_.Unlock() ? TRUE : FALSE; }
 
-BOOL CCriticalSection::Lock(DWORD timeout) {
-  return lock_.Lock(timeout) ? TRUE : FALSE;
-}
-BOOL CCriticalSection::Unlock() {
-  return lock_.Unlock() ? TRUE : FALSE;
-}
+BOOL CCriticalSection::Lock(DWORD timeout) { return lock_.Lock(timeout) ? TRUE : FALSE; }
+BOOL CCriticalSection::Unlock() { return lock_.Unlock() ? TRUE : FALSE; }
 
 CSingleLock::CSingleLock(CSyncObject* object, BOOL initialLock) : object_(object) {
   if (initialLock) Lock();
 }
 
-CSingleLock::~CSingleLock() {
-  Unlock();
-}
+CSingleLock::~CSingleLock() { Unlock(); }
 
 BOOL CSingleLock::Lock(DWORD timeout) {
   if (!object_ || locked_) return FALSE;
@@ -228,9 +210,7 @@ BOOL CSingleLock::Unlock() {
 
 namespace platform {
 
-int LiveWorkerCount() {
-  return g_liveWorkers;
-}
+int LiveWorkerCount() { return g_liveWorkers; }
 
 bool WaitForWorkers(DWORD timeoutMs) {
   // Workers may need the UI thread to end: the wait answers their sends.

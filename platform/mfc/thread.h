@@ -62,9 +62,8 @@ class CWinThread : public CCmdTarget {
   std::thread thread_;
 };
 
-CWinThread* AfxBeginThread(AFX_THREADPROC proc, LPVOID param, int priority = THREAD_PRIORITY_NORMAL,
-                           UINT stackSize = 0, DWORD flags = 0,
-                           LPSECURITY_ATTRIBUTES security = nullptr);
+CWinThread* AfxBeginThread(AFX_THREADPROC proc, LPVOID param, int priority = THREAD_PRIORITY_NORMAL, UINT stackSize = 0,
+                           DWORD flags = 0, LPSECURITY_ATTRIBUTES security = nullptr);
 // Ends the calling worker (its CWinThread) with the exit code: unwinds by an exception that
 // the worker's start routine catches.
 [[noreturn]] void AfxEndThread(UINT exitCode, BOOL deleteThread = TRUE);
@@ -111,8 +110,7 @@ class CSyncObject {
 // A recursive mutex: the owning thread may lock it again.  Names are accepted and ignored.
 class CMutex : public CSyncObject {
  public:
-  explicit CMutex(BOOL initiallyOwn = FALSE, LPCWSTR name = nullptr,
-                  LPSECURITY_ATTRIBUTES attributes = nullptr);
+  explicit CMutex(BOOL initiallyOwn = FALSE, LPCWSTR name = nullptr, LPSECURITY_ATTRIBUTES attributes = nullptr);
   BOOL Lock(DWORD timeout = INFINITE) override;
   BOOL Unlock() override;
 

@@ -96,14 +96,13 @@ struct Window final : WindowTarget {
 };
 
 // The controls' own processing (controls.cpp); false when the message is not theirs.
-bool ControlDefaultProc(Window& window, UINT message, WPARAM wParam, LPARAM lParam,
-                        LRESULT* result);
+bool ControlDefaultProc(Window& window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
 
 // The record of a live window; null for an unknown or destroyed one.  UI thread only.
 Window* Find(HWND hwnd);
 // Makes a window record (registered, child of parent when given).  UI thread only.
-Window* NewWindow(WindowKind kind, HWND parent, UINT id, DWORD style, DWORD exStyle,
-                  const std::wstring& className, const std::wstring& text, const RECT& rect);
+Window* NewWindow(WindowKind kind, HWND parent, UINT id, DWORD style, DWORD exStyle, const std::wstring& className,
+                  const std::wstring& text, const RECT& rect);
 // Binds an object to a window (unbinding whatever was bound before).
 void Bind(Window* window, CWnd* object);
 void Destroy(HWND hwnd);

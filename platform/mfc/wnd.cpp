@@ -61,8 +61,8 @@ Window* Find(HWND hwnd) {
   return it == r.end() ? nullptr : it->second.get();
 }
 
-Window* NewWindow(WindowKind kind, HWND parent, UINT id, DWORD style, DWORD exStyle,
-                  const std::wstring& className, const std::wstring& text, const RECT& rect) {
+Window* NewWindow(WindowKind kind, HWND parent, UINT id, DWORD style, DWORD exStyle, const std::wstring& className,
+                  const std::wstring& text, const RECT& rect) {
   auto w = std::make_unique<Window>();
   w->kind = kind;
   w->parent = Find(parent) ? parent : nullptr;
@@ -116,9 +116,7 @@ LRESULT Window::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   return DefaultProc(message, wParam, lParam);
 }
 
-bool Window::PreTranslate(MSG& msg) {
-  return bound && bound->PreTranslateMessage(&msg);
-}
+bool Window::PreTranslate(MSG& msg) { return bound && bound->PreTranslateMessage(&msg); }
 
 LRESULT Window::DefaultProc(UINT message, WPARAM wParam, LPARAM lParam) {
   LRESULT controlResult = 0;
@@ -203,14 +201,12 @@ void PaintWindow(HWND window) {
       if (cw->kind == WindowKind::Static || cw->kind == WindowKind::Link) kind = CTLCOLOR_STATIC;
       if (cw->kind == WindowKind::Button) kind = pushButton ? CTLCOLOR_BTN : CTLCOLOR_STATIC;
       if (cw->kind == WindowKind::Edit || cw->kind == WindowKind::ComboBox)
-        kind = (!cw->enabled() || (cw->style & ES_READONLY)) && cw->kind == WindowKind::Edit
-                   ? CTLCOLOR_STATIC
-                   : CTLCOLOR_EDIT;
+        kind = (!cw->enabled() || (cw->style & ES_READONLY)) && cw->kind == WindowKind::Edit ? CTLCOLOR_STATIC
+                                                                                             : CTLCOLOR_EDIT;
       if (kind >= 0) RequestCtlColor(window, c, static_cast<UINT>(kind));
       PaintWindow(c);
     }
-    if ((w = Find(window)) && w->kind == WindowKind::Dialog)
-      RequestCtlColor(window, window, CTLCOLOR_DLG);
+    if ((w = Find(window)) && w->kind == WindowKind::Dialog) RequestCtlColor(window, window, CTLCOLOR_DLG);
   });
 }
 
@@ -327,23 +323,15 @@ BOOL CDC::Rectangle(LPCRECT rect) {
   if (rect) rects_.push_back(*rect);
   return TRUE;
 }
-CGdiObject* CDC::SelectObject(CGdiObject* object) {
-  return object;
-}
-CGdiObject* CDC::SelectStockObject(int) {
-  return nullptr;
-}
+CGdiObject* CDC::SelectObject(CGdiObject* object) { return object; }
+CGdiObject* CDC::SelectStockObject(int) { return nullptr; }
 
-CClientDC::CClientDC(CWnd* wnd) : hwnd_(wnd ? wnd->m_hWnd : nullptr) {
-  m_hDC = ::GetDC(hwnd_);
-}
+CClientDC::CClientDC(CWnd* wnd) : hwnd_(wnd ? wnd->m_hWnd : nullptr) { m_hDC = ::GetDC(hwnd_); }
 
 CClientDC::~CClientDC() {
   const std::vector<RECT>& drawn = DrawnRects();
   if (!drawn.empty())
-    WithWindowDo(hwnd_, [&](Window& w) {
-      w.paintedRects.insert(w.paintedRects.end(), drawn.begin(), drawn.end());
-    });
+    WithWindowDo(hwnd_, [&](Window& w) { w.paintedRects.insert(w.paintedRects.end(), drawn.begin(), drawn.end()); });
   ::ReleaseDC(hwnd_, m_hDC);
 }
 
@@ -363,8 +351,7 @@ const MessageMap* CCmdTarget::GetThisMessageMap() {
   return &map;
 }
 
-const MessageMapEntry* CCmdTarget::FindEntry(MessageMapEntry::Kind kind, UINT message,
-                                             UINT id) const {
+const MessageMapEntry* CCmdTarget::FindEntry(MessageMapEntry::Kind kind, UINT message, UINT id) const {
   for (const MessageMap* map = GetMessageMap(); map; map = map->base ? map->base() : nullptr) {
     for (const MessageMapEntry& e : map->entries) {
       if (e.kind != kind) continue;
@@ -401,18 +388,16 @@ CWnd* CWnd::FromHandle(HWND hwnd) {
       hwnd, [](Window& w) { return w.bound; }, static_cast<CWnd*>(nullptr));
 }
 
-BOOL CWnd::Create(LPCWSTR className, LPCWSTR windowName, DWORD style, const RECT& rect,
-                  CWnd* parent, UINT id, void*) {
+BOOL CWnd::Create(LPCWSTR className, LPCWSTR windowName, DWORD style, const RECT& rect, CWnd* parent, UINT id, void*) {
   return CreateEx(0, className, windowName, style, rect, parent, id);
 }
 
-BOOL CWnd::CreateEx(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style,
-                    const RECT& rect, CWnd* parent, UINT id, void*) {
+BOOL CWnd::CreateEx(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, const RECT& rect, CWnd* parent,
+                    UINT id, void*) {
   return OnUi([&] {
     if (m_hWnd != nullptr) return FALSE;
-    Window* w = platform::detail::NewWindow(WindowKind::Generic, parent ? parent->m_hWnd : nullptr,
-                                            id, style, exStyle, className ? className : L"",
-                                            windowName ? windowName : L"", rect);
+    Window* w = platform::detail::NewWindow(WindowKind::Generic, parent ? parent->m_hWnd : nullptr, id, style, exStyle,
+                                            className ? className : L"", windowName ? windowName : L"", rect);
     platform::detail::Bind(w, this);
     PreSubclassWindow();
     SendMessageW(m_hWnd, WM_CREATE, 0, 0);
@@ -420,8 +405,8 @@ BOOL CWnd::CreateEx(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD 
   });
 }
 
-BOOL CWnd::CreateEx(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y,
-                    int cx, int cy, HWND parent, HMENU idOrMenu, void* param) {
+BOOL CWnd::CreateEx(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y, int cx, int cy,
+                    HWND parent, HMENU idOrMenu, void* param) {
   CRect rect(x, y, x + cx, y + cy);
   return CreateEx(exStyle, className, windowName, style, rect, FromHandle(parent),
                   static_cast<UINT>(reinterpret_cast<uintptr_t>(idOrMenu)), param);
@@ -466,34 +451,25 @@ BOOL CWnd::SubclassDlgItem(UINT id, CWnd* parent) {
   return TRUE;
 }
 
-void CWnd::SetWindowText(LPCWSTR text) {
-  ::SetWindowTextW(m_hWnd, text);
-}
+void CWnd::SetWindowText(LPCWSTR text) { ::SetWindowTextW(m_hWnd, text); }
 
-void CWnd::GetWindowText(CString& text) const {
-  text = GetWindowTextString();
-}
+void CWnd::GetWindowText(CString& text) const { text = GetWindowTextString(); }
 
-int CWnd::GetWindowText(LPWSTR buffer, int maxCount) const {
-  return ::GetWindowTextW(m_hWnd, buffer, maxCount);
-}
+int CWnd::GetWindowText(LPWSTR buffer, int maxCount) const { return ::GetWindowTextW(m_hWnd, buffer, maxCount); }
 
 CString CWnd::GetWindowTextString() const {
   return WithWindow(
       m_hWnd, [](Window& w) { return CString(w.text); }, CString());
 }
 
-int CWnd::GetWindowTextLength() const {
-  return ::GetWindowTextLengthW(m_hWnd);
-}
+int CWnd::GetWindowTextLength() const { return ::GetWindowTextLengthW(m_hWnd); }
 
 void CWnd::MoveWindow(int x, int y, int width, int height, BOOL repaint) {
   ::MoveWindow(m_hWnd, x, y, width, height, repaint);
 }
 
 void CWnd::MoveWindow(LPCRECT rect, BOOL repaint) {
-  if (rect)
-    MoveWindow(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top, repaint);
+  if (rect) MoveWindow(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top, repaint);
 }
 
 BOOL CWnd::SetWindowPos(const CWnd*, int x, int y, int cx, int cy, UINT flags) {
@@ -503,11 +479,10 @@ BOOL CWnd::SetWindowPos(const CWnd*, int x, int y, int cx, int cy, UINT flags) {
       [&](Window& w) {
         RECT r = w.rect;
         if (!(flags & SWP_NOMOVE))
-          r.right = x + (r.right - r.left), r.bottom = y + (r.bottom - r.top), r.left = x,
-          r.top = y;
+          r.right = x + (r.right - r.left), r.bottom = y + (r.bottom - r.top), r.left = x, r.top = y;
         if (!(flags & SWP_NOSIZE)) r.right = r.left + cx, r.bottom = r.top + cy;
-        bool sized = (r.right - r.left) != (w.rect.right - w.rect.left) ||
-                     (r.bottom - r.top) != (w.rect.bottom - w.rect.top);
+        bool sized =
+            (r.right - r.left) != (w.rect.right - w.rect.left) || (r.bottom - r.top) != (w.rect.bottom - w.rect.top);
         w.rect = r;
         return sized;
       },
@@ -522,18 +497,10 @@ BOOL CWnd::SetWindowPos(const CWnd*, int x, int y, int cx, int cy, UINT flags) {
   return IsWindow(hwnd);
 }
 
-void CWnd::GetWindowRect(LPRECT rect) const {
-  ::GetWindowRect(m_hWnd, rect);
-}
-void CWnd::GetClientRect(LPRECT rect) const {
-  ::GetClientRect(m_hWnd, rect);
-}
-void CWnd::ScreenToClient(LPPOINT point) const {
-  ::ScreenToClient(m_hWnd, point);
-}
-void CWnd::ClientToScreen(LPPOINT point) const {
-  ::ClientToScreen(m_hWnd, point);
-}
+void CWnd::GetWindowRect(LPRECT rect) const { ::GetWindowRect(m_hWnd, rect); }
+void CWnd::GetClientRect(LPRECT rect) const { ::GetClientRect(m_hWnd, rect); }
+void CWnd::ScreenToClient(LPPOINT point) const { ::ScreenToClient(m_hWnd, point); }
+void CWnd::ClientToScreen(LPPOINT point) const { ::ClientToScreen(m_hWnd, point); }
 
 void CWnd::ScreenToClient(LPRECT rect) const {
   if (!rect) return;
@@ -557,8 +524,7 @@ void CWnd::CenterWindow(CWnd* alternateOwner) {
     Window* w = Find(hwnd);
     if (!w) return;
     // Over the owner when there is one, else over a 1920 x 1080 screen scaled by the DPI.
-    CRect area(0, 0, MulDiv(1920, platform::ScreenDpi(), 96),
-               MulDiv(1080, platform::ScreenDpi(), 96));
+    CRect area(0, 0, MulDiv(1920, platform::ScreenDpi(), 96), MulDiv(1080, platform::ScreenDpi(), 96));
     HWND over = alternateOwner ? alternateOwner->m_hWnd : w->parent;
     if (Find(over)) ::GetWindowRect(over, &area);
     int width = w->rect.right - w->rect.left, height = w->rect.bottom - w->rect.top;
@@ -568,25 +534,13 @@ void CWnd::CenterWindow(CWnd* alternateOwner) {
   });
 }
 
-BOOL CWnd::ShowWindow(int command) {
-  return ::ShowWindow(m_hWnd, command);
-}
-BOOL CWnd::IsWindowVisible() const {
-  return ::IsWindowVisible(m_hWnd);
-}
-BOOL CWnd::EnableWindow(BOOL enable) {
-  return ::EnableWindow(m_hWnd, enable);
-}
-BOOL CWnd::IsWindowEnabled() const {
-  return ::IsWindowEnabled(m_hWnd);
-}
+BOOL CWnd::ShowWindow(int command) { return ::ShowWindow(m_hWnd, command); }
+BOOL CWnd::IsWindowVisible() const { return ::IsWindowVisible(m_hWnd); }
+BOOL CWnd::EnableWindow(BOOL enable) { return ::EnableWindow(m_hWnd, enable); }
+BOOL CWnd::IsWindowEnabled() const { return ::IsWindowEnabled(m_hWnd); }
 
-CWnd* CWnd::SetFocus() {
-  return FromHandle(::SetFocus(m_hWnd));
-}
-CWnd* CWnd::GetFocus() {
-  return FromHandle(::GetFocus());
-}
+CWnd* CWnd::SetFocus() { return FromHandle(::SetFocus(m_hWnd)); }
+CWnd* CWnd::GetFocus() { return FromHandle(::GetFocus()); }
 
 DWORD CWnd::GetStyle() const {
   return WithWindow(
@@ -619,9 +573,7 @@ BOOL CWnd::ModifyStyleEx(DWORD remove, DWORD add, UINT) {
       FALSE);
 }
 
-int CWnd::GetDlgCtrlID() const {
-  return ::GetDlgCtrlID(m_hWnd);
-}
+int CWnd::GetDlgCtrlID() const { return ::GetDlgCtrlID(m_hWnd); }
 
 int CWnd::SetDlgCtrlID(int id) {
   return WithWindow(
@@ -639,9 +591,7 @@ CString CWnd::GetClassName() const {
       m_hWnd, [](Window& w) { return CString(w.className); }, CString());
 }
 
-CWnd* CWnd::GetParent() const {
-  return FromHandle(::GetParent(m_hWnd));
-}
+CWnd* CWnd::GetParent() const { return FromHandle(::GetParent(m_hWnd)); }
 
 CWnd* CWnd::SetParent(CWnd* parent) {
   HWND hwnd = m_hWnd;
@@ -651,8 +601,7 @@ CWnd* CWnd::SetParent(CWnd* parent) {
     if (!w) return nullptr;
     HWND before = w->parent;
     if (Window* p = Find(before))
-      p->children.erase(std::remove(p->children.begin(), p->children.end(), hwnd),
-                        p->children.end());
+      p->children.erase(std::remove(p->children.begin(), p->children.end(), hwnd), p->children.end());
     w->parent = Find(newParent) ? newParent : nullptr;
     if (Window* p = Find(w->parent)) p->children.push_back(hwnd);
     return before;
@@ -660,9 +609,7 @@ CWnd* CWnd::SetParent(CWnd* parent) {
   return FromHandle(old);
 }
 
-CWnd* CWnd::GetDlgItem(int id) const {
-  return FromHandle(::GetDlgItem(m_hWnd, id));
-}
+CWnd* CWnd::GetDlgItem(int id) const { return FromHandle(::GetDlgItem(m_hWnd, id)); }
 void CWnd::GetDlgItem(int id, HWND* hwnd) const {
   if (hwnd) *hwnd = ::GetDlgItem(m_hWnd, id);
 }
@@ -680,9 +627,7 @@ std::vector<HWND> CWnd::ChildWindows() const {
   return WithWindow(m_hWnd, [](Window& w) { return w.children; });
 }
 
-void CWnd::SetDlgItemText(int id, LPCWSTR text) {
-  ::SetWindowTextW(::GetDlgItem(m_hWnd, id), text);
-}
+void CWnd::SetDlgItemText(int id, LPCWSTR text) { ::SetWindowTextW(::GetDlgItem(m_hWnd, id), text); }
 
 UINT CWnd::GetDlgItemText(int id, CString& text) const {
   HWND item = ::GetDlgItem(m_hWnd, id);
@@ -694,8 +639,7 @@ UINT CWnd::GetDlgItemText(int id, CString& text) const {
 void CWnd::CheckRadioButton(int first, int last, int check) {
   WithWindowDo(m_hWnd, [&](Window& w) {
     for (HWND c : w.children)
-      if (Window* cw = Find(c);
-          cw && static_cast<int>(cw->id) >= first && static_cast<int>(cw->id) <= last)
+      if (Window* cw = Find(c); cw && static_cast<int>(cw->id) >= first && static_cast<int>(cw->id) <= last)
         cw->check = static_cast<int>(cw->id) == check ? 1 : 0;
   });
 }
@@ -705,8 +649,8 @@ int CWnd::GetCheckedRadioButton(int first, int last) const {
       m_hWnd,
       [&](Window& w) {
         for (HWND c : w.children)
-          if (Window* cw = Find(c); cw && static_cast<int>(cw->id) >= first &&
-                                    static_cast<int>(cw->id) <= last && cw->check == 1)
+          if (Window* cw = Find(c);
+              cw && static_cast<int>(cw->id) >= first && static_cast<int>(cw->id) <= last && cw->check == 1)
             return static_cast<int>(cw->id);
         return 0;
       },
@@ -722,15 +666,9 @@ UINT CWnd::IsDlgButtonChecked(int id) const {
       ::GetDlgItem(m_hWnd, id), [](Window& w) { return static_cast<UINT>(w.check); }, 0u);
 }
 
-void CWnd::Invalidate(BOOL erase) {
-  ::InvalidateRect(m_hWnd, nullptr, erase);
-}
-void CWnd::InvalidateRect(LPCRECT rect, BOOL erase) {
-  ::InvalidateRect(m_hWnd, rect, erase);
-}
-void CWnd::UpdateWindow() {
-  ::UpdateWindow(m_hWnd);
-}
+void CWnd::Invalidate(BOOL erase) { ::InvalidateRect(m_hWnd, nullptr, erase); }
+void CWnd::InvalidateRect(LPCRECT rect, BOOL erase) { ::InvalidateRect(m_hWnd, rect, erase); }
+void CWnd::UpdateWindow() { ::UpdateWindow(m_hWnd); }
 BOOL CWnd::RedrawWindow(LPCRECT rect, void*, UINT) {
   ::InvalidateRect(m_hWnd, rect, TRUE);
   return ::UpdateWindow(m_hWnd);
@@ -769,8 +707,7 @@ HICON CWnd::SetIcon(HICON icon, BOOL bigIcon) {
 
 HICON CWnd::GetIcon(BOOL bigIcon) const {
   return WithWindow(
-      m_hWnd, [&](Window& w) { return bigIcon ? w.bigIcon : w.smallIcon; },
-      static_cast<HICON>(nullptr));
+      m_hWnd, [&](Window& w) { return bigIcon ? w.bigIcon : w.smallIcon; }, static_cast<HICON>(nullptr));
 }
 
 CMenu* CWnd::GetSystemMenu(BOOL revert) const {
@@ -796,9 +733,7 @@ BOOL CWnd::PostMessage(UINT message, WPARAM wParam, LPARAM lParam) const {
 UINT_PTR CWnd::SetTimer(UINT_PTR id, UINT elapse, TIMERPROC proc) {
   return ::SetTimer(m_hWnd, id, elapse, proc) ? id : 0;
 }
-BOOL CWnd::KillTimer(UINT_PTR id) {
-  return ::KillTimer(m_hWnd, id);
-}
+BOOL CWnd::KillTimer(UINT_PTR id) { return ::KillTimer(m_hWnd, id); }
 
 LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   LRESULT result = 0;
@@ -806,22 +741,17 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   return result;
 }
 
-LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  return Default(message, wParam, lParam);
-}
+LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) { return Default(message, wParam, lParam); }
 
 LRESULT CWnd::Default(UINT message, WPARAM wParam, LPARAM lParam) {
   Window* w = Find(m_hWnd);
   return w ? w->DefaultProc(message, wParam, lParam) : 0;
 }
 
-BOOL CWnd::PreTranslateMessage(MSG*) {
-  return FALSE;
-}
+BOOL CWnd::PreTranslateMessage(MSG*) { return FALSE; }
 
 BOOL CWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
-  const MessageMapEntry* e =
-      FindEntry(MessageMapEntry::Kind::Command, HIWORD(wParam), LOWORD(wParam));
+  const MessageMapEntry* e = FindEntry(MessageMapEntry::Kind::Command, HIWORD(wParam), LOWORD(wParam));
   if (!e) return FALSE;
   e->handler(this, WM_COMMAND, wParam, lParam);
   return TRUE;
@@ -830,8 +760,7 @@ BOOL CWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
 BOOL CWnd::OnNotify(WPARAM, LPARAM lParam, LRESULT* result) {
   auto* header = reinterpret_cast<NMHDR*>(lParam);
   if (!header) return FALSE;
-  const MessageMapEntry* e =
-      FindEntry(MessageMapEntry::Kind::Notify, header->code, static_cast<UINT>(header->idFrom));
+  const MessageMapEntry* e = FindEntry(MessageMapEntry::Kind::Notify, header->code, static_cast<UINT>(header->idFrom));
   if (!e) return FALSE;
   LRESULT r = e->handler(this, WM_NOTIFY, 0, lParam);
   if (result) *result = r;
@@ -855,13 +784,9 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
   return TRUE;
 }
 
-HBRUSH CWnd::OnCtlColor(CDC*, CWnd*, UINT) {
-  return GetSysColorBrush(COLOR_BTNFACE);
-}
+HBRUSH CWnd::OnCtlColor(CDC*, CWnd*, UINT) { return GetSysColorBrush(COLOR_BTNFACE); }
 void CWnd::OnPaint() {}
-void CWnd::OnClose() {
-  Default(WM_CLOSE, 0, 0);
-}
+void CWnd::OnClose() { Default(WM_CLOSE, 0, 0); }
 
 // ---- raw window calls ------------------------------------------------------------------------
 
@@ -873,13 +798,11 @@ BOOL SetWindowTextW(HWND hwnd, LPCWSTR text) {
 int GetWindowTextW(HWND hwnd, LPWSTR buffer, int maxCount) {
   if (!buffer || maxCount <= 0) return 0;
   buffer[0] = L'\0';
-  return static_cast<int>(SendMessageW(hwnd, WM_GETTEXT, static_cast<WPARAM>(maxCount),
-                                       reinterpret_cast<LPARAM>(buffer)));
+  return static_cast<int>(
+      SendMessageW(hwnd, WM_GETTEXT, static_cast<WPARAM>(maxCount), reinterpret_cast<LPARAM>(buffer)));
 }
 
-int GetWindowTextLengthW(HWND hwnd) {
-  return static_cast<int>(SendMessageW(hwnd, WM_GETTEXTLENGTH, 0, 0));
-}
+int GetWindowTextLengthW(HWND hwnd) { return static_cast<int>(SendMessageW(hwnd, WM_GETTEXTLENGTH, 0, 0)); }
 
 BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL) {
   bool sized = false;
@@ -1065,12 +988,8 @@ LONG_PTR SetWindowLongPtrW(HWND hwnd, int index, LONG_PTR value) {
       [&](Window& w) -> LONG_PTR {
         LONG_PTR old = 0;
         switch (index) {
-          case GWL_STYLE:
-            old = static_cast<LONG_PTR>(w.style), w.style = static_cast<DWORD>(value);
-            break;
-          case GWL_EXSTYLE:
-            old = static_cast<LONG_PTR>(w.exStyle), w.exStyle = static_cast<DWORD>(value);
-            break;
+          case GWL_STYLE: old = static_cast<LONG_PTR>(w.style), w.style = static_cast<DWORD>(value); break;
+          case GWL_EXSTYLE: old = static_cast<LONG_PTR>(w.exStyle), w.exStyle = static_cast<DWORD>(value); break;
           case GWL_ID: old = static_cast<LONG_PTR>(w.id), w.id = static_cast<UINT>(value); break;
           default: break;
         }
@@ -1095,6 +1014,4 @@ LRESULT SendDlgItemMessageW(HWND dialog, int id, UINT message, WPARAM wParam, LP
   return item ? ::SendMessageW(item, message, wParam, lParam) : 0;
 }
 
-COLORREF GetSysColor(int index) {
-  return index == COLOR_WINDOW ? 0xFFFFFF : 0xF0F0F0;
-}
+COLORREF GetSysColor(int index) { return index == COLOR_WINDOW ? 0xFFFFFF : 0xF0F0F0; }

@@ -109,8 +109,7 @@ class CPoint : public POINT {
   CPoint() : POINT{0, 0} {}
   CPoint(int x, int y) : POINT{x, y} {}
   CPoint(POINT p) : POINT(p) {}  // NOLINT
-  explicit CPoint(LPARAM lp)
-      : POINT{static_cast<SHORT>(LOWORD(lp)), static_cast<SHORT>(HIWORD(lp))} {}
+  explicit CPoint(LPARAM lp) : POINT{static_cast<SHORT>(LOWORD(lp)), static_cast<SHORT>(HIWORD(lp))} {}
   bool operator==(const CPoint& o) const { return x == o.x && y == o.y; }
 };
 
@@ -200,9 +199,7 @@ class CDC {
   // Colour messages carry the address of their CDC as wParam (see platform::RequestCtlColor);
   // this gives that object back.  Any other handle gets a context of the calling thread.
   static CDC* FromHandle(HDC dc);
-  int GetDeviceCaps(int index) const {
-    return ::GetDeviceCaps(m_hDC ? m_hDC : ::GetDC(nullptr), index);
-  }
+  int GetDeviceCaps(int index) const { return ::GetDeviceCaps(m_hDC ? m_hDC : ::GetDC(nullptr), index); }
   COLORREF SetTextColor(COLORREF color);
   COLORREF SetBkColor(COLORREF color);
   int SetBkMode(int mode);
@@ -271,12 +268,10 @@ class CRuntimeClass {
   bool IsDerivedFrom(const CRuntimeClass* base) const;
 };
 
-#define DECLARE_DYNAMIC(theClass)                         \
- public:                                                  \
-  static const CRuntimeClass class##theClass;             \
-  const CRuntimeClass* GetRuntimeClass() const override { \
-    return &class##theClass;                              \
-  }
+#define DECLARE_DYNAMIC(theClass)             \
+ public:                                      \
+  static const CRuntimeClass class##theClass; \
+  const CRuntimeClass* GetRuntimeClass() const override { return &class##theClass; }
 #define DECLARE_DYNCREATE(theClass) DECLARE_DYNAMIC(theClass)
 #define IMPLEMENT_DYNAMIC(theClass, baseClass) \
   const CRuntimeClass theClass::class##theClass { #theClass, &baseClass::class##baseClass };
@@ -309,9 +304,8 @@ namespace platform {
 namespace msgmap {
 template <class T>
 MessageMapEntry Message(UINT message, LRESULT (T::*fn)(WPARAM, LPARAM)) {
-  return {
-      MessageMapEntry::Kind::Message, message, 0,
-      [fn](CCmdTarget* t, UINT, WPARAM w, LPARAM l) { return (static_cast<T*>(t)->*fn)(w, l); }};
+  return {MessageMapEntry::Kind::Message, message, 0,
+          [fn](CCmdTarget* t, UINT, WPARAM w, LPARAM l) { return (static_cast<T*>(t)->*fn)(w, l); }};
 }
 template <class T>
 MessageMapEntry Command(UINT code, UINT id, void (T::*fn)()) {
@@ -346,16 +340,14 @@ MessageMapEntry Timer(void (T::*fn)(UINT_PTR)) {
 }
 template <class T>
 MessageMapEntry Size(void (T::*fn)(UINT, int, int)) {
-  return {MessageMapEntry::Kind::Message, WM_SIZE, 0,
-          [fn](CCmdTarget* t, UINT, WPARAM w, LPARAM l) {
+  return {MessageMapEntry::Kind::Message, WM_SIZE, 0, [fn](CCmdTarget* t, UINT, WPARAM w, LPARAM l) {
             (static_cast<T*>(t)->*fn)(static_cast<UINT>(w), LOWORD(l), HIWORD(l));
             return LRESULT(0);
           }};
 }
 template <class T>
 MessageMapEntry DrawItem(void (T::*fn)(int, LPDRAWITEMSTRUCT)) {
-  return {MessageMapEntry::Kind::Message, WM_DRAWITEM, 0,
-          [fn](CCmdTarget* t, UINT, WPARAM w, LPARAM l) {
+  return {MessageMapEntry::Kind::Message, WM_DRAWITEM, 0, [fn](CCmdTarget* t, UINT, WPARAM w, LPARAM l) {
             (static_cast<T*>(t)->*fn)(static_cast<int>(w), reinterpret_cast<LPDRAWITEMSTRUCT>(l));
             return LRESULT(TRUE);
           }};
@@ -364,16 +356,14 @@ template <class T>
 MessageMapEntry ContextMenu(void (T::*fn)(CWnd*, CPoint));
 template <class T>
 MessageMapEntry ShowWindow(void (T::*fn)(BOOL, UINT)) {
-  return {MessageMapEntry::Kind::Message, WM_SHOWWINDOW, 0,
-          [fn](CCmdTarget* t, UINT, WPARAM w, LPARAM l) {
+  return {MessageMapEntry::Kind::Message, WM_SHOWWINDOW, 0, [fn](CCmdTarget* t, UINT, WPARAM w, LPARAM l) {
             (static_cast<T*>(t)->*fn)(static_cast<BOOL>(w), static_cast<UINT>(l));
             return LRESULT(0);
           }};
 }
 template <class T>
 MessageMapEntry SysCommand(void (T::*fn)(UINT, LPARAM)) {
-  return {MessageMapEntry::Kind::Message, WM_SYSCOMMAND, 0,
-          [fn](CCmdTarget* t, UINT, WPARAM w, LPARAM l) {
+  return {MessageMapEntry::Kind::Message, WM_SYSCOMMAND, 0, [fn](CCmdTarget* t, UINT, WPARAM w, LPARAM l) {
             (static_cast<T*>(t)->*fn)(static_cast<UINT>(w), l);
             return LRESULT(0);
           }};
@@ -438,12 +428,12 @@ class CWnd : public CCmdTarget {
   static CWnd* FromHandlePermanent(HWND hwnd) { return FromHandle(hwnd); }
 
   // Creation.  The class name is kept as the window's class and not otherwise used.
-  virtual BOOL Create(LPCWSTR className, LPCWSTR windowName, DWORD style, const RECT& rect,
-                      CWnd* parent, UINT id, void* context = nullptr);
-  BOOL CreateEx(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, const RECT& rect,
-                CWnd* parent, UINT id, void* param = nullptr);
-  BOOL CreateEx(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y,
-                int cx, int cy, HWND parent, HMENU idOrMenu, void* param = nullptr);
+  virtual BOOL Create(LPCWSTR className, LPCWSTR windowName, DWORD style, const RECT& rect, CWnd* parent, UINT id,
+                      void* context = nullptr);
+  BOOL CreateEx(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, const RECT& rect, CWnd* parent,
+                UINT id, void* param = nullptr);
+  BOOL CreateEx(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y, int cx, int cy,
+                HWND parent, HMENU idOrMenu, void* param = nullptr);
   virtual BOOL DestroyWindow();
 
   // Binding.  Attach binds this object to an existing window (which keeps its state);
@@ -616,17 +606,15 @@ namespace platform {
 namespace msgmap {
 template <class T>
 MessageMapEntry CtlColor(HBRUSH (T::*fn)(CDC*, CWnd*, UINT)) {
-  return {MessageMapEntry::Kind::CtlColor, 0, 0,
-          [fn](CCmdTarget* t, UINT message, WPARAM w, LPARAM l) {
-            return reinterpret_cast<LRESULT>((static_cast<T*>(t)->*fn)(
-                CDC::FromHandle(reinterpret_cast<HDC>(w)),
-                CWnd::FromHandle(reinterpret_cast<HWND>(l)), message - WM_CTLCOLORMSGBOX));
+  return {MessageMapEntry::Kind::CtlColor, 0, 0, [fn](CCmdTarget* t, UINT message, WPARAM w, LPARAM l) {
+            return reinterpret_cast<LRESULT>((static_cast<T*>(t)->*fn)(CDC::FromHandle(reinterpret_cast<HDC>(w)),
+                                                                       CWnd::FromHandle(reinterpret_cast<HWND>(l)),
+                                                                       message - WM_CTLCOLORMSGBOX));
           }};
 }
 template <class T>
 MessageMapEntry ContextMenu(void (T::*fn)(CWnd*, CPoint)) {
-  return {MessageMapEntry::Kind::Message, WM_CONTEXTMENU, 0,
-          [fn](CCmdTarget* t, UINT, WPARAM w, LPARAM l) {
+  return {MessageMapEntry::Kind::Message, WM_CONTEXTMENU, 0, [fn](CCmdTarget* t, UINT, WPARAM w, LPARAM l) {
             (static_cast<T*>(t)->*fn)(CWnd::FromHandle(reinterpret_cast<HWND>(w)), CPoint(l));
             return LRESULT(0);
           }};
@@ -636,20 +624,12 @@ MessageMapEntry ContextMenu(void (T::*fn)(CWnd*, CPoint)) {
 
 // The calling module's own instance handle (the class library keeps no module state: each
 // module's code names itself, see platform::ThisModuleInstance).
-PLATFORM_CALLER_LOCAL inline HINSTANCE AfxGetInstanceHandle() {
-  return platform::ThisModuleInstance();
-}
-PLATFORM_CALLER_LOCAL inline HINSTANCE AfxGetResourceHandle() {
-  return platform::ThisModuleInstance();
-}
+PLATFORM_CALLER_LOCAL inline HINSTANCE AfxGetInstanceHandle() { return platform::ThisModuleInstance(); }
+PLATFORM_CALLER_LOCAL inline HINSTANCE AfxGetResourceHandle() { return platform::ThisModuleInstance(); }
 // Module-state switching has nothing to switch here.
 #define AFX_MANAGE_STATE(state) ((void)0)
-inline void* AfxGetStaticModuleState() {
-  return nullptr;
-}
+inline void* AfxGetStaticModuleState() { return nullptr; }
 // Window classes are names only.
-inline LPCWSTR AfxRegisterWndClass(UINT, HCURSOR = nullptr, HBRUSH = nullptr, HICON = nullptr) {
-  return L"AfxWnd";
-}
+inline LPCWSTR AfxRegisterWndClass(UINT, HCURSOR = nullptr, HBRUSH = nullptr, HICON = nullptr) { return L"AfxWnd"; }
 LRESULT SendDlgItemMessageW(HWND dialog, int id, UINT message, WPARAM wParam, LPARAM lParam);
 COLORREF GetSysColor(int index);

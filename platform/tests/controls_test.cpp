@@ -21,8 +21,7 @@ class Parent : public CWnd {
     auto* h = reinterpret_cast<NMHDR*>(l);
     notes.push_back({static_cast<UINT>(h->idFrom), h->code});
     if (h->code == LVN_COLUMNCLICK) lastColumn = reinterpret_cast<NMLISTVIEW*>(l)->iSubItem;
-    if (h->code == NM_DBLCLK || h->code == NM_CLICK)
-      lastItem = reinterpret_cast<NMITEMACTIVATE*>(l)->iItem;
+    if (h->code == NM_DBLCLK || h->code == NM_CLICK) lastItem = reinterpret_cast<NMITEMACTIVATE*>(l)->iItem;
     return TRUE;
   }
 };
@@ -31,16 +30,14 @@ class Controls : public ::testing::Test {
  protected:
   void SetUp() override {
     platform::SetUiThread();
-    ASSERT_TRUE(parent.CreateEx(0, L"Frame", L"", WS_POPUP | WS_VISIBLE, CRect(0, 0, 600, 400),
-                                nullptr, 0));
+    ASSERT_TRUE(parent.CreateEx(0, L"Frame", L"", WS_POPUP | WS_VISIBLE, CRect(0, 0, 600, 400), nullptr, 0));
   }
   Parent parent;
 };
 
 TEST_F(Controls, ListViewRowsSelectionAndNotifications) {
   CListCtrl list;
-  ASSERT_TRUE(
-      list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, CRect(10, 10, 300, 200), &parent, 40));
+  ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, CRect(10, 10, 300, 200), &parent, 40));
   list.InsertColumn(0, L"Name", LVCFMT_LEFT, 120);
   list.InsertColumn(1, L"Size", LVCFMT_RIGHT, 60);
   EXPECT_EQ(0, list.InsertItem(0, L"b.pdf", 3));
@@ -70,9 +67,9 @@ TEST_F(Controls, ListViewRowsSelectionAndNotifications) {
 
   std::vector<UINT> codes;
   for (auto& n : parent.notes) codes.push_back(n.second);
-  EXPECT_EQ((std::vector<UINT>{LVN_ITEMCHANGED, NM_CLICK, NM_DBLCLK, LVN_ITEMCHANGED,
-                               LVN_ITEMCHANGED, LVN_COLUMNCLICK}),
-            codes);
+  EXPECT_EQ(
+      (std::vector<UINT>{LVN_ITEMCHANGED, NM_CLICK, NM_DBLCLK, LVN_ITEMCHANGED, LVN_ITEMCHANGED, LVN_COLUMNCLICK}),
+      codes);
 
   list.SortItems([](LPARAM a, LPARAM b, LPARAM) { return static_cast<int>(a - b); }, 0);
   EXPECT_EQ(L"b.pdf", list.GetItemText(0, 0));
@@ -89,8 +86,7 @@ TEST_F(Controls, ListViewRowsSelectionAndNotifications) {
 
 TEST_F(Controls, ComboAndEditBehaveLikeTheirControls) {
   CComboBox combo;
-  ASSERT_TRUE(combo.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST | CBS_SORT,
-                           CRect(0, 0, 100, 20), &parent, 45));
+  ASSERT_TRUE(combo.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST | CBS_SORT, CRect(0, 0, 100, 20), &parent, 45));
   combo.AddString(L"repo:Beta");
   combo.AddString(L"repo:alpha");
   EXPECT_EQ(L"repo:alpha", combo.GetLBText(0)) << "sorted without regard to case";
@@ -120,8 +116,7 @@ TEST_F(Controls, ComboAndEditBehaveLikeTheirControls) {
 
 TEST_F(Controls, AttachAndDetachRebindTheObjectNotTheState) {
   CButton original;
-  ASSERT_TRUE(original.Create(L"Refresh", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON,
-                              CRect(0, 0, 20, 20), &parent, 25));
+  ASSERT_TRUE(original.Create(L"Refresh", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, CRect(0, 0, 20, 20), &parent, 25));
   HWND hwnd = original.m_hWnd;
   CButton host;
   EXPECT_FALSE(host.Attach(reinterpret_cast<HWND>(0x99)));
@@ -149,8 +144,7 @@ TEST_F(Controls, PopupMenusAnswerFromTheScriptAndOnlyEnabledCommands) {
                     {12134, L"Pin to list", MF_STRING, {}},
                     {12135, L"Unpin from list", MF_STRING, {}}};
   t.items = {popup};
-  platform::ResourceRegistration reg(platform::ThisModuleInstance(),
-                                     platform::ModuleResources{{}, {}, {t}, {}});
+  platform::ResourceRegistration reg(platform::ThisModuleInstance(), platform::ModuleResources{{}, {}, {t}, {}});
   {
     CMenu menu;
     ASSERT_TRUE(menu.LoadMenu(12139));
@@ -167,11 +161,9 @@ TEST_F(Controls, PopupMenusAnswerFromTheScriptAndOnlyEnabledCommands) {
     asked = 12135;
     EXPECT_EQ(12135, sub->TrackPopupMenu(TPM_RETURNCMD, 5, 5, &parent));
     sub->EnableMenuItem(12135, MF_BYCOMMAND | MF_GRAYED);
-    EXPECT_EQ(0, sub->TrackPopupMenu(TPM_RETURNCMD, 5, 5, &parent))
-        << "a greyed command cannot be chosen";
+    EXPECT_EQ(0, sub->TrackPopupMenu(TPM_RETURNCMD, 5, 5, &parent)) << "a greyed command cannot be chosen";
     asked = 12134;
-    EXPECT_EQ(0, sub->TrackPopupMenu(TPM_RETURNCMD, 5, 5, &parent))
-        << "a removed command cannot be chosen";
+    EXPECT_EQ(0, sub->TrackPopupMenu(TPM_RETURNCMD, 5, 5, &parent)) << "a removed command cannot be chosen";
     asked = 12146;
     EXPECT_TRUE(sub->TrackPopupMenu(0, 5, 5, &parent));
     platform::PumpMessages();
@@ -218,14 +210,12 @@ TEST_F(Controls, LinksOpenTheirAddressAndImagesKnowTheirSize) {
   EXPECT_EQ((std::pair<UINT, UINT>(54, BN_CLICKED)), parent.commands.back());
 
   // The smallest PNG header: signature, IHDR length and type, 24 x 16.
-  std::vector<unsigned char> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0,
-                                    0,    13,  'I', 'H', 'D',  'R',  0,    0,    0, 24,
-                                    0,    0,   0,   16,  8,    6,    0,    0,    0};
+  std::vector<unsigned char> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0,  0, 0, 13, 'I', 'H', 'D',
+                                    'R',  0,   0,   0,   24,   0,    0,    0,    16, 8, 6, 0,  0,   0};
   platform::ImageResource image;
   image.id = 12010;
   image.bytes = png;
-  platform::ResourceRegistration reg(platform::ThisModuleInstance(),
-                                     platform::ModuleResources{{}, {}, {}, {image}});
+  platform::ResourceRegistration reg(platform::ThisModuleInstance(), platform::ModuleResources{{}, {}, {}, {image}});
   size_t before = platform::LiveBitmapCount();
   {
     CPngImage picture;
@@ -267,8 +257,7 @@ END_MESSAGE_MAP()
 
 TEST_F(Controls, PaintAndColourRequestsAreRecorded) {
   Framed framed;
-  ASSERT_TRUE(
-      framed.CreateEx(0, L"Frame", L"", WS_CHILD | WS_VISIBLE, CRect(5, 5, 200, 100), &parent, 7));
+  ASSERT_TRUE(framed.CreateEx(0, L"Frame", L"", WS_CHILD | WS_VISIBLE, CRect(5, 5, 200, 100), &parent, 7));
   CStatic inner;
   ASSERT_TRUE(inner.Create(L"Grid", WS_CHILD | WS_VISIBLE, CRect(10, 10, 60, 40), &framed, 42));
   framed.UpdateWindow();

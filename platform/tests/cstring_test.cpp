@@ -93,8 +93,7 @@ TEST(CString, TokenizeSkipsEmptyTokens) {
   CString s(L"a,,b;c");
   int pos = 0;
   std::vector<CString> tokens;
-  for (CString t = s.Tokenize(L",;", pos); pos != -1; t = s.Tokenize(L",;", pos))
-    tokens.push_back(t);
+  for (CString t = s.Tokenize(L",;", pos); pos != -1; t = s.Tokenize(L",;", pos)) tokens.push_back(t);
   EXPECT_EQ((std::vector<CString>{L"a", L"b", L"c"}), tokens);
 }
 

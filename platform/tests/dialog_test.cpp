@@ -14,8 +14,8 @@ using platform::DialogTemplate;
 constexpr UINT kSignIn = 100, kNested = 101, kHidden = 102;
 constexpr UINT kName = 1001, kMajor = 1002, kMinor = 1003, kNone = 1004, kGo = 1005, kSave = 1006;
 
-DialogItemTemplate item(UINT id, ControlKind kind, DWORD style, const wchar_t* text, int x, int y,
-                        int cx, int cy, bool visible = true) {
+DialogItemTemplate item(UINT id, ControlKind kind, DWORD style, const wchar_t* text, int x, int y, int cx, int cy,
+                        bool visible = true) {
   DialogItemTemplate t;
   t.id = id, t.kind = kind, t.style = style, t.text = text, t.visible = visible;
   t.x = x, t.y = y, t.cx = cx, t.cy = cy;
@@ -27,15 +27,13 @@ DialogTemplate signInTemplate() {
   t.id = kSignIn;
   t.caption = L"Sign In";
   t.cx = 279, t.cy = 158;
-  t.items = {
-      item(kName, ControlKind::Edit, WS_TABSTOP | ES_AUTOHSCROLL, L"", 10, 10, 100, 14),
-      item(kMajor, ControlKind::Button, BS_AUTORADIOBUTTON | WS_GROUP, L"Major", 10, 30, 50, 10),
-      item(kMinor, ControlKind::Button, BS_AUTORADIOBUTTON, L"Minor", 10, 42, 50, 10),
-      item(kNone, ControlKind::Button, BS_AUTORADIOBUTTON, L"None", 10, 54, 50, 10),
-      item(kGo, ControlKind::Button, BS_DEFPUSHBUTTON | WS_TABSTOP, L"Open", 150, 120, 50, 14),
-      item(kSave, ControlKind::Button, BS_DEFPUSHBUTTON | WS_TABSTOP, L"Save", 150, 138, 50, 14,
-           false),
-      item(IDCANCEL, ControlKind::Button, BS_PUSHBUTTON, L"Cancel", 210, 120, 50, 14)};
+  t.items = {item(kName, ControlKind::Edit, WS_TABSTOP | ES_AUTOHSCROLL, L"", 10, 10, 100, 14),
+             item(kMajor, ControlKind::Button, BS_AUTORADIOBUTTON | WS_GROUP, L"Major", 10, 30, 50, 10),
+             item(kMinor, ControlKind::Button, BS_AUTORADIOBUTTON, L"Minor", 10, 42, 50, 10),
+             item(kNone, ControlKind::Button, BS_AUTORADIOBUTTON, L"None", 10, 54, 50, 10),
+             item(kGo, ControlKind::Button, BS_DEFPUSHBUTTON | WS_TABSTOP, L"Open", 150, 120, 50, 14),
+             item(kSave, ControlKind::Button, BS_DEFPUSHBUTTON | WS_TABSTOP, L"Save", 150, 138, 50, 14, false),
+             item(IDCANCEL, ControlKind::Button, BS_PUSHBUTTON, L"Cancel", 210, 120, 50, 14)};
   return t;
 }
 
@@ -52,8 +50,7 @@ class Dialogs : public ::testing::Test {
     hidden.id = kHidden;
     hidden.style &= ~WS_VISIBLE;
     resources_ = std::make_unique<platform::ResourceRegistration>(
-        platform::ThisModuleInstance(),
-        platform::ModuleResources{{}, {signInTemplate(), nested, hidden}, {}, {}});
+        platform::ThisModuleInstance(), platform::ModuleResources{{}, {signInTemplate(), nested, hidden}, {}, {}});
   }
   std::unique_ptr<platform::ResourceRegistration> resources_;
 };
@@ -111,8 +108,7 @@ TEST(DialogUnits, MapToPixelsScaledByTheDpi) {
   struct Case {
     int dpi;
     CRect expected;
-  } cases[] = {
-      {96, CRect(15, 13, 90, 36)}, {120, CRect(19, 16, 113, 45)}, {144, CRect(23, 20, 135, 54)}};
+  } cases[] = {{96, CRect(15, 13, 90, 36)}, {120, CRect(19, 16, 113, 45)}, {144, CRect(23, 20, 135, 54)}};
   for (const Case& c : cases) {
     platform::SetScreenDpi(c.dpi);
     EXPECT_EQ(c.expected, platform::DialogUnitsToPixels(10, 8, 50, 14)) << c.dpi << " dpi";
@@ -140,12 +136,11 @@ TEST_F(Dialogs, ControlsAreRealStateAndClicksRunTheMessageMap) {
     d.name.GetWindowRect(&r);
     CRect dialogRect;
     d.GetWindowRect(&dialogRect);
-    EXPECT_EQ(CRect(15, 16, 165, 39), CRect(r.left - dialogRect.left, r.top - dialogRect.top,
-                                            r.right - dialogRect.left, r.bottom - dialogRect.top));
+    EXPECT_EQ(CRect(15, 16, 165, 39), CRect(r.left - dialogRect.left, r.top - dialogRect.top, r.right - dialogRect.left,
+                                            r.bottom - dialogRect.top));
     EXPECT_EQ(&d.name, d.GetDlgItem(kName)) << "the binding answers for the item";
     EXPECT_FALSE(d.GetDlgItem(kSave)->IsWindowVisible());
-    EXPECT_EQ(static_cast<DWORD>(MAKELONG(kSave, 0x534B)), d.GetDefID())
-        << "the later default button wins";
+    EXPECT_EQ(static_cast<DWORD>(MAKELONG(kSave, 0x534B)), d.GetDefID()) << "the later default button wins";
     EXPECT_FALSE(d.name.UserType(L"early")) << "nobody can type into a dialog not shown yet";
     platform::PostToUiThread([&d] { d.PostMessage(WM_USER + 2); });
   };
@@ -247,8 +242,7 @@ LRESULT CALLBACK recordActivation(int code, WPARAM wParam, LPARAM lParam) {
 
 TEST_F(Dialogs, StartingAModalDialogActivatesItAndDisablesItsOwner) {
   CWnd owner;
-  ASSERT_TRUE(owner.CreateEx(0, L"Frame", L"Editor", WS_POPUP | WS_VISIBLE, CRect(0, 0, 800, 600),
-                             nullptr, 0));
+  ASSERT_TRUE(owner.CreateEx(0, L"Frame", L"Editor", WS_POPUP | WS_VISIBLE, CRect(0, 0, 800, 600), nullptr, 0));
   g_activationHook = SetWindowsHookExW(WH_CBT, recordActivation, nullptr, GetCurrentThreadId());
   CDialog dlg(kNested, &owner);
   HWND seen = nullptr;
@@ -271,8 +265,7 @@ TEST_F(Dialogs, ALoopNobodyEndsIsBoundedByTheModalTimeout) {
 
 TEST_F(Dialogs, ModelessDialogsLiveUntilDestroyed) {
   CWnd parent;
-  ASSERT_TRUE(parent.CreateEx(0, L"Frame", L"Page", WS_POPUP | WS_VISIBLE, CRect(0, 0, 400, 300),
-                              nullptr, 0));
+  ASSERT_TRUE(parent.CreateEx(0, L"Frame", L"Page", WS_POPUP | WS_VISIBLE, CRect(0, 0, 400, 300), nullptr, 0));
   auto* page = new SignIn;
   ASSERT_TRUE(page->Create(kSignIn, &parent));
   HWND hwnd = page->m_hWnd;

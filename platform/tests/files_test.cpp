@@ -182,8 +182,7 @@ TEST_F(FilesTest, FindEntriesByNameAndPattern) {
   do names.insert(data.cFileName);
   while (FindNextFileW(h, &data));
   FindClose(h);
-  EXPECT_EQ((std::set<std::wstring>{L".", L"..", L"one.pdf", L"two.PDF", L"note.txt", L"Fördér"}),
-            names);
+  EXPECT_EQ((std::set<std::wstring>{L".", L"..", L"one.pdf", L"two.PDF", L"note.txt", L"Fördér"}), names);
 
   h = FindFirstFileW(at(L"*.txt").c_str(), &data);
   ASSERT_NE(INVALID_HANDLE_VALUE, h);
@@ -212,9 +211,8 @@ TEST_F(FilesTest, MoveKeepsAnExistingTargetUnlessAskedToReplace) {
 
 TEST_F(FilesTest, FileHandlesReadWriteAndSize) {
   std::wstring path = at(L"data.bin");
-  EXPECT_EQ(INVALID_HANDLE_VALUE,
-            CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  EXPECT_EQ(INVALID_HANDLE_VALUE, CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
   ASSERT_NE(INVALID_HANDLE_VALUE, h);
   DWORD written = 0;

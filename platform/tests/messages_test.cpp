@@ -34,8 +34,7 @@ TEST_F(Queue, PostedInOrderAndSentBeforePosted) {
   Recorder w;
   PostMessageW(w.hwnd, WM_USER + 1, 0, 0);
   PostMessageW(w.hwnd, WM_USER + 2, 0, 0);
-  std::thread sender(
-      [&] { EXPECT_EQ(10 * (WM_USER + 9), SendMessageW(w.hwnd, WM_USER + 9, 0, 0)); });
+  std::thread sender([&] { EXPECT_EQ(10 * (WM_USER + 9), SendMessageW(w.hwnd, WM_USER + 9, 0, 0)); });
   // The send arrives while both posts still wait; it must be handled first.
   for (int i = 0; i < 5000 && platform::PendingSendCount() == 0; ++i) Sleep(1);
   ASSERT_EQ(1u, platform::PendingSendCount());
@@ -68,8 +67,7 @@ TEST_F(Queue, PostsToAGoneWindowAreDroppedCountedAndHookedForTheirPayload) {
     PostMessageW(gone, WM_USER + 10, reinterpret_cast<WPARAM>(new std::wstring(L"queued")), 1);
   }  // destroyed with the message still queued
   EXPECT_FALSE(IsWindow(gone));
-  EXPECT_FALSE(
-      PostMessageW(gone, WM_USER + 10, reinterpret_cast<WPARAM>(new std::wstring(L"late")), 1));
+  EXPECT_FALSE(PostMessageW(gone, WM_USER + 10, reinterpret_cast<WPARAM>(new std::wstring(L"late")), 1));
   EXPECT_EQ(static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE), GetLastError());
   EXPECT_EQ(0u, platform::PumpMessages());
   EXPECT_EQ(before + 2, platform::DroppedMessageCount());
@@ -135,8 +133,7 @@ TEST_F(Queue, EveryPostIsEitherHandledOrDroppedWhileWorkersRaceAWindowsEnd) {
 
 TEST_F(Queue, WorkerTasksRunOnTheUiThread) {
   std::thread::id ran;
-  std::thread worker(
-      [&] { EXPECT_TRUE(platform::RunOnUiThread([&] { ran = std::this_thread::get_id(); })); });
+  std::thread worker([&] { EXPECT_TRUE(platform::RunOnUiThread([&] { ran = std::this_thread::get_id(); })); });
   ASSERT_TRUE(platform::PumpUntil([&] { return ran != std::thread::id(); }, 5000));
   worker.join();
   EXPECT_EQ(std::this_thread::get_id(), ran);
@@ -188,8 +185,7 @@ TEST_F(Queue, PeekLeavesTasksAndTimersOutsideItsRangeForThePump) {
   MSG m;
   ASSERT_TRUE(PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE));
   EXPECT_EQ(static_cast<UINT>(WM_USER + 1), m.message) << "a task is no message to peek at";
-  EXPECT_FALSE(PeekMessageW(&m, nullptr, WM_NULL, WM_KEYDOWN, PM_REMOVE))
-      << "WM_TIMER lies outside the range";
+  EXPECT_FALSE(PeekMessageW(&m, nullptr, WM_NULL, WM_KEYDOWN, PM_REMOVE)) << "WM_TIMER lies outside the range";
   EXPECT_FALSE(ran);
   platform::PumpMessages();
   EXPECT_TRUE(ran);

@@ -24,8 +24,8 @@ TEST(Threads, AutoDeletingWorkersAreCountedUntilTheyEnd) {
 }
 
 TEST(Threads, ASuspendedWorkerWaitsAndItsHandleIsWaitable) {
-  CWinThread* t = AfxBeginThread(countAndReturn, reinterpret_cast<LPVOID>(uintptr_t{42}),
-                                 THREAD_PRIORITY_BELOW_NORMAL, 0, CREATE_SUSPENDED);
+  CWinThread* t = AfxBeginThread(countAndReturn, reinterpret_cast<LPVOID>(uintptr_t{42}), THREAD_PRIORITY_BELOW_NORMAL,
+                                 0, CREATE_SUSPENDED);
   ASSERT_NE(nullptr, t);
   t->m_bAutoDelete = FALSE;
   EXPECT_EQ(WAIT_TIMEOUT, WaitForSingleObject(t->m_hThread, 30));
@@ -42,17 +42,14 @@ TEST(Threads, ASuspendedWorkerWaitsAndItsHandleIsWaitable) {
 
 TEST(Threads, AWorkerNeverResumedEndsWithoutRunningWhenDeleted) {
   int before = g_ran;
-  CWinThread* t =
-      AfxBeginThread(countAndReturn, nullptr, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
+  CWinThread* t = AfxBeginThread(countAndReturn, nullptr, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
   t->m_bAutoDelete = FALSE;
   delete t;
   EXPECT_TRUE(platform::WaitForWorkers(5000));
   EXPECT_EQ(before, g_ran.load());
 }
 
-UINT CALLBACK endEarly(LPVOID) {
-  AfxEndThread(7);
-}
+UINT CALLBACK endEarly(LPVOID) { AfxEndThread(7); }
 
 TEST(Threads, AfxEndThreadEndsTheWorkerWithItsCode) {
   CWinThread* t = AfxBeginThread(endEarly, nullptr, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
@@ -120,13 +117,11 @@ END_MESSAGE_MAP()
 TEST(Threads, WorkersReachWindowsThroughTheUiThread) {
   platform::SetUiThread();
   Target target;
-  ASSERT_TRUE(
-      target.CreateEx(0, L"Hidden", L"VeskoArchiveHideWindow", WS_CHILD, CRect(), nullptr, 0));
+  ASSERT_TRUE(target.CreateEx(0, L"Hidden", L"VeskoArchiveHideWindow", WS_CHILD, CRect(), nullptr, 0));
   CButton button;
   ASSERT_TRUE(button.Create(L"Open", WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), &target, 24));
   Shared shared{&button, target.m_hWnd};
-  CWinThread* t =
-      AfxBeginThread(disableFromWorker, &shared, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
+  CWinThread* t = AfxBeginThread(disableFromWorker, &shared, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
   t->m_bAutoDelete = FALSE;
   t->ResumeThread();
   ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(t->m_hThread, 5000));
@@ -194,12 +189,12 @@ TEST(Shell, OpenRequestsAreRecordedAndHandled) {
     opened.push_back(r.file);
     return true;
   });
-  EXPECT_GT(reinterpret_cast<uintptr_t>(ShellExecuteW(nullptr, L"open", L"https://a.localhost/x",
-                                                      nullptr, nullptr, SW_SHOWNORMAL)),
+  EXPECT_GT(reinterpret_cast<uintptr_t>(
+                ShellExecuteW(nullptr, L"open", L"https://a.localhost/x", nullptr, nullptr, SW_SHOWNORMAL)),
             32u);
   EXPECT_EQ(static_cast<uintptr_t>(SE_ERR_NOASSOC),
-            reinterpret_cast<uintptr_t>(ShellExecuteW(nullptr, L"open", L"file:///etc/passwd",
-                                                      nullptr, nullptr, SW_SHOWNORMAL)));
+            reinterpret_cast<uintptr_t>(
+                ShellExecuteW(nullptr, L"open", L"file:///etc/passwd", nullptr, nullptr, SW_SHOWNORMAL)));
   EXPECT_EQ(2u, platform::ShellRequests().size());
   EXPECT_EQ(std::vector<std::wstring>{L"https://a.localhost/x"}, opened);
   platform::SetShellHandler(nullptr);
@@ -216,8 +211,7 @@ TEST(Registry, ValuesUnderLocalMachineFromTheHostsFile) {
   platform::SetRegistryFile(file);
   ASSERT_TRUE(platform::SetRegistryValue(HKEY_LOCAL_MACHINE, path, L"AgentID", L"agent\t42"));
   ASSERT_EQ(ERROR_SUCCESS,
-            RegOpenKeyExW(HKEY_LOCAL_MACHINE,
-                          L"software\\vesko software\\vesko pdf editor agent information", 0,
+            RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"software\\vesko software\\vesko pdf editor agent information", 0,
                           KEY_READ | KEY_WOW64_64KEY, &key));
   DWORD type = 0, size = 0;
   ASSERT_EQ(ERROR_SUCCESS, RegQueryValueExW(key, L"AgentID", nullptr, &type, nullptr, &size));
@@ -225,15 +219,14 @@ TEST(Registry, ValuesUnderLocalMachineFromTheHostsFile) {
   EXPECT_EQ(9 * sizeof(wchar_t), size);
   wchar_t small[4];
   DWORD smallSize = sizeof small;
-  EXPECT_EQ(ERROR_MORE_DATA, RegQueryValueExW(key, L"AgentID", nullptr, nullptr,
-                                              reinterpret_cast<LPBYTE>(small), &smallSize));
+  EXPECT_EQ(ERROR_MORE_DATA,
+            RegQueryValueExW(key, L"AgentID", nullptr, nullptr, reinterpret_cast<LPBYTE>(small), &smallSize));
   wchar_t value[32];
   DWORD valueSize = sizeof value;
-  ASSERT_EQ(ERROR_SUCCESS, RegQueryValueExW(key, L"AgentID", nullptr, nullptr,
-                                            reinterpret_cast<LPBYTE>(value), &valueSize));
+  ASSERT_EQ(ERROR_SUCCESS,
+            RegQueryValueExW(key, L"AgentID", nullptr, nullptr, reinterpret_cast<LPBYTE>(value), &valueSize));
   EXPECT_STREQ(L"agent\t42", value);
-  EXPECT_EQ(ERROR_FILE_NOT_FOUND,
-            RegQueryValueExW(key, L"Other", nullptr, nullptr, nullptr, &size));
+  EXPECT_EQ(ERROR_FILE_NOT_FOUND, RegQueryValueExW(key, L"Other", nullptr, nullptr, nullptr, &size));
   EXPECT_EQ(ERROR_SUCCESS, RegCloseKey(key));
   EXPECT_EQ(ERROR_INVALID_HANDLE, RegCloseKey(key));
   EXPECT_EQ(ERROR_FILE_NOT_FOUND, RegOpenKeyExW(HKEY_CURRENT_USER, path, 0, KEY_READ, &key));

@@ -18,9 +18,7 @@ const std::chrono::steady_clock::time_point g_start = std::chrono::steady_clock:
 
 // The wall clock's time, broken down by convert (gmtime_r or localtime_r).
 void fillSystemTime(SYSTEMTIME* out, std::tm* (*convert)(const std::time_t*, std::tm*)) {
-  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                platform::WallClockNow().time_since_epoch())
-                .count();
+  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(platform::WallClockNow().time_since_epoch()).count();
   auto seconds = static_cast<std::time_t>(ms / 1000);
   int milliseconds = static_cast<int>(ms % 1000);
   if (milliseconds < 0) milliseconds += 1000, --seconds;
@@ -68,14 +66,11 @@ ULONGLONG GetTickCount64() {
     source = g_tickSource;
   }
   if (source) return (*source)();
-  return static_cast<ULONGLONG>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                    std::chrono::steady_clock::now() - g_start)
-                                    .count());
+  return static_cast<ULONGLONG>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - g_start).count());
 }
 
-DWORD GetTickCount() {
-  return static_cast<DWORD>(GetTickCount64());
-}
+DWORD GetTickCount() { return static_cast<DWORD>(GetTickCount64()); }
 
 void Sleep(DWORD milliseconds) {
   if (milliseconds == 0)
@@ -85,19 +80,13 @@ void Sleep(DWORD milliseconds) {
 }
 
 void GetSystemTimeAsFileTime(FILETIME* time) {
-  auto hundredNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                       platform::WallClockNow().time_since_epoch())
-                       .count() /
-                   100;
+  auto hundredNs =
+      std::chrono::duration_cast<std::chrono::nanoseconds>(platform::WallClockNow().time_since_epoch()).count() / 100;
   uint64_t v = 116444736000000000ull + static_cast<uint64_t>(hundredNs);
   time->dwLowDateTime = static_cast<DWORD>(v);
   time->dwHighDateTime = static_cast<DWORD>(v >> 32);
 }
 
-void GetSystemTime(SYSTEMTIME* time) {
-  fillSystemTime(time, gmtime_r);
-}
+void GetSystemTime(SYSTEMTIME* time) { fillSystemTime(time, gmtime_r); }
 
-void GetLocalTime(SYSTEMTIME* time) {
-  fillSystemTime(time, localtime_r);
-}
+void GetLocalTime(SYSTEMTIME* time) { fillSystemTime(time, localtime_r); }

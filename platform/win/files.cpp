@@ -64,8 +64,8 @@ bool ensurePrivateDirectory(const std::string& dir) {
 
 bool isOwnPrivateDirectory(const char* dir) {
   struct stat st;
-  return dir != nullptr && dir[0] == '/' && lstat(dir, &st) == 0 && S_ISDIR(st.st_mode) &&
-         st.st_uid == geteuid() && (st.st_mode & 077) == 0;
+  return dir != nullptr && dir[0] == '/' && lstat(dir, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() &&
+         (st.st_mode & 077) == 0;
 }
 
 // Used when the usual folder is taken by someone else: a fresh private folder for this process.
@@ -108,8 +108,7 @@ std::wstring hostExecutablePath() {
 void fillTime(FILETIME& ft, const struct timespec& ts) {
   // 100-nanosecond intervals since 1601-01-01.
   const uint64_t epochDelta = 116444736000000000ull;
-  uint64_t v = epochDelta + static_cast<uint64_t>(ts.tv_sec) * 10000000ull +
-               static_cast<uint64_t>(ts.tv_nsec) / 100;
+  uint64_t v = epochDelta + static_cast<uint64_t>(ts.tv_sec) * 10000000ull + static_cast<uint64_t>(ts.tv_nsec) / 100;
   ft.dwLowDateTime = static_cast<DWORD>(v);
   ft.dwHighDateTime = static_cast<DWORD>(v >> 32);
 }
@@ -239,9 +238,7 @@ void SetTempFolder(const std::wstring& folder) {
   while (g_tempFolder.size() > 1 && g_tempFolder.back() == L'/') g_tempFolder.pop_back();
 }
 
-std::string NativePath(LPCWSTR path) {
-  return path == nullptr ? std::string() : ToUtf8(path);
-}
+std::string NativePath(LPCWSTR path) { return path == nullptr ? std::string() : ToUtf8(path); }
 
 }  // namespace platform
 
@@ -330,9 +327,8 @@ BOOL SetFileAttributesW(LPCWSTR path, DWORD attributes) {
   std::string native = platform::NativePath(path);
   if (native.empty() || stat(native.c_str(), &st) != 0) return failWithErrno();
   mode_t mode = st.st_mode & 07777;
-  mode_t wanted = (attributes & FILE_ATTRIBUTE_READONLY)
-                      ? mode & ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH)
-                      : mode | S_IWUSR;
+  mode_t wanted = (attributes & FILE_ATTRIBUTE_READONLY) ? mode & ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH)
+                                                         : mode | S_IWUSR;
   if (wanted != mode && chmod(native.c_str(), wanted) != 0) return failWithErrno();
   return TRUE;
 }
@@ -368,9 +364,7 @@ BOOL MoveFileExW(LPCWSTR existing, LPCWSTR target, DWORD flags) {
   return failWithErrno();
 }
 
-BOOL MoveFileW(LPCWSTR existing, LPCWSTR target) {
-  return MoveFileExW(existing, target, MOVEFILE_COPY_ALLOWED);
-}
+BOOL MoveFileW(LPCWSTR existing, LPCWSTR target) { return MoveFileExW(existing, target, MOVEFILE_COPY_ALLOWED); }
 
 BOOL CopyFileW(LPCWSTR existing, LPCWSTR target, BOOL failIfExists) {
   std::string from, to;
@@ -445,8 +439,7 @@ BOOL FindClose(HANDLE handle) {
   return CloseHandle(handle);
 }
 
-HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD, LPSECURITY_ATTRIBUTES, DWORD creation, DWORD,
-                   HANDLE) {
+HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD, LPSECURITY_ATTRIBUTES, DWORD creation, DWORD, HANDLE) {
   std::string native = platform::NativePath(path);
   if (native.empty()) {
     SetLastError(ERROR_PATH_NOT_FOUND);

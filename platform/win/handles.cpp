@@ -43,8 +43,7 @@ bool WaitableObject::Wait(DWORD milliseconds) {
   std::unique_lock<std::mutex> lock(mutex_);
   if (milliseconds == INFINITE)
     changed_.wait(lock, [this] { return signalled_; });
-  else if (!changed_.wait_for(lock, std::chrono::milliseconds(milliseconds),
-                              [this] { return signalled_; }))
+  else if (!changed_.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return signalled_; }))
     return false;
   if (!manualReset_) signalled_ = false;
   return true;
@@ -105,8 +104,7 @@ DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds) {
   auto waitable = waitableOf(handle);
   if (!waitable) return WAIT_FAILED;
   // The UI thread answers sent messages while it waits (see platform/win/messages.h).
-  bool signalled = platform::WaitAnsweringSends([&](DWORD slice) { return waitable->Wait(slice); },
-                                                milliseconds);
+  bool signalled = platform::WaitAnsweringSends([&](DWORD slice) { return waitable->Wait(slice); }, milliseconds);
   return signalled ? WAIT_OBJECT_0 : WAIT_TIMEOUT;
 }
 

@@ -88,9 +88,7 @@ void claimUiThreadLocked(Queue& q) {
   }
 }
 
-bool isUiThreadLocked(const Queue& q) {
-  return q.hasUiThread && q.uiThread == std::this_thread::get_id();
-}
+bool isUiThreadLocked(const Queue& q) { return q.hasUiThread && q.uiThread == std::this_thread::get_id(); }
 
 void runDropHooks(const std::vector<MSG>& dropped) {
   if (dropped.empty()) return;
@@ -135,8 +133,7 @@ bool serviceOneSent() {
 }
 
 void serviceAllSent() {
-  while (serviceOneSent()) {
-  }
+  while (serviceOneSent()) {}
 }
 
 void dispatchPosted(Posted& p) {
@@ -174,8 +171,7 @@ bool takeNext(Posted& out, HWND hwnd, UINT first, UINT last, bool remove, bool p
       auto now = Clock::now();
       Timer* next = nullptr;
       for (Timer& t : q.timers)
-        if (t.due <= now && (hwnd == nullptr || t.hwnd == hwnd) && (!next || t.due < next->due))
-          next = &t;
+        if (t.due <= now && (hwnd == nullptr || t.hwnd == hwnd) && (!next || t.due < next->due)) next = &t;
       if (next) {
         out = Posted{};
         out.msg.hwnd = next->hwnd;
@@ -234,8 +230,7 @@ void waitForWork(Clock::time_point deadline) {
 // not begun by then is withdrawn.  Returns false when withdrawn.
 bool awaitSent(Queue& q, std::unique_lock<std::mutex>& lock, const std::shared_ptr<Sent>& item) {
   auto isDone = [&item] { return item->state == Sent::State::Done; };
-  if (q.sendTimeout != INFINITE &&
-      !q.sentDone.wait_for(lock, std::chrono::milliseconds(q.sendTimeout), isDone) &&
+  if (q.sendTimeout != INFINITE && !q.sentDone.wait_for(lock, std::chrono::milliseconds(q.sendTimeout), isDone) &&
       item->state == Sent::State::Waiting) {
     q.sent.erase(std::find(q.sent.begin(), q.sent.end(), item));
     item->state = Sent::State::Withdrawn;
@@ -273,9 +268,9 @@ void UnregisterWindow(HWND window) {
       }
     }
     q.dropped += dropped.size();
-    q.timers.erase(std::remove_if(q.timers.begin(), q.timers.end(),
-                                  [window](const Timer& t) { return t.hwnd == window; }),
-                   q.timers.end());
+    q.timers.erase(
+        std::remove_if(q.timers.begin(), q.timers.end(), [window](const Timer& t) { return t.hwnd == window; }),
+        q.timers.end());
     for (auto it = q.sent.begin(); it != q.sent.end();) {
       if (!(*it)->task && (*it)->hwnd == window) {
         (*it)->state = Sent::State::Done;
@@ -323,8 +318,8 @@ size_t PumpMessages() {
 }
 
 bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs) {
-  auto deadline = timeoutMs == INFINITE ? Clock::time_point::max()
-                                        : Clock::now() + std::chrono::milliseconds(timeoutMs);
+  auto deadline =
+      timeoutMs == INFINITE ? Clock::time_point::max() : Clock::now() + std::chrono::milliseconds(timeoutMs);
   for (;;) {
     if (done()) return true;
     if (dispatchOne()) continue;
@@ -408,12 +403,8 @@ void RemoveDroppedMessageHook(int id) {
   q.dropHooks.erase(id);
 }
 
-void SetScreenDpi(int dpi) {
-  g_dpi = dpi > 0 ? dpi : 96;
-}
-int ScreenDpi() {
-  return g_dpi;
-}
+void SetScreenDpi(int dpi) { g_dpi = dpi > 0 ? dpi : 96; }
+int ScreenDpi() { return g_dpi; }
 
 }  // namespace platform
 
@@ -502,9 +493,7 @@ HWND GetDesktopWindow() {
   return h;
 }
 
-DWORD GetCurrentThreadId() {
-  return static_cast<DWORD>(syscall(SYS_gettid));
-}
+DWORD GetCurrentThreadId() { return static_cast<DWORD>(syscall(SYS_gettid)); }
 
 UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC proc) {
   auto& q = queue();
@@ -533,10 +522,9 @@ BOOL KillTimer(HWND window, UINT_PTR id) {
   auto& q = queue();
   std::lock_guard<std::mutex> lock(q.mutex);
   auto before = q.timers.size();
-  q.timers.erase(
-      std::remove_if(q.timers.begin(), q.timers.end(),
-                     [&](const platform::Timer& t) { return t.hwnd == window && t.id == id; }),
-      q.timers.end());
+  q.timers.erase(std::remove_if(q.timers.begin(), q.timers.end(),
+                                [&](const platform::Timer& t) { return t.hwnd == window && t.id == id; }),
+                 q.timers.end());
   return q.timers.size() != before ? TRUE : FALSE;
 }
 
@@ -585,8 +573,7 @@ HHOOK SetWindowsHookExW(int kind, HOOKPROC proc, HINSTANCE, DWORD threadId) {
 BOOL UnhookWindowsHookEx(HHOOK hook) {
   std::lock_guard<std::mutex> lock(g_hookMutex);
   auto id = reinterpret_cast<uintptr_t>(hook);
-  auto it =
-      std::find_if(g_hooks.begin(), g_hooks.end(), [id](const Hook& h) { return h.id == id; });
+  auto it = std::find_if(g_hooks.begin(), g_hooks.end(), [id](const Hook& h) { return h.id == id; });
   if (it == g_hooks.end()) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
@@ -598,8 +585,7 @@ BOOL UnhookWindowsHookEx(HHOOK hook) {
 LRESULT CallNextHookEx(HHOOK hook, int code, WPARAM wParam, LPARAM lParam) {
   uintptr_t nextId = 0;
   // A hook that has removed itself has no place in the chain any more: nothing follows it.
-  HOOKPROC next =
-      nextHookAfter(reinterpret_cast<uintptr_t>(hook), std::this_thread::get_id(), &nextId);
+  HOOKPROC next = nextHookAfter(reinterpret_cast<uintptr_t>(hook), std::this_thread::get_id(), &nextId);
   return next ? next(code, wParam, lParam) : 0;
 }
 
@@ -624,9 +610,7 @@ HDC GetDC(HWND window) {
   return reinterpret_cast<HDC>(&screen);
 }
 
-int ReleaseDC(HWND, HDC dc) {
-  return dc != nullptr ? 1 : 0;
-}
+int ReleaseDC(HWND, HDC dc) { return dc != nullptr ? 1 : 0; }
 
 int GetDeviceCaps(HDC dc, int index) {
   if (dc == nullptr) return 0;

@@ -112,9 +112,7 @@ LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // platform::PostToUiThread stay for the pump.  FALSE when there is none.
 BOOL PeekMessageW(LPMSG msg, HWND window, UINT first, UINT last, UINT remove);
 LRESULT DispatchMessageW(const MSG* msg);
-inline BOOL TranslateMessage(const MSG*) {
-  return FALSE;
-}
+inline BOOL TranslateMessage(const MSG*) { return FALSE; }
 BOOL IsWindow(HWND window);
 HWND GetDesktopWindow();
 DWORD GetCurrentThreadId();

@@ -45,8 +45,7 @@ std::optional<T> findById(const std::vector<T>& items, UINT id) {
 
 }  // namespace
 
-ResourceRegistration::ResourceRegistration(HINSTANCE module, ModuleResources resources)
-    : module_(module) {
+ResourceRegistration::ResourceRegistration(HINSTANCE module, ModuleResources resources) : module_(module) {
   Registry& r = registry();
   std::lock_guard<std::mutex> lock(r.mutex);
   serial_ = r.nextSerial++;
@@ -56,9 +55,9 @@ ResourceRegistration::ResourceRegistration(HINSTANCE module, ModuleResources res
 ResourceRegistration::~ResourceRegistration() {
   Registry& r = registry();
   std::lock_guard<std::mutex> lock(r.mutex);
-  r.entries.erase(std::remove_if(r.entries.begin(), r.entries.end(),
-                                 [this](const Entry& e) { return e.serial == serial_; }),
-                  r.entries.end());
+  r.entries.erase(
+      std::remove_if(r.entries.begin(), r.entries.end(), [this](const Entry& e) { return e.serial == serial_; }),
+      r.entries.end());
 }
 
 std::optional<std::wstring> FindString(HINSTANCE module, UINT id) {
@@ -69,18 +68,15 @@ std::optional<std::wstring> FindString(HINSTANCE module, UINT id) {
 }
 
 std::optional<DialogTemplate> FindDialogTemplate(HINSTANCE module, UINT id) {
-  return findLatest<DialogTemplate>(
-      module, [id](const ModuleResources& res) { return findById(res.dialogs, id); });
+  return findLatest<DialogTemplate>(module, [id](const ModuleResources& res) { return findById(res.dialogs, id); });
 }
 
 std::optional<MenuTemplate> FindMenuTemplate(HINSTANCE module, UINT id) {
-  return findLatest<MenuTemplate>(
-      module, [id](const ModuleResources& res) { return findById(res.menus, id); });
+  return findLatest<MenuTemplate>(module, [id](const ModuleResources& res) { return findById(res.menus, id); });
 }
 
 std::optional<ImageResource> FindImage(HINSTANCE module, UINT id) {
-  return findLatest<ImageResource>(
-      module, [id](const ModuleResources& res) { return findById(res.images, id); });
+  return findLatest<ImageResource>(module, [id](const ModuleResources& res) { return findById(res.images, id); });
 }
 
 std::vector<UINT> StringIds(HINSTANCE module) {

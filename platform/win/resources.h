@@ -180,7 +180,5 @@ extern "C" __attribute__((visibility("hidden"))) void* __dso_handle;
 #define PLATFORM_CALLER_LOCAL __attribute__((visibility("hidden")))
 
 namespace platform {
-PLATFORM_CALLER_LOCAL inline HINSTANCE ThisModuleInstance() {
-  return ModuleInstanceOf(&__dso_handle);
-}
+PLATFORM_CALLER_LOCAL inline HINSTANCE ThisModuleInstance() { return ModuleInstanceOf(&__dso_handle); }
 }  // namespace platform

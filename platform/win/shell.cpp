@@ -86,22 +86,18 @@ std::vector<Entry> readStore(const std::wstring& file) {
     size_t a = w.find(L'\t');
     size_t b = a == std::wstring::npos ? a : w.find(L'\t', a + 1);
     if (b == std::wstring::npos) continue;
-    entries.push_back(Entry{unescape(w.substr(0, a)), unescape(w.substr(a + 1, b - a - 1)),
-                            unescape(w.substr(b + 1))});
+    entries.push_back(Entry{unescape(w.substr(0, a)), unescape(w.substr(a + 1, b - a - 1)), unescape(w.substr(b + 1))});
   }
   return entries;
 }
 
 }  // namespace
 
-HINSTANCE ShellExecuteW(HWND owner, LPCWSTR verb, LPCWSTR file, LPCWSTR parameters,
-                        LPCWSTR directory, INT showCommand) {
-  platform::ShellRequest request{owner,
-                                 verb ? verb : L"",
-                                 file ? file : L"",
-                                 parameters ? parameters : L"",
-                                 directory ? directory : L"",
-                                 showCommand};
+HINSTANCE ShellExecuteW(HWND owner, LPCWSTR verb, LPCWSTR file, LPCWSTR parameters, LPCWSTR directory,
+                        INT showCommand) {
+  platform::ShellRequest request{
+      owner,      verb ? verb : L"", file ? file : L"", parameters ? parameters : L"", directory ? directory : L"",
+      showCommand};
   std::function<bool(const platform::ShellRequest&)> handler;
   {
     std::lock_guard<std::mutex> lock(g_shellMutex);
@@ -131,8 +127,7 @@ LSTATUS RegOpenKeyExW(HKEY root, LPCWSTR subKey, DWORD, REGSAM, PHKEY result) {
   return ERROR_SUCCESS;
 }
 
-LSTATUS RegQueryValueExW(HKEY key, LPCWSTR valueName, LPDWORD, LPDWORD type, LPBYTE data,
-                         LPDWORD dataSize) {
+LSTATUS RegQueryValueExW(HKEY key, LPCWSTR valueName, LPDWORD, LPDWORD type, LPBYTE data, LPDWORD dataSize) {
   std::lock_guard<std::mutex> lock(g_registryMutex);
   auto it = g_openKeys.find(reinterpret_cast<uintptr_t>(key));
   if (it == g_openKeys.end()) return ERROR_INVALID_HANDLE;
@@ -184,8 +179,7 @@ void SetRegistryFile(const std::wstring& path) {
   g_registryFile = path;
 }
 
-bool SetRegistryValue(HKEY root, const std::wstring& keyPath, const std::wstring& name,
-                      const std::wstring& value) {
+bool SetRegistryValue(HKEY root, const std::wstring& keyPath, const std::wstring& name, const std::wstring& value) {
   if (rootName(root).empty()) return false;
   std::lock_guard<std::mutex> lock(g_registryMutex);
   if (g_registryFile.empty()) return false;

@@ -14,8 +14,7 @@
 
 // Returns a value above 32 on success, as the system does (SE_ERR_NOASSOC when a handler
 // refuses the request).
-HINSTANCE ShellExecuteW(HWND owner, LPCWSTR verb, LPCWSTR file, LPCWSTR parameters,
-                        LPCWSTR directory, INT showCommand);
+HINSTANCE ShellExecuteW(HWND owner, LPCWSTR verb, LPCWSTR file, LPCWSTR parameters, LPCWSTR directory, INT showCommand);
 #define SE_ERR_NOASSOC 31
 
 #define HKEY_CLASSES_ROOT ((HKEY)(uintptr_t)0x80000000u)
@@ -37,8 +36,7 @@ typedef DWORD REGSAM;
 LSTATUS RegOpenKeyExW(HKEY root, LPCWSTR subKey, DWORD options, REGSAM access, PHKEY result);
 // Values are text (REG_SZ): the size in bytes counts sizeof(wchar_t) per character and the
 // terminating NUL.  ERROR_MORE_DATA with the size needed when the buffer is too small.
-LSTATUS RegQueryValueExW(HKEY key, LPCWSTR valueName, LPDWORD reserved, LPDWORD type, LPBYTE data,
-                         LPDWORD dataSize);
+LSTATUS RegQueryValueExW(HKEY key, LPCWSTR valueName, LPDWORD reserved, LPDWORD type, LPBYTE data, LPDWORD dataSize);
 LSTATUS RegCloseKey(HKEY key);
 
 namespace platform {
@@ -62,7 +60,6 @@ void SetShellHandler(std::function<bool(const ShellRequest&)> handler);
 // without regard to case, as the system's do.
 void SetRegistryFile(const std::wstring& path);
 // Writes one text value (creating the file); for hosts and tests that prepare the store.
-bool SetRegistryValue(HKEY root, const std::wstring& keyPath, const std::wstring& name,
-                      const std::wstring& value);
+bool SetRegistryValue(HKEY root, const std::wstring& keyPath, const std::wstring& name, const std::wstring& value);
 
 }  // namespace platform

@@ -4,9 +4,7 @@
 
 namespace {
 
-bool isScalar(uint32_t c) {
-  return c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF);
-}
+bool isScalar(uint32_t c) { return c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF); }
 
 // Decodes src[0, n) into wide characters; returns false on the first malformed sequence when
 // strict, otherwise replaces each malformed byte by U+FFFD.
@@ -77,14 +75,11 @@ bool encodeUtf8(const wchar_t* src, size_t n, std::string& out, bool strict, boo
   return true;
 }
 
-bool knownCodePage(UINT cp) {
-  return cp == CP_ACP || cp == CP_OEMCP || cp == CP_THREAD_ACP || cp == CP_UTF8;
-}
+bool knownCodePage(UINT cp) { return cp == CP_ACP || cp == CP_OEMCP || cp == CP_THREAD_ACP || cp == CP_UTF8; }
 
 }  // namespace
 
-int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR src, int cbMultiByte, LPWSTR dst,
-                        int cchWideChar) {
+int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR src, int cbMultiByte, LPWSTR dst, int cchWideChar) {
   if (!knownCodePage(codePage) || src == nullptr || cbMultiByte == 0 || cchWideChar < 0 ||
       (cchWideChar > 0 && dst == nullptr)) {
     SetLastError(ERROR_INVALID_PARAMETER);
@@ -105,8 +100,8 @@ int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR src, int cbMultiByte,
   return static_cast<int>(out.size());
 }
 
-int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR src, int cchWideChar, LPSTR dst,
-                        int cbMultiByte, LPCSTR defaultChar, LPBOOL usedDefaultChar) {
+int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR src, int cchWideChar, LPSTR dst, int cbMultiByte,
+                        LPCSTR defaultChar, LPBOOL usedDefaultChar) {
   if (!knownCodePage(codePage) || src == nullptr || cchWideChar == 0 || cbMultiByte < 0 ||
       (cbMultiByte > 0 && dst == nullptr)) {
     SetLastError(ERROR_INVALID_PARAMETER);

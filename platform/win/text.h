@@ -17,10 +17,9 @@
 // cbMultiByte / cchWideChar of -1 mean "up to and including the terminating NUL".  Output
 // sizes of 0 ask for the needed size.  Malformed UTF-8 becomes U+FFFD (unless
 // MB_ERR_INVALID_CHARS); wide characters that are no Unicode scalar value become '?'.
-int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR src, int cbMultiByte, LPWSTR dst,
-                        int cchWideChar);
-int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR src, int cchWideChar, LPSTR dst,
-                        int cbMultiByte, LPCSTR defaultChar, LPBOOL usedDefaultChar);
+int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR src, int cbMultiByte, LPWSTR dst, int cchWideChar);
+int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR src, int cchWideChar, LPSTR dst, int cbMultiByte,
+                        LPCSTR defaultChar, LPBOOL usedDefaultChar);
 
 namespace platform {
 // Lenient UTF-8 <-> wide conversion used for POSIX paths and the host's files.

@@ -10,10 +10,8 @@ namespace vesko {
 namespace {
 
 TEST(ClientKeyTest, OpenAndSaveAsShareAKeyAndNoTwoAccountsDo) {
-  EXPECT_EQ(CCmisClientFactory::ClientKey("u", "ann", "r", 0),
-            CCmisClientFactory::ClientKey("u", "ann", "r", 1));
-  EXPECT_EQ(CCmisClientFactory::ClientKey("u", "ann", "r", 2),
-            CCmisClientFactory::ClientKey("u", "ann", "r", 3));
+  EXPECT_EQ(CCmisClientFactory::ClientKey("u", "ann", "r", 0), CCmisClientFactory::ClientKey("u", "ann", "r", 1));
+  EXPECT_EQ(CCmisClientFactory::ClientKey("u", "ann", "r", 2), CCmisClientFactory::ClientKey("u", "ann", "r", 3));
 
   // Accounts whose parts would run together when simply concatenated.
   const struct {
@@ -22,15 +20,13 @@ TEST(ClientKeyTest, OpenAndSaveAsShareAKeyAndNoTwoAccountsDo) {
     const char* repository;
     int kind;
   } accounts[] = {
-      {"http://h/atom", "ann", "repo", 2}, {"http://h/atoma", "nn", "repo", 2},
-      {"http://h/atom", "annr", "epo", 2}, {"http://h/atom", "ann", "repo2", 0},
-      {"http://h/atom", "ann", "repo", 0}, {"http://h/atom", "Ann", "repo", 2},
+      {"http://h/atom", "ann", "repo", 2},  {"http://h/atoma", "nn", "repo", 2}, {"http://h/atom", "annr", "epo", 2},
+      {"http://h/atom", "ann", "repo2", 0}, {"http://h/atom", "ann", "repo", 0}, {"http://h/atom", "Ann", "repo", 2},
       {"http://h/atom", "", "annrepo", 2},
   };
   std::set<std::string> keys;
   for (const auto& a : accounts)
-    EXPECT_TRUE(
-        keys.insert(CCmisClientFactory::ClientKey(a.url, a.user, a.repository, a.kind)).second)
+    EXPECT_TRUE(keys.insert(CCmisClientFactory::ClientKey(a.url, a.user, a.repository, a.kind)).second)
         << a.url << " " << a.user << " " << a.repository << " " << a.kind;
 }
 
@@ -61,10 +57,8 @@ TEST(CallbacksTest, CertificateCallbackRefusesAndRemembersOneDecisionPerCertific
 TEST(FactoryTest, OneFactoryInstallsTheCallbacksOnce) {
   boost::shared_ptr<CCmisClientFactory> factory = CCmisClientFactory::Instance();
   EXPECT_EQ(CCmisClientFactory::Instance(), factory);
-  EXPECT_TRUE(boost::dynamic_pointer_cast<CinAuthProvider>(
-      libcmis::SessionFactory::getAuthenticationProvider()));
-  EXPECT_EQ(libcmis::SessionFactory::getCertificateValidationHandler(),
-            factory->certificateHandler());
+  EXPECT_TRUE(boost::dynamic_pointer_cast<CinAuthProvider>(libcmis::SessionFactory::getAuthenticationProvider()));
+  EXPECT_EQ(libcmis::SessionFactory::getCertificateValidationHandler(), factory->certificateHandler());
 }
 
 }  // namespace

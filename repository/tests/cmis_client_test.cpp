@@ -22,8 +22,7 @@ TEST(ParentPathTest, FollowsTheTable) {
 class CacheTest : public ::testing::Test {
  protected:
   CmisObjectPtr Make(const std::string& path) {
-    CmisObjectPtr o(
-        new CmisObject("http://127.0.0.1:1/atom", "repo", "ann", "pw", 2, libcmis::ObjectPtr()));
+    CmisObjectPtr o(new CmisObject("http://127.0.0.1:1/atom", "repo", "ann", "pw", 2, libcmis::ObjectPtr()));
     o->path = path;
     return o;
   }

@@ -35,8 +35,7 @@ TEST(IsPdfNameTest, MatchesBothSuffixesInAnyCase) {
 TEST(FormatCmisDateTimeTest, PrintsSecondsWithoutFractionOrZone) {
   using namespace boost::posix_time;
   using boost::gregorian::date;
-  EXPECT_EQ(FormatCmisDateTime(
-                ptime(date(2026, 3, 7), hours(14) + minutes(5) + seconds(9) + milliseconds(250))),
+  EXPECT_EQ(FormatCmisDateTime(ptime(date(2026, 3, 7), hours(14) + minutes(5) + seconds(9) + milliseconds(250))),
             "2026-03-07 14:05:09");
   EXPECT_EQ(FormatCmisDateTime(ptime(date(2027, 12, 31), seconds(0))), "2027-12-31 00:00:00");
   EXPECT_EQ(FormatCmisDateTime(ptime()), "not-a-date-time");
@@ -79,8 +78,7 @@ void SetProperty(libcmis::Object& o, const std::string& id, libcmis::PropertyTyp
   libcmis::PropertyTypePtr definition(new libcmis::PropertyType());
   definition->setId(id);
   definition->setType(type);
-  o.getProperties()[id] =
-      libcmis::PropertyPtr(new libcmis::Property(definition, std::vector<std::string>(1, value)));
+  o.getProperties()[id] = libcmis::PropertyPtr(new libcmis::Property(definition, std::vector<std::string>(1, value)));
 }
 
 void SetText(libcmis::Object& o, const std::string& id, const std::string& value) {
@@ -108,9 +106,7 @@ class Offline : public Base {
 class FakeFolder : public Offline<libcmis::Object> {
  public:
   FakeFolder() : Offline(nullptr) { SetText(*this, "cmis:baseTypeId", "cmis:folder"); }
-  void setActions(std::map<libcmis::ObjectAction::Type, bool> states) {
-    m_allowableActions.reset(new Actions(states));
-  }
+  void setActions(std::map<libcmis::ObjectAction::Type, bool> states) { m_allowableActions.reset(new Actions(states)); }
 };
 
 // What a check-in sent.
@@ -124,9 +120,7 @@ struct SentCheckIn {
 
 class FakeDocument : public Offline<libcmis::Document> {
  public:
-  FakeDocument() : libcmis::Object(nullptr), Offline(nullptr) {
-    SetText(*this, "cmis:baseTypeId", "cmis:document");
-  }
+  FakeDocument() : libcmis::Object(nullptr), Offline(nullptr) { SetText(*this, "cmis:baseTypeId", "cmis:document"); }
   std::vector<boost::shared_ptr<libcmis::Folder>> getParents() override { return {}; }
   boost::shared_ptr<std::istream> getContentStream(std::string) override {
     if (!content) throw libcmis::Exception("connection lost", "runtime");
@@ -155,9 +149,7 @@ class FakeDocument : public Offline<libcmis::Document> {
   SentCheckIn sent;
 };
 
-CmisObject Wrapper() {
-  return CmisObject("http://127.0.0.1:1/atom", "repo", "ann", "pw", 2, libcmis::ObjectPtr());
-}
+CmisObject Wrapper() { return CmisObject("http://127.0.0.1:1/atom", "repo", "ann", "pw", 2, libcmis::ObjectPtr()); }
 
 TEST(ReadFromTest, FolderReadsItsCreatePermissionsAndKind) {
   using libcmis::ObjectAction;
@@ -165,9 +157,8 @@ TEST(ReadFromTest, FolderReadsItsCreatePermissionsAndKind) {
   SetText(*folder, "cmis:objectId", "f-1");
   SetText(*folder, "cmis:name", "Reports.pdf");  // a folder stays a folder whatever its name
   folder->paths = {"/Reports.pdf", "/Other"};
-  folder->setActions({{ObjectAction::CreateDocument, true},
-                      {ObjectAction::CreateFolder, false},
-                      {ObjectAction::CheckOut, true}});
+  folder->setActions(
+      {{ObjectAction::CreateDocument, true}, {ObjectAction::CreateFolder, false}, {ObjectAction::CheckOut, true}});
   CmisObject o = Wrapper();
   o.readFrom(folder);
   EXPECT_EQ(o.kind, CmisKindFolder);
@@ -201,8 +192,7 @@ TEST(ReadFromTest, MissingPropertiesReadAsEmptyFalseAndNotADate) {
   boost::shared_ptr<FakeDocument> document(new FakeDocument());
   SetText(*document, "cmis:name", "a.pdf");
   SetText(*document, "cmis:versionSeriesCheckedOutBy", "bob");  // without the checked-out flag
-  SetProperty(*document, "cmis:lastModificationDate", libcmis::PropertyType::DateTime,
-              "2026-05-04T03:02:01.123Z");
+  SetProperty(*document, "cmis:lastModificationDate", libcmis::PropertyType::DateTime, "2026-05-04T03:02:01.123Z");
   CmisObject o = Wrapper();
   o.path = "/kept/a.pdf";
   o.canCreateFolder = true;
@@ -311,12 +301,9 @@ TEST(CheckInTest, SendsTheLocalCopyUnderTheGivenNameOrTheObjectsOwn) {
 // Library objects in memory whose re-reads go to cmis-server on loopback.
 class ServerBackedTest : public ::testing::Test {
  protected:
-  void TearDown() override {
-    CCmisClientFactory::Instance()->removeClients(server.bindingUrl(), "", "", 2);
-  }
+  void TearDown() override { CCmisClientFactory::Instance()->removeClients(server.bindingUrl(), "", "", 2); }
   CmisObjectPtr Wrap(const libcmis::ObjectPtr& o) {
-    return CmisObjectPtr(new CmisObject(server.bindingUrl(), server.repositoryId(),
-                                        vtest::CmisServer::kAlice,
+    return CmisObjectPtr(new CmisObject(server.bindingUrl(), server.repositoryId(), vtest::CmisServer::kAlice,
                                         vtest::CmisServer::kAlicePassword, 2, o));
   }
 

@@ -35,8 +35,7 @@ std::vector<std::string> Names(const CmisObjectList& list) {
 // the server stops at once instead of waiting for idle connections to time out.
 void ForgetClients(const CmisServer& server) {
   auto factory = CCmisClientFactory::Instance();
-  for (int kind : {kAlfrescoOpen, kAlfrescoSaveAs})
-    factory->removeClients(server.bindingUrl(), "", "", kind);
+  for (int kind : {kAlfrescoOpen, kAlfrescoSaveAs}) factory->removeClients(server.bindingUrl(), "", "", kind);
   for (const char* user : {CmisServer::kAlice, CmisServer::kBob})
     factory->removeClients(server.bindingUrl(), user, server.repositoryId(), kArchiveOpen);
 }
@@ -48,8 +47,7 @@ class SessionTest : public ::testing::Test {
   boost::shared_ptr<CCmisClient> Client(const std::string& user = CmisServer::kAlice,
                                         const std::string& password = CmisServer::kAlicePassword,
                                         int kind = kAlfrescoOpen) {
-    return CCmisClientFactory::Instance()->getClient(server.bindingUrl(), user, password,
-                                                     server.repositoryId(), kind);
+    return CCmisClientFactory::Instance()->getClient(server.bindingUrl(), user, password, server.repositoryId(), kind);
   }
   size_t Listings() const { return server.countRequests("GET", "children"); }
 
@@ -58,10 +56,10 @@ class SessionTest : public ::testing::Test {
 
 TEST_F(SessionTest, OpenAndSaveAsShareOneClientThatKeepsItsFirstKindAndPassword) {
   auto factory = CCmisClientFactory::Instance();
-  auto open = factory->getClient(server.bindingUrl(), "alice", CmisServer::kAlicePassword,
-                                 server.repositoryId(), kArchiveOpen);
-  auto saveAs = factory->getClient(server.bindingUrl(), "alice", "another password",
-                                   server.repositoryId(), kArchiveSaveAs);
+  auto open =
+      factory->getClient(server.bindingUrl(), "alice", CmisServer::kAlicePassword, server.repositoryId(), kArchiveOpen);
+  auto saveAs =
+      factory->getClient(server.bindingUrl(), "alice", "another password", server.repositoryId(), kArchiveSaveAs);
   EXPECT_EQ(open, saveAs);
   EXPECT_EQ(saveAs->serverKind, kArchiveOpen);
   EXPECT_EQ(saveAs->password, CmisServer::kAlicePassword);
@@ -81,14 +79,12 @@ TEST_F(SessionTest, RepositoriesAreListedAsIdAndName) {
   EXPECT_TRUE(factory->getRepositories(two.bindingUrl(), "alice", "wrong").empty());
   EXPECT_TRUE(factory->getRepositories(two.bindingUrl(), "", "").empty());
   two.stop();
-  EXPECT_TRUE(
-      factory->getRepositories(two.bindingUrl(), "alice", CmisServer::kAlicePassword).empty());
+  EXPECT_TRUE(factory->getRepositories(two.bindingUrl(), "alice", CmisServer::kAlicePassword).empty());
 }
 
 TEST_F(SessionTest, FailedSessionKeepsNothing) {
   auto factory = CCmisClientFactory::Instance();
-  EXPECT_THROW(factory->getClient(server.bindingUrl(), "alice", "wrong", server.repositoryId(),
-                                  kAlfrescoOpen),
+  EXPECT_THROW(factory->getClient(server.bindingUrl(), "alice", "wrong", server.repositoryId(), kAlfrescoOpen),
                libcmis::Exception);
   EXPECT_EQ(factory->clientCount(), 0u);
   EXPECT_TRUE(Client()->session);  // the right password opens a session under the same key
@@ -102,8 +98,7 @@ TEST_F(SessionTest, UrlWithoutABindingGivesAClientWithoutSessionThatIsKept) {
   auto client = factory->getClient(url, "alice", CmisServer::kAlicePassword, "r", kAlfrescoOpen);
   ASSERT_TRUE(client);
   EXPECT_FALSE(client->session);
-  EXPECT_EQ(factory->getClient(url, "alice", CmisServer::kAlicePassword, "r", kAlfrescoOpen),
-            client);
+  EXPECT_EQ(factory->getClient(url, "alice", CmisServer::kAlicePassword, "r", kAlfrescoOpen), client);
   try {
     client->getChildren("/");
     FAIL() << "no exception";
@@ -116,8 +111,7 @@ TEST_F(SessionTest, RemoveClientsForgetsTheRightAccounts) {
   auto factory = CCmisClientFactory::Instance();
   const std::string url = server.bindingUrl();
   const std::string repo = server.repositoryId();
-  auto aliceOpen =
-      factory->getClient(url, "alice", CmisServer::kAlicePassword, repo, kAlfrescoOpen);
+  auto aliceOpen = factory->getClient(url, "alice", CmisServer::kAlicePassword, repo, kAlfrescoOpen);
   auto bobOpen = factory->getClient(url, "bob", CmisServer::kBobPassword, repo, kAlfrescoOpen);
   auto archive = factory->getClient(url, "alice", CmisServer::kAlicePassword, repo, kArchiveSaveAs);
   ASSERT_EQ(factory->clientCount(), 3u);
@@ -270,8 +264,7 @@ TEST_F(SessionTest, CreatedDocumentsAndFoldersJoinTheCacheAndCarryTheLocalFilesT
   CmisObjectPtr single = alice->createDocument(tif, "Scan.pdf", "/B", "cmis:document");
   ASSERT_TRUE(single);
   EXPECT_EQ(alice->objectCache["/B"], CmisObjectList{single});
-  EXPECT_EQ(server.property("/B/Scan.pdf", "cmis:contentStreamMimeType"),
-            "application/octet-stream");
+  EXPECT_EQ(server.property("/B/Scan.pdf", "cmis:contentStreamMimeType"), "application/octet-stream");
 
   CmisObjectPtr folder = alice->createFolder("/A", "Sub");
   ASSERT_TRUE(folder);
@@ -287,8 +280,7 @@ TEST_F(SessionTest, CreatingBelowSomethingThatIsNoFolderFailsBeforeSending) {
   auto alice = Client();
   server.clearLog();
   EXPECT_THROW(alice->createFolder("/A/one.pdf", "Sub"), libcmis::Exception);
-  EXPECT_THROW(alice->createDocument(pdf, "x.pdf", "/A/one.pdf", "cmis:document"),
-               libcmis::Exception);
+  EXPECT_THROW(alice->createDocument(pdf, "x.pdf", "/A/one.pdf", "cmis:document"), libcmis::Exception);
   EXPECT_EQ(server.countRequests("POST", ""), 0u);
 
   const struct {
@@ -319,14 +311,11 @@ TEST(TrustTest, RepositoriesOfAnHttpsServerAreReachedOnlyThroughTheBundle) {
   auto factory = CCmisClientFactory::Instance();
 
   CaCertPath.clear();  // the default trust store does not know the test CA
-  EXPECT_TRUE(
-      factory->getRepositories(trusted.bindingUrl(), "alice", CmisServer::kAlicePassword).empty());
+  EXPECT_TRUE(factory->getRepositories(trusted.bindingUrl(), "alice", CmisServer::kAlicePassword).empty());
   EXPECT_TRUE(trusted.log().empty());
 
   CaCertPath = certs.caPath();
-  EXPECT_EQ(
-      factory->getRepositories(trusted.bindingUrl(), "alice", CmisServer::kAlicePassword).size(),
-      1u);
+  EXPECT_EQ(factory->getRepositories(trusted.bindingUrl(), "alice", CmisServer::kAlicePassword).size(), 1u);
   // A new session starts with no remembered certificate decisions.
   EXPECT_EQ(factory->certificateHandler()->decisionCount(), 0u);
 }

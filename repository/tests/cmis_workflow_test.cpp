@@ -18,19 +18,14 @@ class WorkflowServerTest : public ::testing::Test {
   void SetUp() override {
     server.addDocument("/Reports/q1.pdf", "%PDF-1.4 first");
     client = CCmisClientFactory::Instance()->getClient(server.bindingUrl(), CmisServer::kAlice,
-                                                       CmisServer::kAlicePassword,
-                                                       server.repositoryId(), 2);
+                                                       CmisServer::kAlicePassword, server.repositoryId(), 2);
     document = client->getObjectByPath("/Reports/q1.pdf", false);
   }
 
   // The server stops at once when no session keeps a connection to it open.
-  void TearDown() override {
-    CCmisClientFactory::Instance()->removeClients(server.bindingUrl(), "", "", 2);
-  }
+  void TearDown() override { CCmisClientFactory::Instance()->removeClients(server.bindingUrl(), "", "", 2); }
 
-  std::string Server(const std::string& property) {
-    return server.property("/Reports/q1.pdf", property);
-  }
+  std::string Server(const std::string& property) { return server.property("/Reports/q1.pdf", property); }
 
   CmisServer server;
   vtest::TempDir dir;
@@ -103,8 +98,7 @@ TEST_F(WorkflowServerTest, CheckInSendsTheLocalCopyAsMajorOrMinorVersion) {
     EXPECT_EQ(server.content("/Reports/q1.pdf"), std::optional<std::string>(round.content));
     document->refresh();
   }
-  EXPECT_EQ(server.versionLabels("/Reports/q1.pdf"),
-            (std::vector<std::string>{"1.0", "1.1", "2.0"}));
+  EXPECT_EQ(server.versionLabels("/Reports/q1.pdf"), (std::vector<std::string>{"1.0", "1.1", "2.0"}));
 
   // A missing local copy sends nothing.
   CmisObjectPtr pwc;

@@ -11,9 +11,7 @@ namespace {
 
 class ConnectorSessionTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    platform::SetHostExecutablePath(Utf8ToWide(host_.file("Vesko PDF Editor")));
-  }
+  void SetUp() override { platform::SetHostExecutablePath(Utf8ToWide(host_.file("Vesko PDF Editor"))); }
   void TearDown() override {
     ConnectorSession::Destroy();
     platform::SetHostExecutablePath(L"");

@@ -14,9 +14,7 @@
 namespace vesko {
 namespace {
 
-std::wstring Wide(const std::string& path) {
-  return Utf8ToWide(path);
-}
+std::wstring Wide(const std::string& path) { return Utf8ToWide(path); }
 
 std::string StreamText(const boost::shared_ptr<std::ostream>& stream) {
   std::ostringstream copy;
@@ -83,8 +81,7 @@ TEST(LocalFilesTest, SaveStreamToFileTakesNamesUpToTheSystemsLimit) {
   vtest::TempDir dir;
   const std::string leaf = std::string(251, 'n') + ".pdf";  // 255 bytes, the most a name holds
   const std::string path = dir.write(leaf, "previous content");
-  ASSERT_TRUE(
-      SaveStreamToFile(Wide(path), boost::shared_ptr<std::istream>(new std::istringstream("new"))));
+  ASSERT_TRUE(SaveStreamToFile(Wide(path), boost::shared_ptr<std::istream>(new std::istringstream("new"))));
   EXPECT_EQ(vtest::readFile(path), "new");
   EXPECT_TRUE(OtherEntries(dir, leaf).empty());
 }
@@ -92,8 +89,7 @@ TEST(LocalFilesTest, SaveStreamToFileTakesNamesUpToTheSystemsLimit) {
 TEST(LocalFilesTest, SaveStreamToFileOfAnEmptyStreamLeavesAnEmptyFile) {
   vtest::TempDir dir;
   const std::string path = dir.write("old.pdf", "previous content");
-  ASSERT_TRUE(
-      SaveStreamToFile(Wide(path), boost::shared_ptr<std::istream>(new std::istringstream)));
+  ASSERT_TRUE(SaveStreamToFile(Wide(path), boost::shared_ptr<std::istream>(new std::istringstream)));
   EXPECT_EQ(vtest::readFile(path), "");
 }
 

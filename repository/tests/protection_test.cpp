@@ -49,8 +49,7 @@ TEST_F(ProtectionTest, PaddingIsTakenFromTheLastByteOnly) {
   } cases[] = {
       {"last byte above 16: nothing dropped", L"0Amf5Clgza9dQDvaLHMeKg==", L"AAAAAAAAAAAAAAAA"},
       {"17 is above 16 too", L"LG4h/akk2XZYOeImVDSveg==", L"sixteen-bytes!!\u0011"},
-      {"5 drops five bytes, the others unexamined", L"5e/XQFtOl+bQSuk4lWrBLQ==",
-       L"password\u0001\u0002\u0003"},
+      {"5 drops five bytes, the others unexamined", L"5e/XQFtOl+bQSuk4lWrBLQ==", L"password\u0001\u0002\u0003"},
       {"0 drops nothing, the text ends at its NUL", L"BR+QRo3WEHgRh0dWQnHIpw==", L"pass"},
   };
   for (const auto& c : cases) {

@@ -57,12 +57,9 @@ TEST(TextTest, UrlEncode) {
   const struct {
     std::string in, out;
   } cases[] = {
-      {"a b~c", "a+b%7Ec"},
-      {"\xC3\xA9", "%C3%A9"},
-      {"A.z-0_9", "A.z-0_9"},
-      {"x@y.com&p=1*2/3", "x%40y.com%26p%3D1%2A2%2F3"},
-      {"\x01\xFF", "%01%FF"},
-      {"", ""},
+      {"a b~c", "a+b%7Ec"},   {"\xC3\xA9", "%C3%A9"},
+      {"A.z-0_9", "A.z-0_9"}, {"x@y.com&p=1*2/3", "x%40y.com%26p%3D1%2A2%2F3"},
+      {"\x01\xFF", "%01%FF"}, {"", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(UrlEncode(c.in), c.out) << c.in;
 }

@@ -30,8 +30,7 @@ using vtest::TestCertificates;
 
 std::unique_ptr<libcmis::Session> OpenSession(const CmisServer& server, bool noSslCheck = false) {
   return std::unique_ptr<libcmis::Session>(libcmis::SessionFactory::createSession(
-      server.bindingUrl(), CmisServer::kAlice, CmisServer::kAlicePassword, server.repositoryId(),
-      noSslCheck));
+      server.bindingUrl(), CmisServer::kAlice, CmisServer::kAlicePassword, server.repositoryId(), noSslCheck));
 }
 
 libcmis::DocumentPtr GetDocument(libcmis::Session& session, const std::string& path) {
@@ -209,8 +208,7 @@ TEST_F(UploadTest, OtherTransferFailuresKeepTheLibraryConversion) {
     const std::string message = e.what();
     bool droppedConnection = false;
     for (CURLcode code : {CURLE_GOT_NOTHING, CURLE_SEND_ERROR, CURLE_RECV_ERROR})
-      droppedConnection |=
-          message.rfind("CURL error - " + std::to_string(int(code)) + ": ", 0) == 0;
+      droppedConnection |= message.rfind("CURL error - " + std::to_string(int(code)) + ": ", 0) == 0;
     EXPECT_TRUE(droppedConnection) << message;
   }
 }
@@ -221,8 +219,7 @@ TEST_F(UploadTest, FirstRejectionIsRetriedOnceInBase64) {
   EXPECT_EQ(RejectedContentPuts(server_), 1u);
   EXPECT_EQ(StoredContentPuts(server_), 1u);
   // The library names no transfer encoding, so the server keeps the base64 text as it came.
-  EXPECT_EQ(server_.content(workingCopy_->getId()),
-            std::optional<std::string>(Base64Encode("%PDF-1.4 second")));
+  EXPECT_EQ(server_.content(workingCopy_->getId()), std::optional<std::string>(Base64Encode("%PDF-1.4 second")));
 }
 
 TEST_F(UploadTest, SecondRejectionFailsAsTheLibraryConvertsA400) {
@@ -248,8 +245,7 @@ TEST_F(UploadTest, SecondRejectionFailsAsTheLibraryConvertsA400) {
   } catch (const libcmis::Exception& e) {
     const std::string message = e.what();
     EXPECT_EQ(e.getType(), "invalidArgument");
-    EXPECT_EQ(uploadMessage.substr(0, uploadMessage.find(": http")),
-              message.substr(0, message.find(": http")));
+    EXPECT_EQ(uploadMessage.substr(0, uploadMessage.find(": http")), message.substr(0, message.find(": http")));
   }
 }
 
@@ -275,12 +271,9 @@ TEST(TransportTrustTest, UntrustedServersReceiveNoRequest) {
     const char* name;
     std::string certificate, key, bundle;
   } cases[] = {
-      {"test CA unknown to the default store", certificates.serverCertPath(),
-       certificates.serverKeyPath(), ""},
-      {"self-signed", certificates.selfSignedCertPath(), certificates.selfSignedKeyPath(),
-       certificates.caPath()},
-      {"wrong host name", certificates.wrongHostCertPath(), certificates.wrongHostKeyPath(),
-       certificates.caPath()},
+      {"test CA unknown to the default store", certificates.serverCertPath(), certificates.serverKeyPath(), ""},
+      {"self-signed", certificates.selfSignedCertPath(), certificates.selfSignedKeyPath(), certificates.caPath()},
+      {"wrong host name", certificates.wrongHostCertPath(), certificates.wrongHostKeyPath(), certificates.caPath()},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -295,16 +288,14 @@ TEST(TransportTrustTest, UntrustedServersReceiveNoRequest) {
     std::unique_ptr<libcmis::Session> session;
     try {
       session = OpenSession(server);
-    } catch (const libcmis::Exception&) {
-    }
+    } catch (const libcmis::Exception&) {}
     EXPECT_FALSE(session);
     const auto requests = server.log();
     EXPECT_TRUE(requests.empty()) << requests.size() << " requests, the first "
                                   << (requests.empty() ? "" : requests.front().target);
     // The handler was shown the server's certificate, read by a handshake alone.
     ASSERT_FALSE(handler->shown.empty());
-    EXPECT_EQ(WithoutLineBreaks(handler->shown.front()),
-              WithoutLineBreaks(TestCertificates::readPem(c.certificate)));
+    EXPECT_EQ(WithoutLineBreaks(handler->shown.front()), WithoutLineBreaks(TestCertificates::readPem(c.certificate)));
     libcmis::SessionFactory::setCertificateValidationHandler(nullptr);
   }
 }
@@ -352,8 +343,8 @@ TEST(TransportTrustTest, RerunAfterFailedVerificationOnlyShakesHands) {
   curl_easy_setopt(handle, CURLOPT_USERPWD, "alice:alice-test-password");
   curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 0L);
   curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 0L);
-  curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION,
-                   +[](char*, size_t size, size_t count, void*) { return size * count; });
+  curl_easy_setopt(
+      handle, CURLOPT_WRITEFUNCTION, +[](char*, size_t size, size_t count, void*) { return size * count; });
   EXPECT_EQ(curl_easy_perform(handle), CURLE_OK);
   EXPECT_EQ(server.log().size(), 1u);
   curl_easy_cleanup(handle);
@@ -374,8 +365,7 @@ TEST(TransportHandleTest, CookieEngineKeepsItsCookiesAcrossResets) {
   for (int request = 0; request < 3; ++request) {
     curl_easy_reset(handle);
     EXPECT_EQ(curl_easy_setopt(handle, CURLOPT_COOKIEFILE, ""), CURLE_OK);
-    if (request == 0)
-      curl_easy_setopt(handle, CURLOPT_COOKIELIST, "Set-Cookie: s=1; domain=127.0.0.1; path=/");
+    if (request == 0) curl_easy_setopt(handle, CURLOPT_COOKIELIST, "Set-Cookie: s=1; domain=127.0.0.1; path=/");
     EXPECT_EQ(cookies(), 1u) << request;
   }
   curl_easy_cleanup(handle);

@@ -22,10 +22,9 @@ class WorkingCopyTest : public ::testing::Test {
   void SetUp() override { platform::SetTempFolder(Utf8ToWide(temp_.path())); }
   void TearDown() override { platform::SetTempFolder(L""); }
 
-  std::wstring PathFor(const std::string& user, const std::string& repository, int kind,
-                       const std::string& name) {
-    auto document = boost::make_shared<CmisObject>("http://127.0.0.1/atom", repository, user,
-                                                   "pw", kind, libcmis::ObjectPtr());
+  std::wstring PathFor(const std::string& user, const std::string& repository, int kind, const std::string& name) {
+    auto document =
+        boost::make_shared<CmisObject>("http://127.0.0.1/atom", repository, user, "pw", kind, libcmis::ObjectPtr());
     document->name = name;
     return MakeLocalWorkingCopyPath(document);
   }

@@ -81,9 +81,8 @@ TEST_F(HideWndTest, ProgressDialogFollowsTheStatusAndPositionMessages) {
 
 TEST_F(HideWndTest, AFailingHandlerDoesNotReachTheMessageLoop) {
   host_.registry().Add(hostfn::ProgressCreate, "ProgressCreate",
-                       reinterpret_cast<HostFunction>(+[](HostWindow, int) -> HostHandle {
-                         throw std::runtime_error("no progress dialog");
-                       }),
+                       reinterpret_cast<HostFunction>(
+                           +[](HostWindow, int) -> HostHandle { throw std::runtime_error("no progress dialog"); }),
                        vhost::Threads::Any);
   Post(WM_PROGRESS_TEXT, res::kStrDownloadingFile, 0);
   EXPECT_EQ(HideWindowInstance->progressDialog(), 0u);
@@ -133,8 +132,9 @@ TEST_F(HideWndTest, FailedSignInShowsItsMessageAndTheDialogAgain) {
       {-1, L"Your account or password is incorrect."},
       {-2, L"Cannot connect to the server. Please check your network connection."},
       {-3, L"Incorrect server URL"},
-      {-60, L"Please check the SSL certificate path in the plugins folder. The path is inaccessible or the SSL "
-            L"certificate cannot be verified against the CA certificate file"},
+      {-60,
+       L"Please check the SSL certificate path in the plugins folder. The path is inaccessible or the SSL "
+       L"certificate cannot be verified against the CA certificate file"},
       {-77, L"Please check the SSL certificate in the plugins folder "},
       {7, L"Login failed 7"},
       {-42, L"Login failed -42"},
@@ -294,8 +294,10 @@ TEST_F(HideWndTest, FailedRootListingsReportByCode) {
   } cases[] = {
       {8, L"Failed to connect to the service, please check the network status and try again later.", 0x30},
       {2, L"Could not retrieve organization information. Check your account info and network connection.", 0x30},
-      {1, L"You cannot access Vesko Archive because you do not belong to an organization. Ask your administrator "
-          L"for permission, or create your own organization.", 0x2041},
+      {1,
+       L"You cannot access Vesko Archive because you do not belong to an organization. Ask your administrator "
+       L"for permission, or create your own organization.",
+       0x2041},
   };
   for (const auto& c : cases) {
     DlgEcmFileBrowser browser(ArchiveOpen, nullptr);

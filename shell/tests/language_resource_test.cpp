@@ -35,8 +35,12 @@ TEST_F(LanguageResourceTest, DisplayNameIsTheArchiveNameOnlyForTheArchiveKinds) 
   const struct {
     int kind;
     const wchar_t* name;
-  } cases[] = {{0, L"Vesko Archive Connector"}, {1, L"Vesko Archive Connector"}, {2, L"Alfresco"},
-               {3, L"Alfresco"}, {4, L"Alfresco"}, {-1, L"Alfresco"}};
+  } cases[] = {{0, L"Vesko Archive Connector"},
+               {1, L"Vesko Archive Connector"},
+               {2, L"Alfresco"},
+               {3, L"Alfresco"},
+               {4, L"Alfresco"},
+               {-1, L"Alfresco"}};
   for (const auto& c : cases) EXPECT_EQ(GetServiceDisplayName(c.kind), c.name) << c.kind;
 }
 
@@ -48,10 +52,12 @@ TEST_F(LanguageResourceTest, StringsKeepTheirExactTexts) {
       {12200, L"Please check the SSL certificate in the plugins folder "},
       {12203, L"Login failed "},
       {12209, L" No Version"},
-      {12109, L"We just save it in a temp file, and will discard it when you shut down your computer.\r\n"
-              L"If you want to save the file, please click save as."},
-      {12163, L"%s file has been checked out by another user.\\r\\nWould you like to download and open a "
-              L"local copy of the document?"},
+      {12109,
+       L"We just save it in a temp file, and will discard it when you shut down your computer.\r\n"
+       L"If you want to save the file, please click save as."},
+      {12163,
+       L"%s file has been checked out by another user.\\r\\nWould you like to download and open a "
+       L"local copy of the document?"},
       {13119, L"The name can't contain any of the following characters: / \\ : * ? \" < > |"},
       {12120, L"The folder '%s' doesn't exist."},
       {13124, L"Uploading file into server"},
@@ -148,8 +154,9 @@ TEST_F(LanguageResourceTest, ImagesLoadAsHostBitmapsOfTheirSize) {
   const struct {
     UINT id;
     int width, height;
-  } cases[] = {{res::kPngCheckOutLarge, 32, 32}, {res::kPngCheckInSmall, 16, 16}, {res::kPngRefresh, 16, 16},
-               {res::kPngListImages, 128, 24}, {res::kPngPdfOrange, 24, 24}, {res::kBmpDocumentProperties, 32, 32}};
+  } cases[] = {{res::kPngCheckOutLarge, 32, 32}, {res::kPngCheckInSmall, 16, 16},
+               {res::kPngRefresh, 16, 16},       {res::kPngListImages, 128, 24},
+               {res::kPngPdfOrange, 24, 24},     {res::kBmpDocumentProperties, 32, 32}};
   for (const auto& c : cases) {
     HostBitmap bitmap(c.id);
     ASSERT_NE(bitmap.handle(), 0u) << c.id;
@@ -200,9 +207,13 @@ TEST_F(LanguageResourceTest, DialogTemplatesCarryTheirControls) {
     const wchar_t* caption;
     std::vector<UINT> controls;
   } cases[] = {
-      {res::kDlgSignIn, L"Sign In", {12073, 12080, 12074, 12075, 12012, 12018, 12009, 12014, 12020, 12076, 12054, 12055}},
-      {res::kDlgFileBrowser, L"Open", {12077, 12045, 12026, 12025, 12004, 12042, 12040, 12037, 12039, 12062, 12079,
-                                       12024, 12030, 12028, 12034, 12082, 12064}},
+      {res::kDlgSignIn,
+       L"Sign In",
+       {12073, 12080, 12074, 12075, 12012, 12018, 12009, 12014, 12020, 12076, 12054, 12055}},
+      {res::kDlgFileBrowser,
+       L"Open",
+       {12077, 12045, 12026, 12025, 12004, 12042, 12040, 12037, 12039, 12062, 12079, 12024, 12030, 12028, 12034, 12082,
+        12064}},
       {res::kDlgPlacePage, L"", {12119, 12051, 12115, 12143, 12124, 12140, 1038}},
       {res::kDlgFileProperties, L"Document Properties", {1, 2, 12090, 12071, 12086}},
       {res::kDlgNewFolder, L"New Folder", {1, 2, static_cast<UINT>(-1), 12084}},

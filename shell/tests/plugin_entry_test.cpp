@@ -25,8 +25,8 @@ using vhost::RecordKind;
 
 int CountRegistrations(vhost::Host& host, RecordKind kind) {
   auto live = host.registrations.Live();
-  return static_cast<int>(std::count_if(live.begin(), live.end(),
-                                        [kind](const auto& entry) { return entry.second->kind == kind; }));
+  return static_cast<int>(
+      std::count_if(live.begin(), live.end(), [kind](const auto& entry) { return entry.second->kind == kind; }));
 }
 
 class PluginEntryTest : public ::testing::Test {
@@ -122,9 +122,8 @@ TEST_F(PluginEntryTest, InitBuildsEverythingInOrderAndUnloadLeavesOnlyTheKeptRec
   static HostWord* seen = nullptr;
   seen = &recordSizeSeenByHost;
   host.registry().Add(hostfn::AppUnregisterRecentListCallbacks, "AppUnregisterRecentListCallbacks",
-                      reinterpret_cast<HostFunction>(+[](HostHandle) {
-                        *seen = RecentListCallbacksRecord ? RecentListCallbacksRecord[0] : 0;
-                      }),
+                      reinterpret_cast<HostFunction>(
+                          +[](HostHandle) { *seen = RecentListCallbacksRecord ? RecentListCallbacksRecord[0] : 0; }),
                       vhost::Threads::UiOnly);
 
   // A worker's progress dialog is still open.
@@ -265,9 +264,8 @@ TEST_F(PluginEntryTest, HostEventsReachTheirHandlersWhileRunning) {
   host.FireLogin();
   host.FireLogout();
   for (const char* handler : {"OnDocActivated", "OnDocSaved", "OnDocWillClose", "OnDocTempCopyQuery",
-                              "OnDocDeactivated", "OnPlaceClicked", "OnRecentItemRemoved",
-                              "OnRecentItemPinChanged", "CVeskoArchiveConnectorApp::OnHostAccountLogin",
-                              "OnAccountLogout"}) {
+                              "OnDocDeactivated", "OnPlaceClicked", "OnRecentItemRemoved", "OnRecentItemPinChanged",
+                              "CVeskoArchiveConnectorApp::OnHostAccountLogin", "OnAccountLogout"}) {
     EXPECT_TRUE(WasUnfinishedCallReached(handler)) << handler;
   }
 

@@ -21,44 +21,44 @@
 #include <vector>
 
 #include "tools/cmis-server/repository.h"
-#include "tools/cmis-server/support/test_harness.h"
+#include "tools/server-support/test_harness.h"
 
 namespace vtools {
 
 struct AtomServiceOptions {
-    std::map<std::string, std::string> users;  // name -> password
-    std::string bindingPath;                    // starts with "/", no trailing "/"
-    std::string scheme = "http";
-    bool verbose = false;                       // request lines and bodies on standard error
-    // When set, decides in place of the Basic check against `users` whether a request may
-    // pass (a server with credentials of its own: tokens, say).
-    std::function<bool(const httplib::Request&)> authenticate;
+  std::map<std::string, std::string> users;  // name -> password
+  std::string bindingPath;                   // starts with "/", no trailing "/"
+  std::string scheme = "http";
+  bool verbose = false;  // request lines and bodies on standard error
+  // When set, decides in place of the Basic check against `users` whether a request may
+  // pass (a server with credentials of its own: tokens, say).
+  std::function<bool(const httplib::Request&)> authenticate;
 };
 
 class AtomService {
-public:
-    AtomService(AtomServiceOptions options, std::vector<std::unique_ptr<Repository>> repositories);
+ public:
+  AtomService(AtomServiceOptions options, std::vector<std::unique_ptr<Repository>> repositories);
 
-    // Routes, authentication and control read-outs on the runner's servers.
-    void install(ServerRunner& runner);
+  // Routes, authentication and control read-outs on the runner's servers.
+  void install(ServerRunner& runner);
 
-    Repository* repository(const std::string& id);
-    const std::vector<std::unique_ptr<Repository>>& repositories() const { return repositories_; }
+  Repository* repository(const std::string& id);
+  const std::vector<std::unique_ptr<Repository>>& repositories() const { return repositories_; }
 
-private:
-    struct Call;
-    void handle(const httplib::Request& req, httplib::Response& res, std::string& body);
-    void handleGet(Call& call);
-    void handlePost(Call& call);
-    void handlePut(Call& call);
-    void handleDelete(Call& call);
-    void sendEntry(Call& call, const std::string& objectId, int status = 200);
-    void sendContent(Call& call);
-    bool authenticate(const httplib::Request& req) const;
-    void installControl(httplib::Server& control);
+ private:
+  struct Call;
+  void handle(const httplib::Request& req, httplib::Response& res, std::string& body);
+  void handleGet(Call& call);
+  void handlePost(Call& call);
+  void handlePut(Call& call);
+  void handleDelete(Call& call);
+  void sendEntry(Call& call, const std::string& objectId, int status = 200);
+  void sendContent(Call& call);
+  bool authenticate(const httplib::Request& req) const;
+  void installControl(httplib::Server& control);
 
-    AtomServiceOptions options_;
-    std::vector<std::unique_ptr<Repository>> repositories_;
+  AtomServiceOptions options_;
+  std::vector<std::unique_ptr<Repository>> repositories_;
 };
 
 }  // namespace vtools

@@ -7,8 +7,8 @@
 #include <limits>
 #include <memory>
 
-#include "tools/cmis-server/support/base64.h"
-#include "tools/cmis-server/support/test_harness.h"
+#include "tools/server-support/base64.h"
+#include "tools/server-support/test_harness.h"
 
 namespace vtools {
 namespace {
@@ -20,18 +20,18 @@ constexpr const char* kLinkTypeDescendants = "http://docs.oasis-open.org/ns/cmis
 constexpr const char* kUrnPrefix = "urn:cmis-server:";
 
 std::string namespaces() {
-    return std::string(" xmlns:atom=\"") + ns::kAtom + "\" xmlns:app=\"" + ns::kApp + "\" xmlns:cmis=\"" + ns::kCmis +
-           "\" xmlns:cmisra=\"" + ns::kCmisRa + "\"";
+  return std::string(" xmlns:atom=\"") + ns::kAtom + "\" xmlns:app=\"" + ns::kApp + "\" xmlns:cmis=\"" + ns::kCmis +
+         "\" xmlns:cmisra=\"" + ns::kCmisRa + "\"";
 }
 
 std::string element(const std::string& name, const std::string& text) {
-    return "<" + name + ">" + xmlEscape(text) + "</" + name + ">";
+  return "<" + name + ">" + xmlEscape(text) + "</" + name + ">";
 }
 
 std::string link(const std::string& rel, const std::string& type, const std::string& href) {
-    std::string out = "<atom:link rel=\"" + xmlEscape(rel) + "\"";
-    if (!type.empty()) out += " type=\"" + xmlEscape(type) + "\"";
-    return out + " href=\"" + xmlEscape(href) + "\"/>";
+  std::string out = "<atom:link rel=\"" + xmlEscape(rel) + "\"";
+  if (!type.empty()) out += " type=\"" + xmlEscape(type) + "\"";
+  return out + " href=\"" + xmlEscape(href) + "\"/>";
 }
 
 const char* boolText(bool value) { return value ? "true" : "false"; }
@@ -39,98 +39,98 @@ const char* boolText(bool value) { return value ? "true" : "false"; }
 // --- property definitions ---------------------------------------------------------------
 
 struct PropertyDefinition {
-    const char* id;
-    const char* type;  // string, id, integer, boolean, datetime
-    const char* displayName;
-    bool multi = false;
-    const char* updatability = "readonly";
-    bool required = false;
+  const char* id;
+  const char* type;  // string, id, integer, boolean, datetime
+  const char* displayName;
+  bool multi = false;
+  const char* updatability = "readonly";
+  bool required = false;
 };
 
 const std::vector<PropertyDefinition>& commonProperties() {
-    static const std::vector<PropertyDefinition> defs = {
-        {"cmis:name", "string", "Name", false, "readwrite", true},
-        {"cmis:description", "string", "Description", false, "readwrite"},
-        {"cmis:objectId", "id", "Object Id"},
-        {"cmis:baseTypeId", "id", "Base Type Id"},
-        {"cmis:objectTypeId", "id", "Object Type Id", false, "oncreate", true},
-        {"cmis:secondaryObjectTypeIds", "id", "Secondary Object Type Ids", true, "readwrite"},
-        {"cmis:createdBy", "string", "Created by"},
-        {"cmis:creationDate", "datetime", "Creation Date"},
-        {"cmis:lastModifiedBy", "string", "Last Modified By"},
-        {"cmis:lastModificationDate", "datetime", "Last Modification Date"},
-        {"cmis:changeToken", "string", "Change token"},
-    };
-    return defs;
+  static const std::vector<PropertyDefinition> defs = {
+      {"cmis:name", "string", "Name", false, "readwrite", true},
+      {"cmis:description", "string", "Description", false, "readwrite"},
+      {"cmis:objectId", "id", "Object Id"},
+      {"cmis:baseTypeId", "id", "Base Type Id"},
+      {"cmis:objectTypeId", "id", "Object Type Id", false, "oncreate", true},
+      {"cmis:secondaryObjectTypeIds", "id", "Secondary Object Type Ids", true, "readwrite"},
+      {"cmis:createdBy", "string", "Created by"},
+      {"cmis:creationDate", "datetime", "Creation Date"},
+      {"cmis:lastModifiedBy", "string", "Last Modified By"},
+      {"cmis:lastModificationDate", "datetime", "Last Modification Date"},
+      {"cmis:changeToken", "string", "Change token"},
+  };
+  return defs;
 }
 
 const std::vector<PropertyDefinition>& documentProperties() {
-    static const std::vector<PropertyDefinition> defs = [] {
-        std::vector<PropertyDefinition> d = commonProperties();
-        std::vector<PropertyDefinition> more = {
-            {"cmis:isImmutable", "boolean", "Is Immutable"},
-            {"cmis:isLatestVersion", "boolean", "Is Latest Version"},
-            {"cmis:isMajorVersion", "boolean", "Is Major Version"},
-            {"cmis:isLatestMajorVersion", "boolean", "Is Latest Major Version"},
-            {"cmis:isPrivateWorkingCopy", "boolean", "Is Private Working Copy"},
-            {"cmis:versionLabel", "string", "Version Label"},
-            {"cmis:versionSeriesId", "id", "Version Series Id"},
-            {"cmis:isVersionSeriesCheckedOut", "boolean", "Is Version Series Checked Out"},
-            {"cmis:versionSeriesCheckedOutBy", "string", "Version Series Checked Out By"},
-            {"cmis:versionSeriesCheckedOutId", "id", "Version Series Checked Out Id"},
-            {"cmis:checkinComment", "string", "Checkin Comment"},
-            {"cmis:contentStreamLength", "integer", "Content Stream Length"},
-            {"cmis:contentStreamMimeType", "string", "MIME Type"},
-            {"cmis:contentStreamFileName", "string", "Filename"},
-            {"cmis:contentStreamId", "id", "Content Stream Id"},
-        };
-        d.insert(d.end(), more.begin(), more.end());
-        return d;
-    }();
-    return defs;
+  static const std::vector<PropertyDefinition> defs = [] {
+    std::vector<PropertyDefinition> d = commonProperties();
+    std::vector<PropertyDefinition> more = {
+        {"cmis:isImmutable", "boolean", "Is Immutable"},
+        {"cmis:isLatestVersion", "boolean", "Is Latest Version"},
+        {"cmis:isMajorVersion", "boolean", "Is Major Version"},
+        {"cmis:isLatestMajorVersion", "boolean", "Is Latest Major Version"},
+        {"cmis:isPrivateWorkingCopy", "boolean", "Is Private Working Copy"},
+        {"cmis:versionLabel", "string", "Version Label"},
+        {"cmis:versionSeriesId", "id", "Version Series Id"},
+        {"cmis:isVersionSeriesCheckedOut", "boolean", "Is Version Series Checked Out"},
+        {"cmis:versionSeriesCheckedOutBy", "string", "Version Series Checked Out By"},
+        {"cmis:versionSeriesCheckedOutId", "id", "Version Series Checked Out Id"},
+        {"cmis:checkinComment", "string", "Checkin Comment"},
+        {"cmis:contentStreamLength", "integer", "Content Stream Length"},
+        {"cmis:contentStreamMimeType", "string", "MIME Type"},
+        {"cmis:contentStreamFileName", "string", "Filename"},
+        {"cmis:contentStreamId", "id", "Content Stream Id"},
+    };
+    d.insert(d.end(), more.begin(), more.end());
+    return d;
+  }();
+  return defs;
 }
 
 const std::vector<PropertyDefinition>& folderProperties() {
-    static const std::vector<PropertyDefinition> defs = [] {
-        std::vector<PropertyDefinition> d = commonProperties();
-        d.push_back({"cmis:parentId", "id", "Parent Id"});
-        d.push_back({"cmis:path", "string", "Path"});
-        d.push_back({"cmis:allowedChildObjectTypeIds", "id", "Allowed Child Object Types Ids", true});
-        return d;
-    }();
-    return defs;
+  static const std::vector<PropertyDefinition> defs = [] {
+    std::vector<PropertyDefinition> d = commonProperties();
+    d.push_back({"cmis:parentId", "id", "Parent Id"});
+    d.push_back({"cmis:path", "string", "Path"});
+    d.push_back({"cmis:allowedChildObjectTypeIds", "id", "Allowed Child Object Types Ids", true});
+    return d;
+  }();
+  return defs;
 }
 
 std::string xmlKind(const char* type) {
-    std::string t = type;
-    if (t == "id") return "Id";
-    if (t == "integer") return "Integer";
-    if (t == "boolean") return "Boolean";
-    if (t == "datetime") return "DateTime";
-    return "String";
+  std::string t = type;
+  if (t == "id") return "Id";
+  if (t == "integer") return "Integer";
+  if (t == "boolean") return "Boolean";
+  if (t == "datetime") return "DateTime";
+  return "String";
 }
 
 std::string localNameOf(const char* id) {
-    std::string s = id;
-    size_t colon = s.find(':');
-    return colon == std::string::npos ? s : s.substr(colon + 1);
+  std::string s = id;
+  size_t colon = s.find(':');
+  return colon == std::string::npos ? s : s.substr(colon + 1);
 }
 
 std::string propertyDefinitionXml(const PropertyDefinition& d) {
-    std::string tag = "cmis:property" + xmlKind(d.type) + "Definition";
-    std::string out = "<" + tag + ">";
-    out += element("cmis:id", d.id);
-    out += element("cmis:localName", localNameOf(d.id));
-    out += element("cmis:displayName", d.displayName);
-    out += element("cmis:queryName", d.id);
-    out += element("cmis:propertyType", d.type);
-    out += element("cmis:cardinality", d.multi ? "multi" : "single");
-    out += element("cmis:updatability", d.updatability);
-    out += element("cmis:inherited", "false");
-    out += element("cmis:required", boolText(d.required));
-    out += element("cmis:queryable", "true");
-    out += element("cmis:orderable", d.multi ? "false" : "true");
-    return out + "</" + tag + ">";
+  std::string tag = "cmis:property" + xmlKind(d.type) + "Definition";
+  std::string out = "<" + tag + ">";
+  out += element("cmis:id", d.id);
+  out += element("cmis:localName", localNameOf(d.id));
+  out += element("cmis:displayName", d.displayName);
+  out += element("cmis:queryName", d.id);
+  out += element("cmis:propertyType", d.type);
+  out += element("cmis:cardinality", d.multi ? "multi" : "single");
+  out += element("cmis:updatability", d.updatability);
+  out += element("cmis:inherited", "false");
+  out += element("cmis:required", boolText(d.required));
+  out += element("cmis:queryable", "true");
+  out += element("cmis:orderable", d.multi ? "false" : "true");
+  return out + "</" + tag + ">";
 }
 
 }  // namespace
@@ -138,164 +138,163 @@ std::string propertyDefinitionXml(const PropertyDefinition& d) {
 using Values = std::vector<std::string>;
 
 std::map<std::string, Values> propertyValues(const ObjectView& v) {
-    const CmisObject& o = v.object;
-    std::map<std::string, Values> p;
-    p["cmis:name"] = {o.name};
-    p["cmis:description"] = {o.description};
-    p["cmis:objectId"] = {o.id};
-    p["cmis:baseTypeId"] = {o.typeId()};
-    p["cmis:objectTypeId"] = {o.typeId()};
-    p["cmis:secondaryObjectTypeIds"] = {};
-    p["cmis:createdBy"] = {o.createdBy};
-    p["cmis:creationDate"] = {formatDateTime(o.creationDate)};
-    p["cmis:lastModifiedBy"] = {o.lastModifiedBy};
-    p["cmis:lastModificationDate"] = {formatDateTime(o.lastModificationDate)};
-    p["cmis:changeToken"] = {std::to_string(o.changeToken)};
-    if (o.isFolder()) {
-        p["cmis:parentId"] = o.parentId.empty() ? Values{} : Values{o.parentId};
-        p["cmis:path"] = {v.path};
-        p["cmis:allowedChildObjectTypeIds"] = {};
-        return p;
-    }
-    bool checkedOut = v.series && !v.series->workingCopyId.empty();
-    p["cmis:isImmutable"] = {boolText(!v.latestVersion && !o.privateWorkingCopy)};
-    p["cmis:isLatestVersion"] = {boolText(v.latestVersion)};
-    p["cmis:isMajorVersion"] = {boolText(o.majorVersion && !o.privateWorkingCopy)};
-    p["cmis:isLatestMajorVersion"] = {boolText(v.latestMajorVersion)};
-    p["cmis:isPrivateWorkingCopy"] = {boolText(o.privateWorkingCopy)};
-    p["cmis:versionLabel"] = {o.versionLabel};
-    p["cmis:versionSeriesId"] = {o.seriesId};
-    p["cmis:isVersionSeriesCheckedOut"] = {boolText(checkedOut)};
-    p["cmis:versionSeriesCheckedOutBy"] = checkedOut ? Values{v.series->checkedOutBy} : Values{};
-    p["cmis:versionSeriesCheckedOutId"] = checkedOut ? Values{v.series->workingCopyId} : Values{};
-    p["cmis:checkinComment"] = {o.checkinComment};
-    if (o.content) {
-        p["cmis:contentStreamLength"] = {std::to_string(o.content->size())};
-        p["cmis:contentStreamMimeType"] = {o.mimeType};
-        p["cmis:contentStreamFileName"] = {o.fileName};
-        p["cmis:contentStreamId"] = {o.id + "-content"};
-    } else {
-        p["cmis:contentStreamLength"] = {};
-        p["cmis:contentStreamMimeType"] = {};
-        p["cmis:contentStreamFileName"] = {};
-        p["cmis:contentStreamId"] = {};
-    }
+  const CmisObject& o = v.object;
+  std::map<std::string, Values> p;
+  p["cmis:name"] = {o.name};
+  p["cmis:description"] = {o.description};
+  p["cmis:objectId"] = {o.id};
+  p["cmis:baseTypeId"] = {o.typeId()};
+  p["cmis:objectTypeId"] = {o.typeId()};
+  p["cmis:secondaryObjectTypeIds"] = {};
+  p["cmis:createdBy"] = {o.createdBy};
+  p["cmis:creationDate"] = {formatDateTime(o.creationDate)};
+  p["cmis:lastModifiedBy"] = {o.lastModifiedBy};
+  p["cmis:lastModificationDate"] = {formatDateTime(o.lastModificationDate)};
+  p["cmis:changeToken"] = {std::to_string(o.changeToken)};
+  if (o.isFolder()) {
+    p["cmis:parentId"] = o.parentId.empty() ? Values{} : Values{o.parentId};
+    p["cmis:path"] = {v.path};
+    p["cmis:allowedChildObjectTypeIds"] = {};
     return p;
+  }
+  bool checkedOut = v.series && !v.series->workingCopyId.empty();
+  p["cmis:isImmutable"] = {boolText(!v.latestVersion && !o.privateWorkingCopy)};
+  p["cmis:isLatestVersion"] = {boolText(v.latestVersion)};
+  p["cmis:isMajorVersion"] = {boolText(o.majorVersion && !o.privateWorkingCopy)};
+  p["cmis:isLatestMajorVersion"] = {boolText(v.latestMajorVersion)};
+  p["cmis:isPrivateWorkingCopy"] = {boolText(o.privateWorkingCopy)};
+  p["cmis:versionLabel"] = {o.versionLabel};
+  p["cmis:versionSeriesId"] = {o.seriesId};
+  p["cmis:isVersionSeriesCheckedOut"] = {boolText(checkedOut)};
+  p["cmis:versionSeriesCheckedOutBy"] = checkedOut ? Values{v.series->checkedOutBy} : Values{};
+  p["cmis:versionSeriesCheckedOutId"] = checkedOut ? Values{v.series->workingCopyId} : Values{};
+  p["cmis:checkinComment"] = {o.checkinComment};
+  if (o.content) {
+    p["cmis:contentStreamLength"] = {std::to_string(o.content->size())};
+    p["cmis:contentStreamMimeType"] = {o.mimeType};
+    p["cmis:contentStreamFileName"] = {o.fileName};
+    p["cmis:contentStreamId"] = {o.id + "-content"};
+  } else {
+    p["cmis:contentStreamLength"] = {};
+    p["cmis:contentStreamMimeType"] = {};
+    p["cmis:contentStreamFileName"] = {};
+    p["cmis:contentStreamId"] = {};
+  }
+  return p;
 }
 
 namespace {
 
 std::string propertiesXml(const ObjectView& v) {
-    std::map<std::string, Values> values = propertyValues(v);
-    const auto& defs = v.object.isFolder() ? folderProperties() : documentProperties();
-    std::string out = "<cmis:properties>";
-    for (const PropertyDefinition& d : defs) {
-        std::string tag = "cmis:property" + xmlKind(d.type);
-        out += "<" + tag + " propertyDefinitionId=\"" + d.id + "\" localName=\"" + localNameOf(d.id) +
-               "\" displayName=\"" + xmlEscape(d.displayName) + "\" queryName=\"" + d.id + "\">";
-        for (const std::string& value : values[d.id]) out += element("cmis:value", value);
-        out += "</" + tag + ">";
-    }
-    return out + "</cmis:properties>";
+  std::map<std::string, Values> values = propertyValues(v);
+  const auto& defs = v.object.isFolder() ? folderProperties() : documentProperties();
+  std::string out = "<cmis:properties>";
+  for (const PropertyDefinition& d : defs) {
+    std::string tag = "cmis:property" + xmlKind(d.type);
+    out += "<" + tag + " propertyDefinitionId=\"" + d.id + "\" localName=\"" + localNameOf(d.id) + "\" displayName=\"" +
+           xmlEscape(d.displayName) + "\" queryName=\"" + d.id + "\">";
+    for (const std::string& value : values[d.id]) out += element("cmis:value", value);
+    out += "</" + tag + ">";
+  }
+  return out + "</cmis:properties>";
 }
 
 std::string actionsXml(const AllowableActions& actions) {
-    std::string out;
-    for (const auto& [name, allowed] : actions) out += element("cmis:" + name, boolText(allowed));
-    return out;
+  std::string out;
+  for (const auto& [name, allowed] : actions) out += element("cmis:" + name, boolText(allowed));
+  return out;
 }
 
-std::string entryXml(const ObjectView& v, const Links& links, const std::string& pathSegmentTag,
-                     bool withNamespaces) {
-    const CmisObject& o = v.object;
-    std::string out = "<atom:entry" + (withNamespaces ? namespaces() : std::string()) + ">";
-    out += "<atom:author>" + element("atom:name", o.createdBy) + "</atom:author>";
-    out += element("atom:id", kUrnPrefix + o.id);
-    out += element("atom:published", formatDateTime(o.creationDate));
-    out += element("atom:title", o.name);
-    out += element("atom:updated", formatDateTime(o.lastModificationDate));
-    out += element("app:edited", formatDateTime(o.lastModificationDate));
-    std::string self = links.resource("entry", o.id);
-    if (!o.isFolder() && o.content) {
-        out += "<atom:content src=\"" + xmlEscape(links.resource("content", o.id)) + "\" type=\"" +
-               xmlEscape(o.mimeType) + "\"/>";
+std::string entryXml(const ObjectView& v, const Links& links, const std::string& pathSegmentTag, bool withNamespaces) {
+  const CmisObject& o = v.object;
+  std::string out = "<atom:entry" + (withNamespaces ? namespaces() : std::string()) + ">";
+  out += "<atom:author>" + element("atom:name", o.createdBy) + "</atom:author>";
+  out += element("atom:id", kUrnPrefix + o.id);
+  out += element("atom:published", formatDateTime(o.creationDate));
+  out += element("atom:title", o.name);
+  out += element("atom:updated", formatDateTime(o.lastModificationDate));
+  out += element("app:edited", formatDateTime(o.lastModificationDate));
+  std::string self = links.resource("entry", o.id);
+  if (!o.isFolder() && o.content) {
+    out += "<atom:content src=\"" + xmlEscape(links.resource("content", o.id)) + "\" type=\"" + xmlEscape(o.mimeType) +
+           "\"/>";
+  }
+  out += link("self", mime::kEntry, self);
+  out += link("edit", mime::kEntry, self);
+  out += link("describedby", mime::kEntry, links.resource("type", o.typeId()));
+  out += link("service", mime::kService, links.binding);
+  out += link(kLinkAllowableActions, mime::kAllowableActions, links.resource("allowableactions", o.id));
+  if (o.isFolder()) {
+    out += link("down", mime::kFeed, links.resource("children", o.id));
+    // Where a folder with everything below it is deleted.
+    out += link("down", "application/cmistree+xml", links.resource("descendants", o.id));
+    out += link(kLinkFolderTree, "application/cmistree+xml", links.resource("foldertree", o.id));
+    if (!o.parentId.empty()) out += link("up", mime::kEntry, links.resource("entry", o.parentId));
+  } else {
+    out += link("up", mime::kFeed, links.resource("parents", o.id));
+    out += link("version-history", mime::kFeed, links.resource("versions", o.seriesId));
+    if (v.series && !v.series->versions.empty()) {
+      out += link("current-version", mime::kEntry, links.resource("entry", v.series->versions.back()));
     }
-    out += link("self", mime::kEntry, self);
-    out += link("edit", mime::kEntry, self);
-    out += link("describedby", mime::kEntry, links.resource("type", o.typeId()));
-    out += link("service", mime::kService, links.binding);
-    out += link(kLinkAllowableActions, mime::kAllowableActions, links.resource("allowableactions", o.id));
-    if (o.isFolder()) {
-        out += link("down", mime::kFeed, links.resource("children", o.id));
-        // Where a folder with everything below it is deleted.
-        out += link("down", "application/cmistree+xml", links.resource("descendants", o.id));
-        out += link(kLinkFolderTree, "application/cmistree+xml", links.resource("foldertree", o.id));
-        if (!o.parentId.empty()) out += link("up", mime::kEntry, links.resource("entry", o.parentId));
-    } else {
-        out += link("up", mime::kFeed, links.resource("parents", o.id));
-        out += link("version-history", mime::kFeed, links.resource("versions", o.seriesId));
-        if (v.series && !v.series->versions.empty()) {
-            out += link("current-version", mime::kEntry, links.resource("entry", v.series->versions.back()));
-        }
-        if (o.content) {
-            out += link("edit-media", o.mimeType, links.resource("content", o.id));
-            out += link("enclosure", o.mimeType, links.resource("content", o.id));
-        }
-        if (v.series && !v.series->workingCopyId.empty()) {
-            if (o.privateWorkingCopy) {
-                out += link("via", mime::kEntry, links.resource("entry", v.series->versions.back()));
-            } else {
-                out += link("working-copy", mime::kEntry, links.resource("entry", v.series->workingCopyId));
-            }
-        }
+    if (o.content) {
+      out += link("edit-media", o.mimeType, links.resource("content", o.id));
+      out += link("enclosure", o.mimeType, links.resource("content", o.id));
     }
-    out += "<cmisra:object>" + propertiesXml(v) + "<cmis:allowableActions>" + actionsXml(v.actions) +
-           "</cmis:allowableActions></cmisra:object>";
-    if (!pathSegmentTag.empty()) out += element("cmisra:" + pathSegmentTag, o.name);
-    return out + "</atom:entry>";
+    if (v.series && !v.series->workingCopyId.empty()) {
+      if (o.privateWorkingCopy) {
+        out += link("via", mime::kEntry, links.resource("entry", v.series->versions.back()));
+      } else {
+        out += link("working-copy", mime::kEntry, links.resource("entry", v.series->workingCopyId));
+      }
+    }
+  }
+  out += "<cmisra:object>" + propertiesXml(v) + "<cmis:allowableActions>" + actionsXml(v.actions) +
+         "</cmis:allowableActions></cmisra:object>";
+  if (!pathSegmentTag.empty()) out += element("cmisra:" + pathSegmentTag, o.name);
+  return out + "</atom:entry>";
 }
 
 // --- types ------------------------------------------------------------------------------
 
 std::string typeXml(const std::string& typeId) {
-    bool document = typeId == "cmis:document";
-    std::string out = "<cmisra:type xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xsi:type=\"";
-    out += document ? "cmis:cmisTypeDocumentDefinitionType\">" : "cmis:cmisTypeFolderDefinitionType\">";
-    out += element("cmis:id", typeId);
-    out += element("cmis:localName", document ? "document" : "folder");
-    out += element("cmis:localNamespace", ns::kCmis);
-    out += element("cmis:displayName", document ? "Document" : "Folder");
-    out += element("cmis:queryName", typeId);
-    out += element("cmis:description", document ? "Document" : "Folder");
-    out += element("cmis:baseId", typeId);
-    out += element("cmis:creatable", "true");
-    out += element("cmis:fileable", "true");
-    out += element("cmis:queryable", "false");
-    out += element("cmis:fulltextIndexed", "false");
-    out += element("cmis:includedInSupertypeQuery", "true");
-    out += element("cmis:controllablePolicy", "false");
-    out += element("cmis:controllableACL", "false");
-    for (const auto& d : document ? documentProperties() : folderProperties()) out += propertyDefinitionXml(d);
-    if (document) {
-        out += element("cmis:versionable", "true");
-        out += element("cmis:contentStreamAllowed", "allowed");
-    }
-    return out + "</cmisra:type>";
+  bool document = typeId == "cmis:document";
+  std::string out = "<cmisra:type xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xsi:type=\"";
+  out += document ? "cmis:cmisTypeDocumentDefinitionType\">" : "cmis:cmisTypeFolderDefinitionType\">";
+  out += element("cmis:id", typeId);
+  out += element("cmis:localName", document ? "document" : "folder");
+  out += element("cmis:localNamespace", ns::kCmis);
+  out += element("cmis:displayName", document ? "Document" : "Folder");
+  out += element("cmis:queryName", typeId);
+  out += element("cmis:description", document ? "Document" : "Folder");
+  out += element("cmis:baseId", typeId);
+  out += element("cmis:creatable", "true");
+  out += element("cmis:fileable", "true");
+  out += element("cmis:queryable", "false");
+  out += element("cmis:fulltextIndexed", "false");
+  out += element("cmis:includedInSupertypeQuery", "true");
+  out += element("cmis:controllablePolicy", "false");
+  out += element("cmis:controllableACL", "false");
+  for (const auto& d : document ? documentProperties() : folderProperties()) out += propertyDefinitionXml(d);
+  if (document) {
+    out += element("cmis:versionable", "true");
+    out += element("cmis:contentStreamAllowed", "allowed");
+  }
+  return out + "</cmisra:type>";
 }
 
 std::string typeEntryXml(const std::string& typeId, const Links& links, bool withNamespaces) {
-    std::string out = "<atom:entry" + (withNamespaces ? namespaces() : std::string()) + ">";
-    out += "<atom:author>" + element("atom:name", "system") + "</atom:author>";
-    out += element("atom:id", kUrnPrefix + typeId);
-    out += element("atom:title", typeId);
-    out += element("atom:updated", formatDateTime(Clock::now()));
-    out += link("self", mime::kEntry, links.resource("type", typeId));
-    out += link("service", mime::kService, links.binding);
-    out += link("down", mime::kFeed, links.resource("typechildren", typeId));
-    out += link("down", "application/cmistree+xml", links.resource("typedesc", typeId));
-    out += link("describedby", mime::kEntry, links.resource("type", typeId));
-    out += typeXml(typeId);
-    return out + "</atom:entry>";
+  std::string out = "<atom:entry" + (withNamespaces ? namespaces() : std::string()) + ">";
+  out += "<atom:author>" + element("atom:name", "system") + "</atom:author>";
+  out += element("atom:id", kUrnPrefix + typeId);
+  out += element("atom:title", typeId);
+  out += element("atom:updated", formatDateTime(Clock::now()));
+  out += link("self", mime::kEntry, links.resource("type", typeId));
+  out += link("service", mime::kService, links.binding);
+  out += link("down", mime::kFeed, links.resource("typechildren", typeId));
+  out += link("down", "application/cmistree+xml", links.resource("typedesc", typeId));
+  out += link("describedby", mime::kEntry, links.resource("type", typeId));
+  out += typeXml(typeId);
+  return out + "</atom:entry>";
 }
 
 // --- reading ----------------------------------------------------------------------------
@@ -303,234 +302,234 @@ std::string typeEntryXml(const std::string& typeId, const Links& links, bool wit
 std::string localName(xmlNodePtr node) { return node->name ? reinterpret_cast<const char*>(node->name) : ""; }
 
 std::string textOf(xmlNodePtr node) {
-    xmlChar* content = xmlNodeGetContent(node);
-    std::string text = content ? reinterpret_cast<const char*>(content) : "";
-    xmlFree(content);
-    return text;
+  xmlChar* content = xmlNodeGetContent(node);
+  std::string text = content ? reinterpret_cast<const char*>(content) : "";
+  xmlFree(content);
+  return text;
 }
 
 std::string attribute(xmlNodePtr node, const char* name) {
-    xmlChar* value = xmlGetProp(node, BAD_CAST name);
-    std::string text = value ? reinterpret_cast<const char*>(value) : "";
-    xmlFree(value);
-    return text;
+  xmlChar* value = xmlGetProp(node, BAD_CAST name);
+  std::string text = value ? reinterpret_cast<const char*>(value) : "";
+  xmlFree(value);
+  return text;
 }
 
 void readEntry(xmlNodePtr node, EntryInput& input, bool topLevel) {
-    for (xmlNodePtr child = node->children; child; child = child->next) {
-        if (child->type != XML_ELEMENT_NODE) continue;
-        std::string name = localName(child);
-        if (name.rfind("property", 0) == 0 && xmlHasProp(child, BAD_CAST "propertyDefinitionId")) {
-            std::string id = attribute(child, "propertyDefinitionId");
-            std::string first;
-            for (xmlNodePtr value = child->children; value; value = value->next) {
-                if (value->type == XML_ELEMENT_NODE && localName(value) == "value") {
-                    first = textOf(value);
-                    break;
-                }
-            }
-            input.properties.emplace(id, first);
-        } else if (name == "content" && child->ns &&
-                   std::string(reinterpret_cast<const char*>(child->ns->href)) == ns::kCmisRa) {
-            for (xmlNodePtr part = child->children; part; part = part->next) {
-                if (part->type != XML_ELEMENT_NODE) continue;
-                std::string partName = localName(part);
-                if (partName == "mediatype") {
-                    input.mediaType = textOf(part);
-                } else if (partName == "filename") {
-                    input.fileName = textOf(part);
-                } else if (partName == "base64") {
-                    auto decoded = base64Decode(textOf(part));
-                    if (!decoded) throw CmisError(CmisError::Kind::InvalidArgument, "Content is not valid base64");
-                    input.content = std::move(*decoded);
-                }
-            }
-        } else if (name == "title" && topLevel) {
-            input.title = textOf(child);
-        } else {
-            readEntry(child, input, false);
+  for (xmlNodePtr child = node->children; child; child = child->next) {
+    if (child->type != XML_ELEMENT_NODE) continue;
+    std::string name = localName(child);
+    if (name.rfind("property", 0) == 0 && xmlHasProp(child, BAD_CAST "propertyDefinitionId")) {
+      std::string id = attribute(child, "propertyDefinitionId");
+      std::string first;
+      for (xmlNodePtr value = child->children; value; value = value->next) {
+        if (value->type == XML_ELEMENT_NODE && localName(value) == "value") {
+          first = textOf(value);
+          break;
         }
+      }
+      input.properties.emplace(id, first);
+    } else if (name == "content" && child->ns &&
+               std::string(reinterpret_cast<const char*>(child->ns->href)) == ns::kCmisRa) {
+      for (xmlNodePtr part = child->children; part; part = part->next) {
+        if (part->type != XML_ELEMENT_NODE) continue;
+        std::string partName = localName(part);
+        if (partName == "mediatype") {
+          input.mediaType = textOf(part);
+        } else if (partName == "filename") {
+          input.fileName = textOf(part);
+        } else if (partName == "base64") {
+          auto decoded = base64Decode(textOf(part));
+          if (!decoded) throw CmisError(CmisError::Kind::InvalidArgument, "Content is not valid base64");
+          input.content = std::move(*decoded);
+        }
+      }
+    } else if (name == "title" && topLevel) {
+      input.title = textOf(child);
+    } else {
+      readEntry(child, input, false);
     }
+  }
 }
 
 }  // namespace
 
 std::string Links::resource(const std::string& name, const std::string& id) const {
-    return repository + "/" + name + "?id=" + percentEncode(id);
+  return repository + "/" + name + "?id=" + percentEncode(id);
 }
 
 std::string xmlEscape(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            case '\'': out += "&apos;"; break;
-            default: out += c;
-        }
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\'': out += "&apos;"; break;
+      default: out += c;
     }
-    return out;
+  }
+  return out;
 }
 
 std::string formatDateTime(Clock::time_point time) {
-    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(time.time_since_epoch()).count();
-    std::time_t seconds = static_cast<std::time_t>(ms / 1000);
-    std::tm utc{};
-    gmtime_r(&seconds, &utc);
-    char text[96];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900, utc.tm_mon + 1,
-                  utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, static_cast<int>(ms % 1000));
-    return text;
+  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(time.time_since_epoch()).count();
+  std::time_t seconds = static_cast<std::time_t>(ms / 1000);
+  std::tm utc{};
+  gmtime_r(&seconds, &utc);
+  char text[96];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900, utc.tm_mon + 1,
+                utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, static_cast<int>(ms % 1000));
+  return text;
 }
 
 std::string serviceDocument(const std::vector<RepositoryInfo>& repositories) {
-    std::string out = kXmlDeclaration;
-    out += "<app:service" + namespaces() + ">";
-    for (const RepositoryInfo& info : repositories) {
-        const Repository& r = *info.repository;
-        const Links& l = info.links;
-        out += "<app:workspace>";
-        out += element("atom:title", r.name());
-        out += "<cmisra:repositoryInfo>";
-        out += element("cmis:repositoryId", r.id());
-        out += element("cmis:repositoryName", r.name());
-        out += element("cmis:repositoryDescription", r.name());
-        out += element("cmis:vendorName", "cmis-server");
-        out += element("cmis:productName", "cmis-server test repository");
-        out += element("cmis:productVersion", "1.0");
-        out += element("cmis:rootFolderId", Repository::kRootId);
-        out += element("cmis:latestChangeLogToken", "");
-        out += "<cmis:capabilities>";
-        out += element("cmis:capabilityACL", "none");
-        out += element("cmis:capabilityAllVersionsSearchable", "false");
-        out += element("cmis:capabilityChanges", "none");
-        out += element("cmis:capabilityContentStreamUpdatability", "anytime");
-        out += element("cmis:capabilityGetDescendants", "false");
-        out += element("cmis:capabilityGetFolderTree", "false");
-        out += element("cmis:capabilityOrderBy", "none");
-        out += element("cmis:capabilityMultifiling", "false");
-        out += element("cmis:capabilityPWCSearchable", "false");
-        out += element("cmis:capabilityPWCUpdatable", "true");
-        out += element("cmis:capabilityQuery", "none");
-        out += element("cmis:capabilityRenditions", "none");
-        out += element("cmis:capabilityUnfiling", "false");
-        out += element("cmis:capabilityVersionSpecificFiling", "false");
-        out += element("cmis:capabilityJoin", "none");
-        out += "</cmis:capabilities>";
-        out += element("cmis:cmisVersionSupported", "1.1");
-        out += element("cmis:changesIncomplete", "true");
-        out += element("cmis:principalAnonymous", "anonymous");
-        out += element("cmis:principalAnyone", "anyone");
-        out += "</cmisra:repositoryInfo>";
-        auto collection = [&](const std::string& href, const char* title, const char* type, const char* accept) {
-            out += "<app:collection href=\"" + xmlEscape(href) + "\">";
-            out += "<atom:title type=\"text\">" + xmlEscape(title) + "</atom:title>";
-            if (accept) out += element("app:accept", accept);
-            out += element("cmisra:collectionType", type);
-            out += "</app:collection>";
-        };
-        collection(l.resource("children", Repository::kRootId), "Root Collection", "root", mime::kEntry);
-        collection(l.repository + "/types", "Types Collection", "types", nullptr);
-        collection(l.repository + "/query", "Query Collection", "query", "application/cmisquery+xml");
-        collection(l.repository + "/checkedout", "Checked Out Collection", "checkedout", mime::kEntry);
-        out += link(kLinkTypeDescendants, mime::kFeed, l.repository + "/typedesc");
-        auto uriTemplate = [&](const std::string& pattern, const char* type, const char* mediaType) {
-            out += "<cmisra:uritemplate>" + element("cmisra:template", pattern) + element("cmisra:type", type) +
-                   element("cmisra:mediatype", mediaType) + "</cmisra:uritemplate>";
-        };
-        uriTemplate(l.repository + "/id?id={id}", "objectbyid", mime::kEntry);
-        uriTemplate(l.repository + "/path?path={path}", "objectbypath", mime::kEntry);
-        uriTemplate(l.repository + "/type?id={id}", "typebyid", mime::kEntry);
-        out += "</app:workspace>";
-    }
-    return out + "</app:service>";
+  std::string out = kXmlDeclaration;
+  out += "<app:service" + namespaces() + ">";
+  for (const RepositoryInfo& info : repositories) {
+    const Repository& r = *info.repository;
+    const Links& l = info.links;
+    out += "<app:workspace>";
+    out += element("atom:title", r.name());
+    out += "<cmisra:repositoryInfo>";
+    out += element("cmis:repositoryId", r.id());
+    out += element("cmis:repositoryName", r.name());
+    out += element("cmis:repositoryDescription", r.name());
+    out += element("cmis:vendorName", "cmis-server");
+    out += element("cmis:productName", "cmis-server test repository");
+    out += element("cmis:productVersion", "1.0");
+    out += element("cmis:rootFolderId", Repository::kRootId);
+    out += element("cmis:latestChangeLogToken", "");
+    out += "<cmis:capabilities>";
+    out += element("cmis:capabilityACL", "none");
+    out += element("cmis:capabilityAllVersionsSearchable", "false");
+    out += element("cmis:capabilityChanges", "none");
+    out += element("cmis:capabilityContentStreamUpdatability", "anytime");
+    out += element("cmis:capabilityGetDescendants", "false");
+    out += element("cmis:capabilityGetFolderTree", "false");
+    out += element("cmis:capabilityOrderBy", "none");
+    out += element("cmis:capabilityMultifiling", "false");
+    out += element("cmis:capabilityPWCSearchable", "false");
+    out += element("cmis:capabilityPWCUpdatable", "true");
+    out += element("cmis:capabilityQuery", "none");
+    out += element("cmis:capabilityRenditions", "none");
+    out += element("cmis:capabilityUnfiling", "false");
+    out += element("cmis:capabilityVersionSpecificFiling", "false");
+    out += element("cmis:capabilityJoin", "none");
+    out += "</cmis:capabilities>";
+    out += element("cmis:cmisVersionSupported", "1.1");
+    out += element("cmis:changesIncomplete", "true");
+    out += element("cmis:principalAnonymous", "anonymous");
+    out += element("cmis:principalAnyone", "anyone");
+    out += "</cmisra:repositoryInfo>";
+    auto collection = [&](const std::string& href, const char* title, const char* type, const char* accept) {
+      out += "<app:collection href=\"" + xmlEscape(href) + "\">";
+      out += "<atom:title type=\"text\">" + xmlEscape(title) + "</atom:title>";
+      if (accept) out += element("app:accept", accept);
+      out += element("cmisra:collectionType", type);
+      out += "</app:collection>";
+    };
+    collection(l.resource("children", Repository::kRootId), "Root Collection", "root", mime::kEntry);
+    collection(l.repository + "/types", "Types Collection", "types", nullptr);
+    collection(l.repository + "/query", "Query Collection", "query", "application/cmisquery+xml");
+    collection(l.repository + "/checkedout", "Checked Out Collection", "checkedout", mime::kEntry);
+    out += link(kLinkTypeDescendants, mime::kFeed, l.repository + "/typedesc");
+    auto uriTemplate = [&](const std::string& pattern, const char* type, const char* mediaType) {
+      out += "<cmisra:uritemplate>" + element("cmisra:template", pattern) + element("cmisra:type", type) +
+             element("cmisra:mediatype", mediaType) + "</cmisra:uritemplate>";
+    };
+    uriTemplate(l.repository + "/id?id={id}", "objectbyid", mime::kEntry);
+    uriTemplate(l.repository + "/path?path={path}", "objectbypath", mime::kEntry);
+    uriTemplate(l.repository + "/type?id={id}", "typebyid", mime::kEntry);
+    out += "</app:workspace>";
+  }
+  return out + "</app:service>";
 }
 
 std::string entryDocument(const ObjectView& view, const Links& links) {
-    return kXmlDeclaration + entryXml(view, links, "", true);
+  return kXmlDeclaration + entryXml(view, links, "", true);
 }
 
 std::string feedDocument(const FeedInfo& info, const std::vector<ObjectView>& all, const Page& page,
                          const Links& links) {
-    size_t total = all.size();
-    size_t first = std::min(page.skipCount, total);
-    size_t count = page.maxItems ? std::min(*page.maxItems, total - first) : total - first;
-    bool more = first + count < total;
-    auto paged = [&](size_t skip) {
-        std::string url = info.selfUrl + (info.selfUrl.find('?') == std::string::npos ? "?" : "&");
-        url += "skipCount=" + std::to_string(skip);
-        if (page.maxItems) url += "&maxItems=" + std::to_string(*page.maxItems);
-        return url;
-    };
+  size_t total = all.size();
+  size_t first = std::min(page.skipCount, total);
+  size_t count = page.maxItems ? std::min(*page.maxItems, total - first) : total - first;
+  bool more = first + count < total;
+  auto paged = [&](size_t skip) {
+    std::string url = info.selfUrl + (info.selfUrl.find('?') == std::string::npos ? "?" : "&");
+    url += "skipCount=" + std::to_string(skip);
+    if (page.maxItems) url += "&maxItems=" + std::to_string(*page.maxItems);
+    return url;
+  };
 
-    std::string out = kXmlDeclaration;
-    out += "<atom:feed" + namespaces() + ">";
-    out += "<atom:author>" + element("atom:name", "system") + "</atom:author>";
-    out += element("atom:id", kUrnPrefix + info.id);
-    out += element("atom:title", info.title);
-    out += element("atom:updated", formatDateTime(Clock::now()));
-    out += link("self", mime::kFeed, page.skipCount || page.maxItems ? paged(first) : info.selfUrl);
-    out += link("service", mime::kService, links.binding);
-    if (!info.viaUrl.empty()) out += link("via", mime::kEntry, info.viaUrl);
-    if (!info.upUrl.empty()) out += link("up", mime::kEntry, info.upUrl);
-    if (page.maxItems) {
-        out += link("first", mime::kFeed, paged(0));
-        if (more) out += link("next", mime::kFeed, paged(first + count));
-        if (first > 0) out += link("previous", mime::kFeed, paged(first > *page.maxItems ? first - *page.maxItems : 0));
-    }
-    out += element("cmisra:numItems", std::to_string(total));
-    out += element("cmisra:hasMoreItems", boolText(more));
-    for (size_t i = first; i < first + count; ++i) out += entryXml(all[i], links, info.pathSegmentOf, false);
-    return out + "</atom:feed>";
+  std::string out = kXmlDeclaration;
+  out += "<atom:feed" + namespaces() + ">";
+  out += "<atom:author>" + element("atom:name", "system") + "</atom:author>";
+  out += element("atom:id", kUrnPrefix + info.id);
+  out += element("atom:title", info.title);
+  out += element("atom:updated", formatDateTime(Clock::now()));
+  out += link("self", mime::kFeed, page.skipCount || page.maxItems ? paged(first) : info.selfUrl);
+  out += link("service", mime::kService, links.binding);
+  if (!info.viaUrl.empty()) out += link("via", mime::kEntry, info.viaUrl);
+  if (!info.upUrl.empty()) out += link("up", mime::kEntry, info.upUrl);
+  if (page.maxItems) {
+    out += link("first", mime::kFeed, paged(0));
+    if (more) out += link("next", mime::kFeed, paged(first + count));
+    if (first > 0) out += link("previous", mime::kFeed, paged(first > *page.maxItems ? first - *page.maxItems : 0));
+  }
+  out += element("cmisra:numItems", std::to_string(total));
+  out += element("cmisra:hasMoreItems", boolText(more));
+  for (size_t i = first; i < first + count; ++i) out += entryXml(all[i], links, info.pathSegmentOf, false);
+  return out + "</atom:feed>";
 }
 
 bool isKnownType(const std::string& typeId) { return typeId == "cmis:document" || typeId == "cmis:folder"; }
 
 std::string typeEntryDocument(const std::string& typeId, const Links& links) {
-    return kXmlDeclaration + typeEntryXml(typeId, links, true);
+  return kXmlDeclaration + typeEntryXml(typeId, links, true);
 }
 
 std::string typeFeedDocument(const std::string& title, const std::string& selfUrl,
                              const std::vector<std::string>& typeIds, const Links& links) {
-    std::string out = kXmlDeclaration;
-    out += "<atom:feed" + namespaces() + ">";
-    out += "<atom:author>" + element("atom:name", "system") + "</atom:author>";
-    out += element("atom:id", std::string(kUrnPrefix) + "types:" + title);
-    out += element("atom:title", title);
-    out += element("atom:updated", formatDateTime(Clock::now()));
-    out += link("self", mime::kFeed, selfUrl);
-    out += link("service", mime::kService, links.binding);
-    out += element("cmisra:numItems", std::to_string(typeIds.size()));
-    for (const auto& id : typeIds) out += typeEntryXml(id, links, false);
-    return out + "</atom:feed>";
+  std::string out = kXmlDeclaration;
+  out += "<atom:feed" + namespaces() + ">";
+  out += "<atom:author>" + element("atom:name", "system") + "</atom:author>";
+  out += element("atom:id", std::string(kUrnPrefix) + "types:" + title);
+  out += element("atom:title", title);
+  out += element("atom:updated", formatDateTime(Clock::now()));
+  out += link("self", mime::kFeed, selfUrl);
+  out += link("service", mime::kService, links.binding);
+  out += element("cmisra:numItems", std::to_string(typeIds.size()));
+  for (const auto& id : typeIds) out += typeEntryXml(id, links, false);
+  return out + "</atom:feed>";
 }
 
 std::string allowableActionsDocument(const AllowableActions& actions) {
-    return std::string(kXmlDeclaration) + "<cmis:allowableActions xmlns:cmis=\"" + ns::kCmis + "\">" +
-           actionsXml(actions) + "</cmis:allowableActions>";
+  return std::string(kXmlDeclaration) + "<cmis:allowableActions xmlns:cmis=\"" + ns::kCmis + "\">" +
+         actionsXml(actions) + "</cmis:allowableActions>";
 }
 
 EntryInput parseEntry(const std::string& xml) {
-    // No document type declarations: nothing to expand, nothing to fetch.
-    if (xml.find("<!DOCTYPE") != std::string::npos || xml.find("<!ENTITY") != std::string::npos) {
-        throw CmisError(CmisError::Kind::InvalidArgument, "Document type declarations are not accepted");
-    }
-    if (xml.size() > static_cast<size_t>(std::numeric_limits<int>::max())) {
-        throw CmisError(CmisError::Kind::InvalidArgument, "The request body is too large");
-    }
-    std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)> doc(
-        xmlReadMemory(xml.data(), static_cast<int>(xml.size()), "entry.xml", nullptr,
-                      XML_PARSE_NONET | XML_PARSE_HUGE | XML_PARSE_NOERROR | XML_PARSE_NOWARNING),
-        &xmlFreeDoc);
-    if (!doc) throw CmisError(CmisError::Kind::InvalidArgument, "The request body is not well-formed XML");
-    xmlNodePtr root = xmlDocGetRootElement(doc.get());
-    if (!root) throw CmisError(CmisError::Kind::InvalidArgument, "The request body is empty");
-    EntryInput input;
-    readEntry(root, input, true);
-    return input;
+  // No document type declarations: nothing to expand, nothing to fetch.
+  if (xml.find("<!DOCTYPE") != std::string::npos || xml.find("<!ENTITY") != std::string::npos) {
+    throw CmisError(CmisError::Kind::InvalidArgument, "Document type declarations are not accepted");
+  }
+  if (xml.size() > static_cast<size_t>(std::numeric_limits<int>::max())) {
+    throw CmisError(CmisError::Kind::InvalidArgument, "The request body is too large");
+  }
+  std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)> doc(
+      xmlReadMemory(xml.data(), static_cast<int>(xml.size()), "entry.xml", nullptr,
+                    XML_PARSE_NONET | XML_PARSE_HUGE | XML_PARSE_NOERROR | XML_PARSE_NOWARNING),
+      &xmlFreeDoc);
+  if (!doc) throw CmisError(CmisError::Kind::InvalidArgument, "The request body is not well-formed XML");
+  xmlNodePtr root = xmlDocGetRootElement(doc.get());
+  if (!root) throw CmisError(CmisError::Kind::InvalidArgument, "The request body is empty");
+  EntryInput input;
+  readEntry(root, input, true);
+  return input;
 }
 
 }  // namespace vtools

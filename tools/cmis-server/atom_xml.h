@@ -29,17 +29,17 @@ constexpr const char* kAllowableActions = "application/cmisallowableactions+xml"
 
 // Where a repository's resources live: "<binding URL>/<repository id>".
 struct Links {
-    std::string binding;     // the binding URL, e.g. "http://127.0.0.1:8080/cmis/atom"
-    std::string repository;  // binding + "/" + encoded repository id
-    std::string resource(const std::string& name, const std::string& id) const;  // repository/name?id=...
+  std::string binding;     // the binding URL, e.g. "http://127.0.0.1:8080/cmis/atom"
+  std::string repository;  // binding + "/" + encoded repository id
+  std::string resource(const std::string& name, const std::string& id) const;  // repository/name?id=...
 };
 
 std::string xmlEscape(const std::string& text);
 std::string formatDateTime(Clock::time_point time);
 
 struct RepositoryInfo {
-    const Repository* repository;
-    Links links;
+  const Repository* repository;
+  Links links;
 };
 std::string serviceDocument(const std::vector<RepositoryInfo>& repositories);
 
@@ -47,17 +47,17 @@ std::string serviceDocument(const std::vector<RepositoryInfo>& repositories);
 std::string entryDocument(const ObjectView& view, const Links& links);
 
 struct Page {
-    size_t skipCount = 0;
-    std::optional<size_t> maxItems;  // none: everything
+  size_t skipCount = 0;
+  std::optional<size_t> maxItems;  // none: everything
 };
 
 struct FeedInfo {
-    std::string id;
-    std::string title;
-    std::string selfUrl;  // without paging parameters
-    std::string viaUrl;   // the entry the feed belongs to, or empty
-    std::string upUrl;    // the feed owner's parent, or empty
-    std::string pathSegmentOf;  // "pathSegment" for children, "relativePathSegment" for parents, or empty
+  std::string id;
+  std::string title;
+  std::string selfUrl;        // without paging parameters
+  std::string viaUrl;         // the entry the feed belongs to, or empty
+  std::string upUrl;          // the feed owner's parent, or empty
+  std::string pathSegmentOf;  // "pathSegment" for children, "relativePathSegment" for parents, or empty
 };
 std::string feedDocument(const FeedInfo& info, const std::vector<ObjectView>& all, const Page& page,
                          const Links& links);
@@ -76,11 +76,11 @@ std::map<std::string, std::vector<std::string>> propertyValues(const ObjectView&
 
 // An entry a client sent (create, update, check-in, check-out).
 struct EntryInput {
-    std::map<std::string, std::string> properties;  // first value of each property
-    std::optional<std::string> content;             // cmisra:content, decoded
-    std::string mediaType;
-    std::string fileName;  // cmisra:content/cmisra:filename, when given
-    std::string title;     // atom:title
+  std::map<std::string, std::string> properties;  // first value of each property
+  std::optional<std::string> content;             // cmisra:content, decoded
+  std::string mediaType;
+  std::string fileName;  // cmisra:content/cmisra:filename, when given
+  std::string title;     // atom:title
 };
 // Throws CmisError InvalidArgument when the text is not a well-formed entry.
 EntryInput parseEntry(const std::string& xml);

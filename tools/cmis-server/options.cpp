@@ -22,77 +22,77 @@ const char* const kUsage =
 namespace {
 
 std::pair<std::string, std::string> splitAtColon(const std::string& text, const std::string& option, bool last) {
-    size_t colon = last ? text.rfind(':') : text.find(':');
-    if (colon == std::string::npos || colon == 0) {
-        throw std::invalid_argument(option + " expects A:B, got \"" + text + "\"");
-    }
-    return {text.substr(0, colon), text.substr(colon + 1)};
+  size_t colon = last ? text.rfind(':') : text.find(':');
+  if (colon == std::string::npos || colon == 0) {
+    throw std::invalid_argument(option + " expects A:B, got \"" + text + "\"");
+  }
+  return {text.substr(0, colon), text.substr(colon + 1)};
 }
 
 bool isRepositoryId(const std::string& id) {
-    return !id.empty() && std::all_of(id.begin(), id.end(), [](unsigned char c) {
-        return std::isalnum(c) || c == '-' || c == '_' || c == '.';
-    });
+  return !id.empty() && std::all_of(id.begin(), id.end(), [](unsigned char c) {
+    return std::isalnum(c) || c == '-' || c == '_' || c == '.';
+  });
 }
 
 }  // namespace
 
 CmisServerOptions parseOptions(const std::vector<std::string>& arguments) {
-    CmisServerOptions o;
-    for (size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& a = arguments[i];
-        auto value = [&]() -> const std::string& {
-            if (i + 1 >= arguments.size()) throw std::invalid_argument(a + " needs a value");
-            return arguments[++i];
-        };
-        if (a == "--help" || a == "-h") {
-            o.help = true;
-        } else if (a == "--listen") {
-            auto [host, port] = splitAtColon(value(), a, true);
-            if (port.empty() || port.size() > 5 || port.find_first_not_of("0123456789") != std::string::npos ||
-                std::stoi(port) > 65535) {
-                throw std::invalid_argument("--listen: bad port \"" + port + "\"");
-            }
-            o.host = host;
-            o.port = std::stoi(port);
-        } else if (a == "--user") {
-            auto [name, password] = splitAtColon(value(), a, false);
-            o.users[name] = password;
-        } else if (a == "--repository") {
-            auto [id, name] = splitAtColon(value(), a, false);
-            if (!isRepositoryId(id)) throw std::invalid_argument("--repository: bad id \"" + id + "\"");
-            for (const auto& r : o.repositories) {
-                if (r.first == id) throw std::invalid_argument("--repository: id \"" + id + "\" given twice");
-            }
-            o.repositories.emplace_back(id, name.empty() ? id : name);
-        } else if (a == "--seed") {
-            o.seedDirectory = value();
-        } else if (a == "--tls-cert") {
-            o.tlsCertificate = value();
-        } else if (a == "--tls-key") {
-            o.tlsKey = value();
-        } else if (a == "--binding-path") {
-            std::string path = value();
-            while (path.size() > 1 && path.back() == '/') path.pop_back();
-            if (path.empty() || path[0] != '/' || path == "/") {
-                throw std::invalid_argument("--binding-path must start with \"/\" and name a path");
-            }
-            o.bindingPath = path;
-        } else if (a == "--log") {
-            o.logFile = value();
-        } else if (a == "--verbose") {
-            o.verbose = true;
-        } else {
-            throw std::invalid_argument("unknown option \"" + a + "\"");
-        }
+  CmisServerOptions o;
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& a = arguments[i];
+    auto value = [&]() -> const std::string& {
+      if (i + 1 >= arguments.size()) throw std::invalid_argument(a + " needs a value");
+      return arguments[++i];
+    };
+    if (a == "--help" || a == "-h") {
+      o.help = true;
+    } else if (a == "--listen") {
+      auto [host, port] = splitAtColon(value(), a, true);
+      if (port.empty() || port.size() > 5 || port.find_first_not_of("0123456789") != std::string::npos ||
+          std::stoi(port) > 65535) {
+        throw std::invalid_argument("--listen: bad port \"" + port + "\"");
+      }
+      o.host = host;
+      o.port = std::stoi(port);
+    } else if (a == "--user") {
+      auto [name, password] = splitAtColon(value(), a, false);
+      o.users[name] = password;
+    } else if (a == "--repository") {
+      auto [id, name] = splitAtColon(value(), a, false);
+      if (!isRepositoryId(id)) throw std::invalid_argument("--repository: bad id \"" + id + "\"");
+      for (const auto& r : o.repositories) {
+        if (r.first == id) throw std::invalid_argument("--repository: id \"" + id + "\" given twice");
+      }
+      o.repositories.emplace_back(id, name.empty() ? id : name);
+    } else if (a == "--seed") {
+      o.seedDirectory = value();
+    } else if (a == "--tls-cert") {
+      o.tlsCertificate = value();
+    } else if (a == "--tls-key") {
+      o.tlsKey = value();
+    } else if (a == "--binding-path") {
+      std::string path = value();
+      while (path.size() > 1 && path.back() == '/') path.pop_back();
+      if (path.empty() || path[0] != '/' || path == "/") {
+        throw std::invalid_argument("--binding-path must start with \"/\" and name a path");
+      }
+      o.bindingPath = path;
+    } else if (a == "--log") {
+      o.logFile = value();
+    } else if (a == "--verbose") {
+      o.verbose = true;
+    } else {
+      throw std::invalid_argument("unknown option \"" + a + "\"");
     }
-    if (o.help) return o;
-    if (o.users.empty()) throw std::invalid_argument("at least one --user NAME:PASSWORD is needed");
-    if (o.tlsCertificate.empty() != o.tlsKey.empty()) {
-        throw std::invalid_argument("--tls-cert and --tls-key go together");
-    }
-    if (o.repositories.empty()) o.repositories.emplace_back("-default-", "Main Repository");
-    return o;
+  }
+  if (o.help) return o;
+  if (o.users.empty()) throw std::invalid_argument("at least one --user NAME:PASSWORD is needed");
+  if (o.tlsCertificate.empty() != o.tlsKey.empty()) {
+    throw std::invalid_argument("--tls-cert and --tls-key go together");
+  }
+  if (o.repositories.empty()) o.repositories.emplace_back("-default-", "Main Repository");
+  return o;
 }
 
 }  // namespace vtools

@@ -9,17 +9,17 @@
 namespace vtools {
 
 struct CmisServerOptions {
-    std::string host = "127.0.0.1";
-    int port = 0;
-    std::map<std::string, std::string> users;                      // name -> password
-    std::vector<std::pair<std::string, std::string>> repositories;  // id, name
-    std::string seedDirectory;
-    std::string tlsCertificate;
-    std::string tlsKey;
-    std::string bindingPath = "/alfresco/api/-default-/public/cmis/versions/1.1/atom";
-    std::string logFile;
-    bool verbose = false;
-    bool help = false;
+  std::string host = "127.0.0.1";
+  int port = 0;
+  std::map<std::string, std::string> users;                       // name -> password
+  std::vector<std::pair<std::string, std::string>> repositories;  // id, name
+  std::string seedDirectory;
+  std::string tlsCertificate;
+  std::string tlsKey;
+  std::string bindingPath = "/alfresco/api/-default-/public/cmis/versions/1.1/atom";
+  std::string logFile;
+  bool verbose = false;
+  bool help = false;
 };
 
 // Throws std::invalid_argument with a message for the user on a bad command line.

@@ -22,15 +22,18 @@ constexpr int kInteractiveAnswerTimeoutMs = 30 * 60 * 1000;
 std::string Quote(const std::wstring& text) {
   std::string out = "\"";
   for (char c : Narrow(text)) {
-    if (c == '\n') out += "\\n";
-    else if (c == '\r') out += "\\r";
-    else out += c;
+    if (c == '\n')
+      out += "\\n";
+    else if (c == '\r')
+      out += "\\r";
+    else
+      out += c;
   }
   return out + "\"";
 }
 
 std::string StyleText(unsigned style) {
-  static const char* const buttons[] = {"OK", "OK/Cancel", "Abort/Retry/Ignore", "Yes/No/Cancel",
+  static const char* const buttons[] = {"OK",     "OK/Cancel",    "Abort/Retry/Ignore", "Yes/No/Cancel",
                                         "Yes/No", "Retry/Cancel", "Cancel/Try/Continue"};
   std::string icon;
   switch (style & 0xF0) {
@@ -61,9 +64,12 @@ std::vector<std::string> SplitCommandLine(const std::string& line) {
   for (std::size_t i = 0; i < line.size(); ++i) {
     char c = line[i];
     if (quoted) {
-      if (c == '\\' && i + 1 < line.size()) word += line[++i];
-      else if (c == '"') quoted = false;
-      else word += c;
+      if (c == '\\' && i + 1 < line.size())
+        word += line[++i];
+      else if (c == '"')
+        quoted = false;
+      else
+        word += c;
     } else if (c == '"') {
       quoted = inWord = true;
     } else if (c == ' ' || c == '\t') {
@@ -79,8 +85,7 @@ std::vector<std::string> SplitCommandLine(const std::string& line) {
   return words;
 }
 
-Console::Console(vhost::Automation& automation, vhost::DialogAutomation& dialogs, std::ostream& out,
-                 bool interactive)
+Console::Console(vhost::Automation& automation, vhost::DialogAutomation& dialogs, std::ostream& out, bool interactive)
     : automation_(automation), dialogs_(dialogs), out_(out), interactive_(interactive) {
   Define();
   dialogObserver_ = platform::AddDialogObserver([this](CDialog& dialog, platform::DialogEvent event) {
@@ -140,10 +145,12 @@ bool Console::RunWait(ActiveWait wait, int timeoutMs) {
   released_ = false;
   waitingConsole = this;
   UINT_PTR timer = ::SetTimer(nullptr, 0, 20, &Console::CheckWait);
-  automation_.WaitFor([&] {
-    if (!wait.met && wait.condition()) wait.met = true;
-    return wait.met;
-  }, timeoutMs);
+  automation_.WaitFor(
+      [&] {
+        if (!wait.met && wait.condition()) wait.met = true;
+        return wait.met;
+      },
+      timeoutMs);
   ::KillTimer(nullptr, timer);
   waitingConsole = nullptr;
   activeWait_ = nullptr;
@@ -221,8 +228,8 @@ int Console::AnswerMessageBox(const vhost::MessageBoxRecord& box) {
   boxAnswer_.reset();
   ReleaseWait();  // the box takes the next command, also during a wait
   int timeout = interactive_ ? kInteractiveAnswerTimeoutMs : kScriptAnswerTimeoutMs;
-  bool answered =
-      platform::PumpUntil([this] { return boxAnswer_.has_value() || quit_ || inputEnded_; }, static_cast<DWORD>(timeout));
+  bool answered = platform::PumpUntil([this] { return boxAnswer_.has_value() || quit_ || inputEnded_; },
+                                      static_cast<DWORD>(timeout));
   boxWaiting_ = false;
   if (!answered || !boxAnswer_) {
     Print("error: the message box got no answer; it is closed with its default button\n");
@@ -256,9 +263,9 @@ void Console::PrintPlugins() {
   std::lock_guard<std::recursive_mutex> lock(host.mutex);
   const std::wstring& email = host.account().email;
   Print("  editor account: " + (email.empty() ? std::string("logged out") : "logged in as " + Narrow(email)) + "\n");
-  Print(std::string("  login table: ") + (host.loginTable ? "published" : "none") +
-        ", login callback " + (host.loginCallback ? "set" : "not set") + ", logout callback " +
-        (host.logoutCallback ? "set" : "not set") + "\n");
+  Print(std::string("  login table: ") + (host.loginTable ? "published" : "none") + ", login callback " +
+        (host.loginCallback ? "set" : "not set") + ", logout callback " + (host.logoutCallback ? "set" : "not set") +
+        "\n");
 }
 
 void Console::PrintTables() {
@@ -267,8 +274,8 @@ void Console::PrintTables() {
     if (table->name.empty()) continue;
     std::size_t set = 0;
     for (HostFunction f : table->entries) set += f != nullptr;
-    Print("  \"" + table->name + "\" version " + std::to_string(table->version) + ": " + std::to_string(set) +
-          " of " + std::to_string(table->entries.size()) + " entries set\n");
+    Print("  \"" + table->name + "\" version " + std::to_string(table->version) + ": " + std::to_string(set) + " of " +
+          std::to_string(table->entries.size()) + " entries set\n");
   }
 }
 
@@ -280,8 +287,7 @@ void Console::PrintRibbon() {
     // Categories without buttons too.
     std::lock_guard<std::recursive_mutex> lock(host.mutex);
     for (auto& [handle, c] : host.categories.Live())
-      if (c->panels.empty())
-        Print("  tab " + c->id + " " + Quote(c->title) + (c->visible ? "" : " (hidden)") + "\n");
+      if (c->panels.empty()) Print("  tab " + c->id + " " + Quote(c->title) + (c->visible ? "" : " (hidden)") + "\n");
   }
   for (const vhost::RibbonButtonView& b : automation_.RibbonButtons()) {
     if (b.category != category) {
@@ -354,7 +360,8 @@ void Console::PrintDialog(const vhost::DialogView& d) {
     if (c.focused) line += " focused";
     Print(line + "\n");
     for (std::size_t i = 0; i < c.items.size(); ++i)
-      Print("      " + std::to_string(i) + (static_cast<int>(i) == c.selection ? " > " : "   ") + Quote(c.items[i]) + "\n");
+      Print("      " + std::to_string(i) + (static_cast<int>(i) == c.selection ? " > " : "   ") + Quote(c.items[i]) +
+            "\n");
   }
 }
 
@@ -365,7 +372,8 @@ void Console::PrintHostLists() {
     if (control.code != 10) continue;
     Print("  over item " + std::to_string(control.itemId) + ": " + std::to_string(control.rows.size()) + " rows\n");
     for (std::size_t i = 0; i < control.rows.size(); ++i)
-      Print("    " + std::to_string(i) + (control.rows[i].pinned ? " pinned " : " ") + Quote(control.rows[i].text) + "\n");
+      Print("    " + std::to_string(i) + (control.rows[i].pinned ? " pinned " : " ") + Quote(control.rows[i].text) +
+            "\n");
   }
 }
 
@@ -400,18 +408,42 @@ void Console::PrintHelp() {
 void Console::Define() {
   auto& a = automation_;
   commands_ = {
-      {"help", "", "this list", [this](auto&) { PrintHelp(); return true; }},
-      {"show", "", "everything the editor shows", [this](auto&) { PrintState(); return true; }},
-      {"plugins", "", "the loaded plug-ins", [this](auto&) { PrintPlugins(); return true; }},
-      {"tables", "", "published function tables", [this](auto&) { PrintTables(); return true; }},
-      {"ribbon", "", "tabs and buttons with their state", [this](auto&) { PrintRibbon(); return true; }},
+      {"help", "", "this list",
+       [this](auto&) {
+         PrintHelp();
+         return true;
+       }},
+      {"show", "", "everything the editor shows",
+       [this](auto&) {
+         PrintState();
+         return true;
+       }},
+      {"plugins", "", "the loaded plug-ins",
+       [this](auto&) {
+         PrintPlugins();
+         return true;
+       }},
+      {"tables", "", "published function tables",
+       [this](auto&) {
+         PrintTables();
+         return true;
+       }},
+      {"ribbon", "", "tabs and buttons with their state",
+       [this](auto&) {
+         PrintRibbon();
+         return true;
+       }},
       {"press", "BUTTON", "press a ribbon button",
        [this, &a](auto& args) {
          if (args.size() != 1) return Fail("press BUTTON");
          std::string error;
          return a.PressRibbonButton(args[0], &error) ? true : Fail(error);
        }},
-      {"docs", "", "open documents", [this](auto&) { PrintDocuments(); return true; }},
+      {"docs", "", "open documents",
+       [this](auto&) {
+         PrintDocuments();
+         return true;
+       }},
       {"open", "PATH", "open a file",
        [this, &a](auto& args) {
          if (args.size() != 1) return Fail("open PATH");
@@ -472,7 +504,11 @@ void Console::Define() {
          std::string error;
          return a.CallTableEntry(args[0], *Number(args[1]), *Number(args[2]), &error) ? true : Fail(error);
        }},
-      {"places", "", "the File view's pages and places", [this](auto&) { PrintPlaces(); return true; }},
+      {"places", "", "the File view's pages and places",
+       [this](auto&) {
+         PrintPlaces();
+         return true;
+       }},
       {"place", "show|leave PAGE NAME | act NAME", "show, leave or act on a backstage place",
        [this, &a](auto& args) {
          std::string error;
@@ -565,7 +601,11 @@ void Console::Define() {
          std::string error;
          return dialogs_.Close(&error) ? true : Fail(error);
        }},
-      {"hostlists", "", "lists the editor made over place pages", [this](auto&) { PrintHostLists(); return true; }},
+      {"hostlists", "", "lists the editor made over place pages",
+       [this](auto&) {
+         PrintHostLists();
+         return true;
+       }},
       {"row", "open|pin ITEM N", "open row N of the host list over dialog item ITEM, or click its pin",
        [this, &a](auto& args) {
          if (args.size() != 3 || !Number(args[1]) || !Number(args[2])) return Fail("row open|pin ITEM N");
@@ -574,12 +614,23 @@ void Console::Define() {
          std::string error;
          return a.ActOnHostListRow(*list, *Number(args[2]), args[0] == "pin", &error) ? true : Fail(error);
        }},
-      {"progress", "", "the progress dialog", [this](auto&) { PrintProgress(); return true; }},
+      {"progress", "", "the progress dialog",
+       [this](auto&) {
+         PrintProgress();
+         return true;
+       }},
       {"cancel", "", "press the progress dialog's Cancel",
        [this, &a](auto&) { return a.CancelProgress() ? true : Fail("no progress dialog is open"); }},
       {"stop", "", "ask running work to stop (the editor's cancel request)",
-       [&a](auto&) { a.RequestCancel(); return true; }},
-      {"rebuild", "", "the editor rebuilds its ribbon elements", [&a](auto&) { a.RebuildUi(); return true; }},
+       [&a](auto&) {
+         a.RequestCancel();
+         return true;
+       }},
+      {"rebuild", "", "the editor rebuilds its ribbon elements",
+       [&a](auto&) {
+         a.RebuildUi();
+         return true;
+       }},
       {"dpi", "N", "the screen's pixels per inch from now on (96 is 100%)",
        [this, &a](auto& args) {
          std::optional<int> dpi = args.size() == 1 ? Number(args[0]) : std::nullopt;
@@ -604,7 +655,10 @@ void Console::Define() {
          std::function<bool()> condition;
          if (args[0] == "dialog" && args.size() > 1 && Number(args[1])) {
            unsigned id = static_cast<unsigned>(*Number(args[1]));
-           condition = [this, id] { auto d = dialogs_.Dialog(id); return d && d->visible; };
+           condition = [this, id] {
+             auto d = dialogs_.Dialog(id);
+             return d && d->visible;
+           };
          } else if (args[0] == "nodialog" && args.size() > 1 && Number(args[1])) {
            unsigned id = static_cast<unsigned>(*Number(args[1]));
            condition = [this, id] { return !dialogs_.Dialog(id).has_value(); };

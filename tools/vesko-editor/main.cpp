@@ -11,8 +11,8 @@
 
 #include <atomic>
 #include <chrono>
-#include <filesystem>
 #include <condition_variable>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -126,8 +126,7 @@ class CommandFeeder {
     // Stop() does not notify: the stop is seen within a tenth of a second.
     std::unique_lock<std::mutex> lock(gate->mutex);
     auto done = [&] { return gate->free || stopping_.load(); };
-    while (!gate->reached.wait_for(lock, std::chrono::milliseconds(100), done)) {
-    }
+    while (!gate->reached.wait_for(lock, std::chrono::milliseconds(100), done)) {}
   }
 
   std::istream& in_;
@@ -147,16 +146,26 @@ int main(int argc, char** argv) {
     std::string a = argv[i];
     bool takesValue = a == "--plugin" || a == "--script" || a == "--config" || a == "--dpi" || a == "--language";
     if (takesValue && i + 1 >= argc) return Usage((a + " needs a value").c_str());
-    if (a == "--plugin") args.plugin = argv[++i];
-    else if (a == "--script") args.script = argv[++i];
-    else if (a == "--config") args.config = argv[++i];
-    else if (a == "--dpi") args.dpi = std::atoi(argv[++i]);
-    else if (a == "--language") args.language = std::atoi(argv[++i]);
-    else if (a == "--inactive") args.inactive = true;
-    else if (a == "--quiet") args.quiet = true;
-    else if (a == "--open-urls") args.openUrls = true;
-    else if (a == "--help" || a == "-h") return Usage(nullptr);
-    else return Usage(("unknown argument " + a).c_str());
+    if (a == "--plugin")
+      args.plugin = argv[++i];
+    else if (a == "--script")
+      args.script = argv[++i];
+    else if (a == "--config")
+      args.config = argv[++i];
+    else if (a == "--dpi")
+      args.dpi = std::atoi(argv[++i]);
+    else if (a == "--language")
+      args.language = std::atoi(argv[++i]);
+    else if (a == "--inactive")
+      args.inactive = true;
+    else if (a == "--quiet")
+      args.quiet = true;
+    else if (a == "--open-urls")
+      args.openUrls = true;
+    else if (a == "--help" || a == "-h")
+      return Usage(nullptr);
+    else
+      return Usage(("unknown argument " + a).c_str());
   }
   if (args.dpi <= 0) return Usage("--dpi takes a positive number of pixels per inch");
 
@@ -174,8 +183,10 @@ int main(int argc, char** argv) {
   if (args.config.empty()) {
     const char* xdg = std::getenv("XDG_CONFIG_HOME");
     const char* home = std::getenv("HOME");
-    if (xdg && *xdg) args.config = std::string(xdg) + "/vesko-editor";
-    else if (home && *home) args.config = std::string(home) + "/.config/vesko-editor";
+    if (xdg && *xdg)
+      args.config = std::string(xdg) + "/vesko-editor";
+    else if (home && *home)
+      args.config = std::string(home) + "/.config/vesko-editor";
   }
   // Only the folders above it are made here: the editor makes its own folder private (0700).
   if (!args.config.empty()) {

@@ -17,13 +17,13 @@ TEST(HandleTable, DetectsStaleForeignAndMadeUpHandles) {
   EXPECT_EQ(*documents.Get(doc), 1);
   EXPECT_TRUE(Problems().empty());
 
-  EXPECT_EQ(documents.Get(str), nullptr);           // another kind's handle
-  EXPECT_EQ(documents.Get(doc + 100), nullptr);     // no such slot
-  EXPECT_EQ(documents.Get(0x1234), nullptr);        // made up
+  EXPECT_EQ(documents.Get(str), nullptr);        // another kind's handle
+  EXPECT_EQ(documents.Get(doc + 100), nullptr);  // no such slot
+  EXPECT_EQ(documents.Get(0x1234), nullptr);     // made up
   documents.Remove(doc);
   HostHandle reused = documents.Add(std::make_shared<int>(3));
-  EXPECT_NE(reused, doc);                           // never the old id again
-  EXPECT_EQ(documents.Get(doc), nullptr);           // stale
+  EXPECT_NE(reused, doc);                  // never the old id again
+  EXPECT_EQ(documents.Get(doc), nullptr);  // stale
   EXPECT_EQ(*documents.Get(reused), 3);
 
   std::vector<std::string> problems = Problems();

@@ -59,8 +59,7 @@ class HostTest : public ::testing::Test {
 TEST_F(HostTest, LoadsAModuleThroughBothHandshakeStagesAndItsCallbacks) {
   PluginModule* module = Load();
   ASSERT_NE(module, nullptr);
-  EXPECT_EQ(module->steps(),
-            (std::vector<std::string>{"main", "handshake", "register", "export", "import", "init"}));
+  EXPECT_EQ(module->steps(), (std::vector<std::string>{"main", "handshake", "register", "export", "import", "init"}));
   EXPECT_EQ(module->mainVersion(), hostabi::kInterfaceVersion);
   EXPECT_EQ(module->moduleSdkVersion(), hostabi::kModuleSdkVersion);
   EXPECT_EQ(module->innerName(), "HostTestPlugin");
@@ -264,9 +263,8 @@ TEST_F(HostTest, ARecordDroppedByAnEarlierHandlerIsNotCalledAnyMore) {
     placeClicks.push_back(std::string("first:") + place);
     CallHost(hostfn::RibbonUnregisterPlaceCallbacks, secondPlaceRegistration);
   });
-  second[hostabi::place_record::kClicked] = hostabi::SlotWord<HostPlaceClickedProc>([](HostWord, const char* place) {
-    placeClicks.push_back(std::string("second:") + place);
-  });
+  second[hostabi::place_record::kClicked] = hostabi::SlotWord<HostPlaceClickedProc>(
+      [](HostWord, const char* place) { placeClicks.push_back(std::string("second:") + place); });
   HostHandle firstRegistration = CallHost(hostfn::RibbonRegisterPlaceCallbacks, static_cast<const HostWord*>(first));
   secondPlaceRegistration = CallHost(hostfn::RibbonRegisterPlaceCallbacks, static_cast<const HostWord*>(second));
   ASSERT_NE(secondPlaceRegistration, 0u);
@@ -282,8 +280,9 @@ TEST_F(HostTest, PreferencesReachTheFileAndTheTypedReadOfTheRoot) {
   CallHost(hostfn::PrefSetString, L"Plugins\\ECMServerAlfresco\\Preferences", L"ECMServerAlfresco", L"http://a/atom");
   HostHandle value = CallHost(hostfn::ValueNew);
   HostHandle root = CallHost(hostfn::ConfigGetRoot);
-  EXPECT_EQ(CallHost(hostfn::ConfigReadValue, root, L"Plugins\\ECMServerAlfresco", L"Preferences",
-                     L"ECMServerAlfresco", "String", &value), 1);
+  EXPECT_EQ(CallHost(hostfn::ConfigReadValue, root, L"Plugins\\ECMServerAlfresco", L"Preferences", L"ECMServerAlfresco",
+                     "String", &value),
+            1);
   ASSERT_EQ(CallHost(hostfn::ValueGetCount, value), 1);
   HostHandle s = CallHost(hostfn::WideStringNew);
   CallHost(hostfn::ValueGetString, value, 0, s);
@@ -341,8 +340,7 @@ TEST_F(HostTest, PlacesAreShownLeftActedOnAndReleasedWhenRemoved) {
   EXPECT_EQ(CallHost(hostfn::BackstageHasPlace, page, "Test_place_0"), 1);
   CallHost(hostfn::BackstageRemovePlace, page, "Test_place_0");
   EXPECT_EQ(CallHost(hostfn::BackstageHasPlace, page, "Test_place_0"), 0);
-  EXPECT_EQ(TestPluginEvents(),
-            "placewindow:page;placereleased:page;placeclicked:Test_place_0;placereleased:page;");
+  EXPECT_EQ(TestPluginEvents(), "placewindow:page;placereleased:page;placeclicked:Test_place_0;placereleased:page;");
 }
 
 TEST_F(HostTest, RecentItemsOpenPinAndRemoveThroughTheOwnersHandlers) {

@@ -17,123 +17,123 @@ using vtest::ArchiveService;
 using vtest::ArchiveServiceOptions;
 
 class ArchiveServiceTest : public ::testing::Test {
-protected:
-    httplib::Result get(const std::string& target, const httplib::Headers& headers = {}) {
-        httplib::Client client(service.origin());
-        client.set_connection_timeout(5);
-        client.set_read_timeout(5);
-        return client.Get(target.c_str(), headers);
-    }
-    std::string tokenOfAlice() { return service.controlGet("/token", {{"email", ArchiveService::kAlice}}); }
+ protected:
+  httplib::Result get(const std::string& target, const httplib::Headers& headers = {}) {
+    httplib::Client client(service.origin());
+    client.set_connection_timeout(5);
+    client.set_read_timeout(5);
+    return client.Get(target.c_str(), headers);
+  }
+  std::string tokenOfAlice() { return service.controlGet("/token", {{"email", ArchiveService::kAlice}}); }
 
-    ArchiveService service;
+  ArchiveService service;
 };
 
 TEST_F(ArchiveServiceTest, IssuesOneTokenPerUserAndRefusesWrongPasswords) {
-    const std::string token = tokenOfAlice();
-    ASSERT_FALSE(token.empty());
+  const std::string token = tokenOfAlice();
+  ASSERT_FALSE(token.empty());
 
-    auto granted = get("/rest/users/accessToken?email=ALICE%40example.test&password=alice-archive-password");
-    ASSERT_TRUE(granted);
-    EXPECT_EQ(granted->body, "{\"ret\":0,\"data\":\"" + token + "\"}");
+  auto granted = get("/rest/users/accessToken?email=ALICE%40example.test&password=alice-archive-password");
+  ASSERT_TRUE(granted);
+  EXPECT_EQ(granted->body, "{\"ret\":0,\"data\":\"" + token + "\"}");
 
-    auto refused = get("/rest/users/accessToken?email=alice%40example.test&password=wrong");
-    ASSERT_TRUE(refused);
-    EXPECT_EQ(refused->status, 200);
-    EXPECT_EQ(refused->body.rfind("{\"ret\":10001,", 0), 0u) << refused->body;
-    EXPECT_NE(refused->body.find("\"data\":null"), std::string::npos);
+  auto refused = get("/rest/users/accessToken?email=alice%40example.test&password=wrong");
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->status, 200);
+  EXPECT_EQ(refused->body.rfind("{\"ret\":10001,", 0), 0u) << refused->body;
+  EXPECT_NE(refused->body.find("\"data\":null"), std::string::npos);
 }
 
 TEST_F(ArchiveServiceTest, AnswersOrganisationsAndMembersForValidTokensOnly) {
-    const std::string token = tokenOfAlice();
-    auto organisations = get("/api/org?logo=no&access-token=" + token);
-    ASSERT_TRUE(organisations);
-    EXPECT_EQ(organisations->body, R"({"errorCode":0,"data":[{"subscribeId":"S1","company":"Acme"}]})");
+  const std::string token = tokenOfAlice();
+  auto organisations = get("/api/org?logo=no&access-token=" + token);
+  ASSERT_TRUE(organisations);
+  EXPECT_EQ(organisations->body, R"({"errorCode":0,"data":[{"subscribeId":"S1","company":"Acme"}]})");
 
-    auto refused = get("/api/org?logo=no&access-token=forged");
-    ASSERT_TRUE(refused);
-    EXPECT_NE(refused->body.find("\"errorCode\":401"), std::string::npos);
-    EXPECT_NE(refused->body.find("\"data\":null"), std::string::npos);
+  auto refused = get("/api/org?logo=no&access-token=forged");
+  ASSERT_TRUE(refused);
+  EXPECT_NE(refused->body.find("\"errorCode\":401"), std::string::npos);
+  EXPECT_NE(refused->body.find("\"data\":null"), std::string::npos);
 
-    auto member = get("/cmis/rest/orgs/S1/members?access_token=" + token + "&email=alice%40example.test");
-    ASSERT_TRUE(member);
-    EXPECT_EQ(member->body,
-              R"({"ret":0,"data":{"orgmember":{"orgUserName":"alice.acme","email":"alice@example.test"}}})");
+  auto member = get("/cmis/rest/orgs/S1/members?access_token=" + token + "&email=alice%40example.test");
+  ASSERT_TRUE(member);
+  EXPECT_EQ(member->body,
+            R"({"ret":0,"data":{"orgmember":{"orgUserName":"alice.acme","email":"alice@example.test"}}})");
 
-    auto stranger = get("/cmis/rest/orgs/S1/members?access_token=" + token + "&email=bob%40example.test");
-    ASSERT_TRUE(stranger);
-    EXPECT_EQ(stranger->body, R"({"ret":0,"data":{"orgmember":null}})");
+  auto stranger = get("/cmis/rest/orgs/S1/members?access_token=" + token + "&email=bob%40example.test");
+  ASSERT_TRUE(stranger);
+  EXPECT_EQ(stranger->body, R"({"ret":0,"data":{"orgmember":null}})");
 
-    auto unknown = get("/cmis/rest/orgs/S7/members?access_token=" + token + "&email=alice%40example.test");
-    ASSERT_TRUE(unknown);
-    EXPECT_NE(unknown->body.find("\"ret\":404"), std::string::npos);
+  auto unknown = get("/cmis/rest/orgs/S7/members?access_token=" + token + "&email=alice%40example.test");
+  ASSERT_TRUE(unknown);
+  EXPECT_NE(unknown->body.find("\"ret\":404"), std::string::npos);
 }
 
 TEST_F(ArchiveServiceTest, ServiceDocumentWantsCredentialsAndListsTheWorkspaces) {
-    auto challenged = get("/cmis/atom");
-    ASSERT_TRUE(challenged);
-    EXPECT_EQ(challenged->status, 401);
-    EXPECT_EQ(challenged->get_header_value("WWW-Authenticate").rfind("Basic ", 0), 0u);
-    EXPECT_EQ(challenged->body.find("cmis:repository"), std::string::npos);
+  auto challenged = get("/cmis/atom");
+  ASSERT_TRUE(challenged);
+  EXPECT_EQ(challenged->status, 401);
+  EXPECT_EQ(challenged->get_header_value("WWW-Authenticate").rfind("Basic ", 0), 0u);
+  EXPECT_EQ(challenged->body.find("cmis:repository"), std::string::npos);
 
-    auto wrong = get("/cmis/atom", {httplib::make_basic_authentication_header(ArchiveService::kAlice, "wrong")});
-    ASSERT_TRUE(wrong);
-    EXPECT_EQ(wrong->status, 401);
+  auto wrong = get("/cmis/atom", {httplib::make_basic_authentication_header(ArchiveService::kAlice, "wrong")});
+  ASSERT_TRUE(wrong);
+  EXPECT_EQ(wrong->status, 401);
 
-    const std::pair<std::string, std::string> credentials[] = {
-        {"Authorization", "Bearer " + tokenOfAlice()},
-        httplib::make_basic_authentication_header(ArchiveService::kAlice, ArchiveService::kAlicePassword),
-        httplib::make_basic_authentication_header(ArchiveService::kAliceOrgUserName, ArchiveService::kAlicePassword)};
-    for (const auto& header : credentials) {
-        SCOPED_TRACE(header.second);
-        auto document = get("/cmis/atom", {header});
-        ASSERT_TRUE(document);
-        EXPECT_EQ(document->status, 200);
-        EXPECT_NE(document->body.find("<atom:title>S1:Contracts</atom:title>"), std::string::npos);
-        EXPECT_NE(document->body.find("<atom:title>S9:Other</atom:title>"), std::string::npos);
-        EXPECT_NE(document->body.find("<cmis:repositoryId>S1:Contracts</cmis:repositoryId>"), std::string::npos);
-    }
+  const std::pair<std::string, std::string> credentials[] = {
+      {"Authorization", "Bearer " + tokenOfAlice()},
+      httplib::make_basic_authentication_header(ArchiveService::kAlice, ArchiveService::kAlicePassword),
+      httplib::make_basic_authentication_header(ArchiveService::kAliceOrgUserName, ArchiveService::kAlicePassword)};
+  for (const auto& header : credentials) {
+    SCOPED_TRACE(header.second);
+    auto document = get("/cmis/atom", {header});
+    ASSERT_TRUE(document);
+    EXPECT_EQ(document->status, 200);
+    EXPECT_NE(document->body.find("<atom:title>S1:Contracts</atom:title>"), std::string::npos);
+    EXPECT_NE(document->body.find("<atom:title>S9:Other</atom:title>"), std::string::npos);
+    EXPECT_NE(document->body.find("<cmis:repositoryId>S1:Contracts</cmis:repositoryId>"), std::string::npos);
+  }
 }
 
 TEST_F(ArchiveServiceTest, TheLogHoldsNoCredential) {
-    const std::string token = tokenOfAlice();
-    get("/rest/users/accessToken?email=alice%40example.test&password=alice-archive-password");
-    get("/api/org?logo=no&access-token=" + token);
-    get("/cmis/rest/orgs/S1/members?access_token=" + token + "&email=alice%40example.test");
-    get("/cmis/atom?token=" + token);
+  const std::string token = tokenOfAlice();
+  get("/rest/users/accessToken?email=alice%40example.test&password=alice-archive-password");
+  get("/api/org?logo=no&access-token=" + token);
+  get("/cmis/rest/orgs/S1/members?access_token=" + token + "&email=alice%40example.test");
+  get("/cmis/atom?token=" + token);
 
-    std::string log;
-    for (const auto& record : service.log()) log += record.target + "\n";
-    EXPECT_EQ(log,
-              "/rest/users/accessToken?email=alice%40example.test&password=***\n"
-              "/api/org?logo=no&access-token=***\n"
-              "/cmis/rest/orgs/S1/members?access_token=***&email=alice%40example.test\n"
-              "/cmis/atom?token=***\n");
+  std::string log;
+  for (const auto& record : service.log()) log += record.target + "\n";
+  EXPECT_EQ(log,
+            "/rest/users/accessToken?email=alice%40example.test&password=***\n"
+            "/api/org?logo=no&access-token=***\n"
+            "/cmis/rest/orgs/S1/members?access_token=***&email=alice%40example.test\n"
+            "/cmis/atom?token=***\n");
 }
 
 TEST_F(ArchiveServiceTest, TheOrganisationsRepositoryIsRealCmis) {
-    service.addDocument("S1:Contracts", "/Archive/My Archives/lease.pdf", "%PDF-1.4 lease");
-    std::unique_ptr<libcmis::Session> session(libcmis::SessionFactory::createSession(
-        service.cmisUrl(), ArchiveService::kAliceOrgUserName, ArchiveService::kAlicePassword, "S1:Contracts"));
-    ASSERT_NE(session, nullptr);
-    EXPECT_EQ(session->getRepository()->getId(), "S1:Contracts");
-    libcmis::ObjectPtr document = session->getObjectByPath("/Archive/My Archives/lease.pdf");
-    ASSERT_NE(document, nullptr);
-    EXPECT_EQ(document->getName(), "lease.pdf");
+  service.addDocument("S1:Contracts", "/Archive/My Archives/lease.pdf", "%PDF-1.4 lease");
+  std::unique_ptr<libcmis::Session> session(libcmis::SessionFactory::createSession(
+      service.cmisUrl(), ArchiveService::kAliceOrgUserName, ArchiveService::kAlicePassword, "S1:Contracts"));
+  ASSERT_NE(session, nullptr);
+  EXPECT_EQ(session->getRepository()->getId(), "S1:Contracts");
+  libcmis::ObjectPtr document = session->getObjectByPath("/Archive/My Archives/lease.pdf");
+  ASSERT_NE(document, nullptr);
+  EXPECT_EQ(document->getName(), "lease.pdf");
 }
 
 TEST(ArchiveServiceTlsTest, ServesHttps) {
-    ArchiveServiceOptions options = ArchiveServiceOptions::withTls();
-    options.host = "localhost";
-    ArchiveService service(options);
-    ASSERT_EQ(service.origin().rfind("https://localhost:", 0), 0u) << service.origin();
+  ArchiveServiceOptions options = ArchiveServiceOptions::withTls();
+  options.host = "localhost";
+  ArchiveService service(options);
+  ASSERT_EQ(service.origin().rfind("https://localhost:", 0), 0u) << service.origin();
 
-    httplib::Client client(service.origin());
-    client.set_ca_cert_path(vtest::TestCertificates::get().caPath().c_str());
-    client.set_connection_timeout(5);
-    auto reply = client.Get("/rest/users/accessToken?email=alice%40example.test&password=alice-archive-password");
-    ASSERT_TRUE(reply) << httplib::to_string(reply.error());
-    EXPECT_EQ(reply->body.rfind("{\"ret\":0,", 0), 0u);
+  httplib::Client client(service.origin());
+  client.set_ca_cert_path(vtest::TestCertificates::get().caPath().c_str());
+  client.set_connection_timeout(5);
+  auto reply = client.Get("/rest/users/accessToken?email=alice%40example.test&password=alice-archive-password");
+  ASSERT_TRUE(reply) << httplib::to_string(reply.error());
+  EXPECT_EQ(reply->body.rfind("{\"ret\":0,", 0), 0u);
 }
 
 }  // namespace

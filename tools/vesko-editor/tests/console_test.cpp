@@ -29,10 +29,10 @@ TEST(SplitCommandLine, WordsQuotesAndEscapes) {
 
 vtest::ProcessResult RunScript(const vtest::TempDir& dir, const std::string& script) {
   std::string file = dir.write("commands.txt", script);
-  return vtest::runProcess(VESKO_EDITOR_EXE,
-                           {"--plugin", VESKO_HOST_TEST_PLUGIN, "--config", dir.file("config"), "--script", file,
-                            "--quiet"},
-                           std::chrono::milliseconds(30000));
+  return vtest::runProcess(
+      VESKO_EDITOR_EXE,
+      {"--plugin", VESKO_HOST_TEST_PLUGIN, "--config", dir.file("config"), "--script", file, "--quiet"},
+      std::chrono::milliseconds(30000));
 }
 
 TEST(ConsoleEditor, RunsAScriptAgainstAPlugin) {
@@ -77,15 +77,19 @@ TEST(ConsoleEditor, AFailedExpectationOrUnknownCommandFailsTheScript) {
 TEST(ConsoleEditor, DocumentsOpenSaveAndCloseThroughCommands) {
   vtest::TempDir dir;
   std::string pdf = dir.write("Quarterly Report.pdf", "%PDF-1.4\n%%EOF\n");
-  vtest::ProcessResult run = RunScript(dir,
-                                       "open \"" + pdf + "\"\n"
-                                       "waitfor document \"Quarterly Report\" 2000\n"
-                                       "edit reviewed\n"
-                                       "saveas \"" + dir.file("copy.pdf") + "\"\n"
-                                       "docs\n"
-                                       "expect 1 (active) " + dir.file("copy.pdf") + "\n"
-                                       "close\n"
-                                       "expect Documents: none\n");
+  vtest::ProcessResult run = RunScript(dir, "open \"" + pdf +
+                                                "\"\n"
+                                                "waitfor document \"Quarterly Report\" 2000\n"
+                                                "edit reviewed\n"
+                                                "saveas \"" +
+                                                dir.file("copy.pdf") +
+                                                "\"\n"
+                                                "docs\n"
+                                                "expect 1 (active) " +
+                                                dir.file("copy.pdf") +
+                                                "\n"
+                                                "close\n"
+                                                "expect Documents: none\n");
   EXPECT_EQ(run.exitStatus, 0) << run.standardOutput;
   EXPECT_EQ(vtest::readFile(dir.file("copy.pdf")), "%PDF-1.4\n%%EOF\n% reviewed\n");
   EXPECT_EQ(vtest::readFile(pdf), "%PDF-1.4\n%%EOF\n");  // the original stays as it was
@@ -120,8 +124,9 @@ TEST(ConsoleEditor, ShellRequestsArePrintedWithoutTheirTokens) {
   vtest::TempDir dir;
   vtest::ProcessResult run = RunScript(dir, "call \"Host Test HFT\" 1 4\n");
   EXPECT_EQ(run.exitStatus, 0) << run.standardOutput;
-  EXPECT_NE(run.standardOutput.find("shell request: open https://archive.invalid/site/login?access_token=(hidden)&orgId=7"),
-            std::string::npos)
+  EXPECT_NE(
+      run.standardOutput.find("shell request: open https://archive.invalid/site/login?access_token=(hidden)&orgId=7"),
+      std::string::npos)
       << run.standardOutput;
   EXPECT_EQ(run.standardOutput.find("s3cr3t"), std::string::npos) << run.standardOutput;
 }
