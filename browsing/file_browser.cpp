@@ -1,8 +1,8 @@
 // Not built yet: each operation records that it was reached and does nothing else.
 #include "browsing/file_browser.h"
 
+#include "hostaccess/unfinished_calls.h"
 #include "resources/resource_ids.h"
-#include "shell/unfinished_calls.h"
 
 namespace vesko {
 

@@ -1,7 +1,7 @@
 #include "browsing/login_dialog.h"
 
+#include "hostaccess/unfinished_calls.h"
 #include "resources/resource_ids.h"
-#include "shell/unfinished_calls.h"
 
 namespace vesko {
 

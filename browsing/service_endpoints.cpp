@@ -6,14 +6,14 @@
 #include <iterator>
 #include <mutex>
 
+#include "hostaccess/host_api.h"
+#include "hostaccess/host_objects.h"
 #include "platform/abi/host_functions.h"
 #include "platform/win/shell.h"
 #include "repository/cmis_client.h"
 #include "repository/connector_session.h"
 #include "repository/json.h"
 #include "repository/text.h"
-#include "shell/host_api.h"
-#include "shell/host_objects.h"
 
 // The service's hosts, as configured for the build.
 #ifndef VESKO_ARCHIVE_WEB_HOST

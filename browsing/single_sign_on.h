@@ -6,6 +6,8 @@ namespace vesko {
 // The host account's login and logout notifications.
 void OnAccountLogin();
 void OnAccountLogout();
+// The host account has logged in: starts the single sign-on.
+void OnHostAccountLogin();
 // Asks the auto-connect worker to stop and waits until it has ended.
 void StopAutoConnectThread();
 

@@ -1,33 +1,79 @@
-# The module's own code outside repository/ is compiled once into an object library, which the
-# plug-in module and the unit tests of shell/, browsing/ and locations/ link.
-get_property(VESKO_MODULE_SOURCES GLOBAL PROPERTY VESKO_MODULE_SOURCES)
-if(NOT VESKO_MODULE_SOURCES)
-  return()
-endif()
+# The plug-in module's own folders, each a static library of its own, layered one way:
+#
+#   resources  <  hostaccess  <  history  <  browsing  <  locations  <  shell
+#
+# A folder may include and link the folders below it (and platform/ and repository/), never
+# one above: vesko_module_folder records what each folder may use, and the build checks every
+# include of the folder's sources and tests against it (cmake/CheckLayers.cmake), so an include
+# against the layers fails the build.  A folder's tests link only that folder's library (with
+# what it links), so a call against the layers fails to link as well.
 
-add_library(vesko_module_objects OBJECT ${VESKO_MODULE_SOURCES})
-set_target_properties(vesko_module_objects PROPERTIES CXX_VISIBILITY_PRESET hidden
-                                                      VISIBILITY_INLINES_HIDDEN ON)
-target_link_libraries(vesko_module_objects PUBLIC vesko_repository vesko_platform)
+# vesko_module_folder(<folder> [USES <module folders below>] [LINKS <other targets>])
+function(vesko_module_folder folder)
+  cmake_parse_arguments(ARG "" "" "USES;LINKS" ${ARGN})
+  set(target vesko_${folder})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  file(GLOB test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*_test.cpp)
+  file(GLOB test_files CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp
+                                         ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.h)
 
-# The plug-in module: one shared object whose only export is PlugInMain.
-add_library(VeskoArchiveConnector MODULE)
-target_link_libraries(VeskoArchiveConnector PRIVATE vesko_module_objects)
-target_link_options(VeskoArchiveConnector PRIVATE
-  -Wl,--version-script=${CMAKE_SOURCE_DIR}/shell/module.map -Wl,--no-undefined)
-set_target_properties(VeskoArchiveConnector PROPERTIES PREFIX "" SUFFIX ".so"
-                      LIBRARY_OUTPUT_DIRECTORY ${VESKO_PLUGIN_DIR}
-                      LINK_DEPENDS ${CMAKE_SOURCE_DIR}/shell/module.map)
-
-get_property(VESKO_MODULE_TEST_SUITES GLOBAL PROPERTY VESKO_MODULE_TEST_SUITES)
-foreach(suite IN LISTS VESKO_MODULE_TEST_SUITES)
-  string(REPLACE "_tests" "" dir ${suite})
-  string(TOUPPER ${dir} DIR)
-  get_property(sources GLOBAL PROPERTY VESKO_${DIR}_TEST_SOURCES)
-  vesko_add_gtest(NAME ${suite} SOURCES ${sources}
-                  LIBS vesko_module_objects vesko_host vesko_test_fixtures)
-  # Some tests load the built module itself into the stand-in editor.
-  if(TARGET ${suite})
-    add_dependencies(${suite} VeskoArchiveConnector)
+  # What this folder's code may include: itself, what the folders it uses may, and the
+  # top folders of the targets it links.
+  set(allowed ${folder} platform)
+  foreach(lower IN LISTS ARG_USES)
+    get_property(lower_allowed GLOBAL PROPERTY VESKO_LAYER_${lower})
+    if(NOT lower_allowed)
+      message(FATAL_ERROR "module folder ${folder} uses ${lower}, which is not defined below it")
+    endif()
+    list(APPEND allowed ${lower_allowed})
+  endforeach()
+  if(vesko_repository IN_LIST ARG_LINKS)
+    list(APPEND allowed repository)
   endif()
-endforeach()
+  list(REMOVE_DUPLICATES allowed)
+  set_property(GLOBAL PROPERTY VESKO_LAYER_${folder} ${allowed})
+
+  add_library(${target} STATIC ${sources})
+  set_target_properties(${target} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  # Whole archives: a folder's objects go in whether or not something calls them (the resource
+  # tables register themselves when the module loads).
+  set(libs ${ARG_LINKS})
+  foreach(lower IN LISTS ARG_USES)
+    list(APPEND libs "$<LINK_LIBRARY:WHOLE_ARCHIVE,vesko_${lower}>")
+  endforeach()
+  target_link_libraries(${target} PUBLIC ${libs})
+
+  set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${folder}.layers-checked)
+  add_custom_command(
+    OUTPUT ${stamp}
+    COMMAND ${CMAKE_COMMAND} -D "FOLDER=${folder}" -D "ALLOWED=${allowed}" -D "SOURCES=${sources};${headers}"
+            -D "TEST_FILES=${test_files}" -D "STAMP=${stamp}" -P ${PROJECT_SOURCE_DIR}/cmake/CheckLayers.cmake
+    DEPENDS ${sources} ${headers} ${test_files} ${PROJECT_SOURCE_DIR}/cmake/CheckLayers.cmake
+    COMMENT "Checking the includes of ${folder}/ against the module's layers" VERBATIM)
+  add_custom_target(${target}_layers DEPENDS ${stamp})
+  add_dependencies(${target} ${target}_layers)
+
+  vesko_add_gtest(NAME ${folder}_tests SOURCES ${test_sources}
+                  LIBS "$<LINK_LIBRARY:WHOLE_ARCHIVE,${target}>" vesko_host vesko_test_fixtures)
+  if(TARGET ${folder}_tests)
+    add_dependencies(${folder}_tests ${target}_layers)
+    # Some tests load the built module itself into the stand-in editor.
+    add_dependencies(${folder}_tests VeskoArchiveConnector)
+  endif()
+endfunction()
+
+# The plug-in module: one shared object whose only export is PlugInMain, made of the top
+# folder's library and, through it, every folder below.
+function(vesko_plugin_module top)
+  # A module needs one source of its own; all of its code comes from the folders' libraries.
+  set(source ${CMAKE_BINARY_DIR}/VeskoArchiveConnector.cpp)
+  file(WRITE ${source} "// The plug-in module is linked from the module folders' libraries.\n")
+  add_library(VeskoArchiveConnector MODULE ${source})
+  target_link_libraries(VeskoArchiveConnector PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,vesko_${top}>")
+  target_link_options(VeskoArchiveConnector PRIVATE -Wl,--version-script=${PROJECT_SOURCE_DIR}/shell/module.map
+                      -Wl,--no-undefined)
+  set_target_properties(VeskoArchiveConnector PROPERTIES PREFIX "" SUFFIX ".so"
+                        LIBRARY_OUTPUT_DIRECTORY ${VESKO_PLUGIN_DIR}
+                        LINK_DEPENDS ${PROJECT_SOURCE_DIR}/shell/module.map)
+endfunction()

@@ -1,7 +1,7 @@
 // Not built yet: each operation records that it was reached and does nothing else.
 #include "locations/recent_lists.h"
 
-#include "shell/unfinished_calls.h"
+#include "hostaccess/unfinished_calls.h"
 
 namespace vesko {
 

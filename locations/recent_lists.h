@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "locations/location_entry.h"
+#include "history/location_entry.h"
 
 namespace vesko {
 

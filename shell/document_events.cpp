@@ -1,7 +1,7 @@
 // Not built yet: each event records that it was reached and does nothing else.
 #include "shell/document_events.h"
 
-#include "shell/unfinished_calls.h"
+#include "hostaccess/unfinished_calls.h"
 
 namespace vesko {
 
@@ -17,6 +17,11 @@ int OnDocTempCopyQuery(HostHandle, int*) {
 }
 
 void OnDocDeactivated() { NoteUnfinishedCall("OnDocDeactivated"); }
+
+bool DownloadSessionDocument() {
+  NoteUnfinishedCall("DownloadSessionDocument");
+  return false;
+}
 
 bool OpenDownloadedDocument() {
   NoteUnfinishedCall("OpenDownloadedDocument");

@@ -11,6 +11,8 @@ void OnDocWillClose(HostHandle document);
 int OnDocTempCopyQuery(HostHandle document, int* out);
 void OnDocDeactivated();
 
+// Puts the session's current object's content into its local working copy (on workers).
+bool DownloadSessionDocument();
 // Opens the session's current object's local working copy in the host and registers it.
 bool OpenDownloadedDocument();
 

@@ -6,22 +6,22 @@
 #include "browsing/file_browser.h"
 #include "browsing/login_dialog.h"
 #include "browsing/service_endpoints.h"
+#include "history/location_entry.h"
+#include "history/location_history.h"
+#include "hostaccess/host_api.h"
+#include "hostaccess/language_resource.h"
+#include "hostaccess/message_box.h"
+#include "hostaccess/plugin_app.h"
+#include "hostaccess/server_kind.h"
+#include "hostaccess/worker_messages.h"
 #include "locations/backstage_places.h"
-#include "locations/location_entry.h"
-#include "locations/location_history.h"
 #include "locations/recent_lists.h"
 #include "repository/connector_session.h"
 #include "repository/protection.h"
 #include "repository/text.h"
 #include "resources/resource_ids.h"
 #include "shell/document_events.h"
-#include "shell/host_api.h"
-#include "shell/language_resource.h"
-#include "shell/message_box.h"
-#include "shell/plugin_app.h"
-#include "shell/server_kind.h"
 #include "shell/versioning_dialog.h"
-#include "shell/worker_messages.h"
 
 namespace vesko {
 
@@ -32,18 +32,7 @@ namespace {
 constexpr const wchar_t* kWindowName = L"VeskoArchiveHideWindow";
 constexpr const wchar_t* kKeySeparator = L"#{SMX}";
 
-// The handle workers post to; cleared before the window goes.
-std::atomic<HWND> postTarget{nullptr};
 int droppedMessageHook = 0;
-
-// A message that cannot be delivered still owns what it hands over.
-void FreePayload(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_LOCATION_MISSING) {
-    delete reinterpret_cast<CString*>(wParam);
-  } else if (message == WM_DOWNLOAD_DONE && (wParam == kRedownloadDone || wParam == kRedownloadFailed)) {
-    delete reinterpret_cast<DlgVersioning*>(lParam);
-  }
-}
 
 HWND HostMainHwnd() { return reinterpret_cast<HWND>(HostMainWindow()); }
 
@@ -78,16 +67,7 @@ CString SignInFailureText(int resultCode) {
 
 }  // namespace
 
-bool PostToHideWindow(UINT message, WPARAM wParam, LPARAM lParam) {
-  HWND target = postTarget.load();
-  if (target == nullptr) {
-    FreePayload(message, wParam, lParam);
-    return false;
-  }
-  // A post that fails because the window has just gone is dropped through the window
-  // system, whose dropped-message hook frees the payload.
-  return PostMessageW(target, message, wParam, lParam) != FALSE;
-}
+void DeleteVersioningDialog(LPARAM dialog) { delete reinterpret_cast<DlgVersioning*>(dialog); }
 
 CHideWnd* CHideWnd::Instance() {
   // Only the UI thread makes the window (init does); a worker never brings it back.
@@ -99,14 +79,14 @@ CHideWnd* CHideWnd::Instance() {
   HWND window = HideWindowInstance->GetSafeHwnd();
   // Messages still queued when the window goes are dropped; free what they hand over.
   droppedMessageHook = platform::AddDroppedMessageHook([window](const MSG& msg) {
-    if (msg.hwnd == window) FreePayload(msg.message, msg.wParam, msg.lParam);
+    if (msg.hwnd == window) FreeWorkerPayload(msg.message, msg.wParam, msg.lParam);
   });
-  postTarget.store(window);
+  SetHideWindowTarget(window);
   return HideWindowInstance;
 }
 
 void CHideWnd::DestroyInstance() {
-  postTarget.store(nullptr);
+  SetHideWindowTarget(nullptr);
   if (HideWindowInstance == nullptr) return;
   CHideWnd* window = HideWindowInstance;
   HideWindowInstance = nullptr;
@@ -116,7 +96,7 @@ void CHideWnd::DestroyInstance() {
   droppedMessageHook = 0;
 }
 
-HWND CHideWnd::PostTarget() { return postTarget.load(); }
+HWND CHideWnd::PostTarget() { return HideWindowTarget(); }
 
 CHideWnd::~CHideWnd() {
   std::lock_guard<std::mutex> lock(progressMutex_);

@@ -13,6 +13,9 @@ namespace vesko {
 
 class DlgEcmFileBrowser;
 
+// Frees a Check In dialog handed over in an undelivered worker message.
+void DeleteVersioningDialog(LPARAM dialog);
+
 class CHideWnd : public CWnd {
  public:
   // The window, created on the first call (by init, on the UI thread).  On any other thread

@@ -3,17 +3,18 @@
 #include "browsing/login_dialog.h"
 #include "browsing/service_endpoints.h"
 #include "browsing/single_sign_on.h"
+#include "hostaccess/host_api.h"
+#include "hostaccess/module_workers.h"
+#include "hostaccess/plugin_app.h"
+#include "hostaccess/server_kind.h"
+#include "hostaccess/upcalls.h"
 #include "locations/backstage_places.h"
 #include "locations/place_page.h"
 #include "locations/recent_lists.h"
 #include "repository/connector_session.h"
 #include "shell/document_events.h"
 #include "shell/hide_wnd.h"
-#include "shell/host_api.h"
-#include "shell/module_workers.h"
-#include "shell/plugin_app.h"
 #include "shell/ribbon.h"
-#include "shell/server_kind.h"
 
 namespace vesko {
 
@@ -192,8 +193,17 @@ int PlugInImportHFTs() {
   return 1;
 }
 
+void InstallShellUpcalls() {
+  Upcalls calls;
+  calls.downloadSessionDocument = &DownloadSessionDocument;
+  calls.deleteVersioningDialog = &DeleteVersioningDialog;
+  calls.stopAutoConnectThread = &StopAutoConnectThread;
+  InstallUpcalls(calls);
+}
+
 int PlugInInit() {
   if (HostIsInactive()) return 0;
+  InstallShellUpcalls();
   SetModuleRunning(true);
   // The hidden window exists on the UI thread before anything can start a worker.
   CHideWnd::Instance();

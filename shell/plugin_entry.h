@@ -24,6 +24,9 @@ void RefreshArchiveUi();
 // Application callback: the user asked to stop running work.
 void OnAppCancelRequest();
 
+// Fills the table through which the lower folders reach shell/ and browsing/ (hostaccess/upcalls.h).
+void InstallShellUpcalls();
+
 void RegisterHostCallbacks();
 void UnregisterHostCallbacks();
 

@@ -1,7 +1,7 @@
 #include "shell/ribbon.h"
 
+#include "hostaccess/unfinished_calls.h"
 #include "repository/cmis_object.h"
-#include "shell/unfinished_calls.h"
 
 namespace vesko {
 

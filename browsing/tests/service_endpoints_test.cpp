@@ -6,13 +6,13 @@
 #include <cstdio>
 #include <optional>
 
+#include "hostaccess/tests/host_connection.h"
 #include "platform/host/host.h"
 #include "platform/win/shell.h"
 #include "repository/account_client.h"
 #include "repository/cmis_client.h"
 #include "repository/connector_session.h"
 #include "repository/text.h"
-#include "shell/tests/host_connection.h"
 #include "tests/fixtures/archive_service.h"
 #include "tests/fixtures/temp_dir.h"
 #include "tests/fixtures/test_certificates.h"

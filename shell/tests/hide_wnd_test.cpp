@@ -9,17 +9,18 @@
 #include "browsing/file_browser.h"
 #include "browsing/login_dialog.h"
 #include "browsing/service_endpoints.h"
+#include "hostaccess/message_box.h"
+#include "hostaccess/plugin_app.h"
+#include "hostaccess/server_kind.h"
+#include "hostaccess/tests/host_connection.h"
+#include "hostaccess/unfinished_calls.h"
+#include "hostaccess/worker_messages.h"
 #include "platform/host/host.h"
 #include "repository/connector_session.h"
 #include "repository/protection.h"
 #include "resources/resource_ids.h"
-#include "shell/message_box.h"
-#include "shell/plugin_app.h"
-#include "shell/server_kind.h"
-#include "shell/tests/host_connection.h"
-#include "shell/unfinished_calls.h"
+#include "shell/plugin_entry.h"
 #include "shell/versioning_dialog.h"
-#include "shell/worker_messages.h"
 #include "tests/fixtures/temp_dir.h"
 
 namespace vesko {
@@ -31,6 +32,7 @@ class HideWndTest : public ::testing::Test {
     setenv("VESKO_CONNECTOR_KEY_FILE", (keys_.path() + "/protection.key").c_str(), 1);
     vhost::ClearProblems();
     vtest::ConnectModuleToEditor();
+    InstallShellUpcalls();
     theApp.DpiScale = 1.0;
     CHideWnd::Instance();
   }

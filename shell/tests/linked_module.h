@@ -6,13 +6,13 @@
 
 #include <string>
 
+#include "hostaccess/tests/host_connection.h"
 #include "platform/abi/host_interface.h"
 #include "platform/host/diagnostics.h"
 #include "platform/host/function_registry.h"
 #include "platform/host/host.h"
 #include "platform/win/messages.h"
 #include "shell/plugin_entry.h"
-#include "shell/tests/host_connection.h"
 
 namespace vtest {
 

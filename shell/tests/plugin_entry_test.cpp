@@ -6,17 +6,17 @@
 #include <atomic>
 
 #include "browsing/service_endpoints.h"
+#include "hostaccess/module_workers.h"
+#include "hostaccess/plugin_app.h"
+#include "hostaccess/server_kind.h"
+#include "hostaccess/unfinished_calls.h"
+#include "hostaccess/worker_messages.h"
 #include "locations/backstage_places.h"
 #include "locations/place_page.h"
 #include "platform/abi/login_table.h"
 #include "repository/connector_session.h"
 #include "shell/hide_wnd.h"
-#include "shell/module_workers.h"
-#include "shell/plugin_app.h"
-#include "shell/server_kind.h"
 #include "shell/tests/linked_module.h"
-#include "shell/unfinished_calls.h"
-#include "shell/worker_messages.h"
 
 namespace vesko {
 namespace {
@@ -263,9 +263,9 @@ TEST_F(PluginEntryTest, HostEventsReachTheirHandlersWhileRunning) {
   host.FireRecentPinChanged("Ribbon_Recent_File_List_ID_ALFRESCO", L"key", 1);
   host.FireLogin();
   host.FireLogout();
-  for (const char* handler : {"OnDocActivated", "OnDocSaved", "OnDocWillClose", "OnDocTempCopyQuery",
-                              "OnDocDeactivated", "OnPlaceClicked", "OnRecentItemRemoved", "OnRecentItemPinChanged",
-                              "CVeskoArchiveConnectorApp::OnHostAccountLogin", "OnAccountLogout"}) {
+  for (const char* handler :
+       {"OnDocActivated", "OnDocSaved", "OnDocWillClose", "OnDocTempCopyQuery", "OnDocDeactivated", "OnPlaceClicked",
+        "OnRecentItemRemoved", "OnRecentItemPinChanged", "OnHostAccountLogin", "OnAccountLogout"}) {
     EXPECT_TRUE(WasUnfinishedCallReached(handler)) << handler;
   }
 

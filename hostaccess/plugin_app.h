@@ -20,9 +20,6 @@ class CVeskoArchiveConnectorApp : public CWinApp {
 
   // Reads the host main window's horizontal pixels per inch into DpiScale (96 dpi: 1.0).
   void ComputeDpiScale();
-  // The host account has logged in: starts the single sign-on.
-  void OnHostAccountLogin();
-
   // 1 while the plug-in itself saves the active document; the after-save event ignores it.
   int SuppressSaveEvent = 0;
   // Every server document open in the host, by its local file path (exact comparison).

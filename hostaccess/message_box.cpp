@@ -1,8 +1,8 @@
-#include "shell/message_box.h"
+#include "hostaccess/message_box.h"
 
-#include "shell/host_api.h"
-#include "shell/language_resource.h"
-#include "shell/plugin_app.h"
+#include "hostaccess/host_api.h"
+#include "hostaccess/language_resource.h"
+#include "hostaccess/plugin_app.h"
 
 namespace vesko {
 namespace {

@@ -1,7 +1,7 @@
 // The pinned, unpinned and current-folder history kept in host preferences.
 #pragma once
 
-#include "locations/location_entry.h"
+#include "history/location_entry.h"
 
 namespace vesko {
 

@@ -1,10 +1,10 @@
-#include "shell/plugin_app.h"
+#include "hostaccess/plugin_app.h"
 
 #include <atomic>
 
-#include "browsing/single_sign_on.h"
+#include "hostaccess/host_api.h"
+#include "hostaccess/upcalls.h"
 #include "repository/cmis_object.h"
-#include "shell/host_api.h"
 
 namespace vesko {
 namespace {
@@ -19,7 +19,7 @@ CVeskoArchiveConnectorApp::CVeskoArchiveConnectorApp() : CWinApp(nullptr) {}
 
 CVeskoArchiveConnectorApp::~CVeskoArchiveConnectorApp() {
   OpenDocuments.clear();
-  AtHostBoundary([] { StopAutoConnectThread(); });
+  AtHostBoundary([] { upcall::StopAutoConnectThread(); });
 }
 
 void CVeskoArchiveConnectorApp::ComputeDpiScale() {

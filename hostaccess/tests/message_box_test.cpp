@@ -1,12 +1,12 @@
-#include "shell/message_box.h"
+#include "hostaccess/message_box.h"
 
 #include <gtest/gtest.h>
 
+#include "hostaccess/plugin_app.h"
+#include "hostaccess/server_kind.h"
+#include "hostaccess/tests/host_connection.h"
 #include "platform/host/host.h"
 #include "resources/resource_ids.h"
-#include "shell/plugin_app.h"
-#include "shell/server_kind.h"
-#include "shell/tests/host_connection.h"
 
 namespace vesko {
 namespace {

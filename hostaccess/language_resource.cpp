@@ -1,9 +1,9 @@
-#include "shell/language_resource.h"
+#include "hostaccess/language_resource.h"
 
 #include <vector>
 
+#include "hostaccess/host_api.h"
 #include "resources/resource_ids.h"
-#include "shell/host_api.h"
 
 namespace vesko {
 

@@ -2,9 +2,9 @@
 // registry, without a handshake: for tests of the host services alone.
 #pragma once
 
+#include "hostaccess/host_api.h"
 #include "platform/abi/host_interface.h"
 #include "platform/host/function_registry.h"
-#include "shell/host_api.h"
 
 namespace vtest {
 

@@ -36,6 +36,15 @@ constexpr WPARAM kDownloadOpened = 0;
 constexpr WPARAM kRedownloadDone = 1;
 constexpr WPARAM kRedownloadFailed = 2;
 
+// Frees what a message hands over (the location key of WM_LOCATION_MISSING, the Check In
+// dialog of WM_DOWNLOAD_DONE 1 and 2) when it will not be handled.
+void FreeWorkerPayload(UINT message, WPARAM wParam, LPARAM lParam);
+
+// The hidden window sets the handle workers post to when it is made, and clears it before it
+// goes.
+void SetHideWindowTarget(HWND window);
+HWND HideWindowTarget();
+
 // Posts to the hidden window from any thread.  When the window is gone (or the post fails)
 // the message is dropped and a payload it hands over is freed.  Returns whether it was posted.
 bool PostToHideWindow(UINT message, WPARAM wParam, LPARAM lParam);

@@ -1,7 +1,7 @@
-#include "shell/host_objects.h"
+#include "hostaccess/host_objects.h"
 
-#include "shell/host_api.h"
-#include "shell/language_resource.h"
+#include "hostaccess/host_api.h"
+#include "hostaccess/language_resource.h"
 
 namespace vesko {
 

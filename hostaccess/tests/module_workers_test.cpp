@@ -1,13 +1,12 @@
-#include "shell/module_workers.h"
+#include "hostaccess/module_workers.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 
+#include "hostaccess/tests/host_connection.h"
 #include "platform/host/host.h"
 #include "repository/connector_session.h"
-#include "shell/hide_wnd.h"
-#include "shell/tests/host_connection.h"
 
 namespace vesko {
 namespace {
@@ -27,7 +26,9 @@ TEST(ModuleWorkersTest, StopWaitsForEveryWorkerWhileAnsweringWhatTheySend) {
   vhost::Host host;
   vtest::ConnectModuleToEditor();
   ConnectorSession::Instance();
-  HWND window = CHideWnd::Instance()->GetSafeHwnd();
+  CWnd target;
+  target.CreateEx(0, nullptr, L"WorkerTarget", WS_CHILD, CRect(0, 0, 0, 0), CWnd::FromHandle(GetDesktopWindow()), 0);
+  HWND window = target.GetSafeHwnd();
 
   ASSERT_NE(StartModuleWorker(&WorkUntilStopped, window), nullptr);
   ASSERT_NE(StartModuleWorker(&WorkUntilStopped, window), nullptr);
@@ -38,7 +39,7 @@ TEST(ModuleWorkersTest, StopWaitsForEveryWorkerWhileAnsweringWhatTheySend) {
   EXPECT_EQ(sentAnswer, 0);
   EXPECT_EQ(RunningModuleWorkers(), 0u);
 
-  CHideWnd::DestroyInstance();
+  target.DestroyWindow();
   ConnectorSession::Destroy();
 }
 

@@ -1,4 +1,4 @@
-#include "shell/unfinished_calls.h"
+#include "hostaccess/unfinished_calls.h"
 
 #include <algorithm>
 #include <mutex>

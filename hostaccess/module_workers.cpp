@@ -1,4 +1,4 @@
-#include "shell/module_workers.h"
+#include "hostaccess/module_workers.h"
 
 #include <algorithm>
 #include <mutex>

@@ -1,7 +1,7 @@
 // Not built yet: parsing records that it was reached and keeps only the is-file flag.
-#include "locations/location_entry.h"
+#include "history/location_entry.h"
 
-#include "shell/unfinished_calls.h"
+#include "hostaccess/unfinished_calls.h"
 
 namespace vesko {
 

@@ -1,14 +1,14 @@
-#include "shell/language_resource.h"
+#include "hostaccess/language_resource.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 
+#include "hostaccess/host_objects.h"
+#include "hostaccess/tests/host_connection.h"
 #include "platform/host/host.h"
 #include "platform/win/resources.h"
 #include "resources/resource_ids.h"
-#include "shell/host_objects.h"
-#include "shell/tests/host_connection.h"
 
 namespace vesko {
 namespace {

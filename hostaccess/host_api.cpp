@@ -1,4 +1,4 @@
-#include "shell/host_api.h"
+#include "hostaccess/host_api.h"
 
 namespace vesko {
 

@@ -1,0 +1,37 @@
+// Calls that go up the module's layers.
+//
+// The module's folders depend one way: hostaccess/ and history/ at the bottom, then browsing/,
+// locations/ and shell/ on top.  Where the product makes a lower folder use what an upper one
+// holds (a browser worker downloading through the document tracking, Save As handing its file
+// to the Check In procedure, the application object stopping the single sign-on worker), the
+// lower folder calls through this table and the upper one fills it in at init
+// (`InstallUpcalls`, from the plug-in's entry).  A call whose function is not installed (a test
+// that links only the lower folders) is recorded as an unfinished call and gives the failure
+// answer.
+#pragma once
+
+#include "platform/win/win.h"
+
+namespace vesko {
+
+struct Upcalls {
+  // Puts the session's current object's content into its local working copy; false on failure.
+  // Runs on workers (document tracking, shell/).
+  bool (*downloadSessionDocument)() = nullptr;
+  // Deletes a Check In dialog that travelled in an undelivered worker message (shell/).
+  void (*deleteVersioningDialog)(LPARAM dialog) = nullptr;
+  // Asks the single sign-on worker to stop and waits until it has ended (browsing/).
+  void (*stopAutoConnectThread)() = nullptr;
+};
+
+// Replaces the whole table; called once by init, before any worker starts.
+void InstallUpcalls(const Upcalls& calls);
+
+// The calls themselves, named after the functions they reach.
+namespace upcall {
+bool DownloadSessionDocument();
+void DeleteVersioningDialog(LPARAM dialog);
+void StopAutoConnectThread();
+}  // namespace upcall
+
+}  // namespace vesko

@@ -1,0 +1,39 @@
+#include "hostaccess/worker_messages.h"
+
+#include <atomic>
+
+#include "hostaccess/upcalls.h"
+#include "platform/mfc/mfc.h"
+
+namespace vesko {
+namespace {
+
+// The handle workers post to; cleared before the window goes.
+std::atomic<HWND> postTarget{nullptr};
+
+}  // namespace
+
+void FreeWorkerPayload(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_LOCATION_MISSING) {
+    delete reinterpret_cast<CString*>(wParam);
+  } else if (message == WM_DOWNLOAD_DONE && (wParam == kRedownloadDone || wParam == kRedownloadFailed)) {
+    upcall::DeleteVersioningDialog(lParam);
+  }
+}
+
+void SetHideWindowTarget(HWND window) { postTarget.store(window); }
+
+HWND HideWindowTarget() { return postTarget.load(); }
+
+bool PostToHideWindow(UINT message, WPARAM wParam, LPARAM lParam) {
+  HWND target = postTarget.load();
+  if (target == nullptr) {
+    FreeWorkerPayload(message, wParam, lParam);
+    return false;
+  }
+  // A post that fails because the window has just gone is dropped through the window
+  // system, whose dropped-message hook frees the payload.
+  return PostMessageW(target, message, wParam, lParam) != FALSE;
+}
+
+}  // namespace vesko
