@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 
+#include "hostaccess/host_boundary.h"
 #include "platform/abi/types.h"
 #include "platform/mfc/mfc.h"
 
@@ -42,21 +43,5 @@ extern CVeskoArchiveConnectorApp theApp;
 // once while it is false: records the host keeps after unload then reach nothing.
 bool IsModuleRunning();
 void SetModuleRunning(bool running);
-
-// Runs a function the host called, keeping every exception on this side of the boundary.
-template <typename F>
-void AtHostBoundary(F&& function) noexcept {
-  try {
-    function();
-  } catch (...) {}
-}
-template <typename R, typename F>
-R AtHostBoundary(R fallback, F&& function) noexcept {
-  try {
-    return function();
-  } catch (...) {
-    return fallback;
-  }
-}
 
 }  // namespace vesko

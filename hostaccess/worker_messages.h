@@ -16,10 +16,9 @@ constexpr UINT WM_PROGRESS_TEXT = WM_USER + 3;
 constexpr UINT WM_VERSIONING_DONE = WM_USER + 4;
 // wParam: 0 or -1 with the DlgEcmFileBrowser, 1 or 2 with the DlgVersioning (handed over).
 constexpr UINT WM_DOWNLOAD_DONE = WM_USER + 5;
-// wParam: 0 ok, 1 folder not found, 2 other error; lParam: the DlgEcmFileBrowser.
+// wParam: a FolderListed code; lParam: the DlgEcmFileBrowser.
 constexpr UINT WM_FOLDER_LISTED = WM_USER + 6;
-// wParam: 0 ok, 8 failed with a chosen repository, 1 no organisation, 2 other failure;
-// lParam: the DlgEcmFileBrowser.
+// wParam: a RootListed code; lParam: the DlgEcmFileBrowser.
 constexpr UINT WM_ROOT_LISTED = WM_USER + 7;
 constexpr UINT WM_OPEN_SESSION_DOC = WM_USER + 8;
 // wParam: string id; lParam: server kind.
@@ -29,6 +28,21 @@ constexpr UINT WM_LOCATION_MISSING = WM_USER + 10;
 constexpr UINT WM_SSO_PLACE_READY = WM_USER + 12;
 // lParam: the DlgEcmFileBrowser.
 constexpr UINT WM_LIST_KEY_MOVED = WM_USER + 13;
+
+// Result codes of WM_FOLDER_LISTED.
+enum FolderListed : WPARAM {
+  kFolderListed = 0,
+  kFolderNotFound = 1,
+  kFolderListingFailed = 2,
+};
+
+// Result codes of WM_ROOT_LISTED.
+enum RootListed : WPARAM {
+  kRootListed = 0,
+  kNoOrganization = 1,           // the user belongs to no organisation
+  kOrganizationInfoFailed = 2,   // any other failure before a repository was chosen
+  kRepositoryConnectFailed = 8,  // the chosen repository could not be connected or listed
+};
 
 // Result codes of WM_DOWNLOAD_DONE.
 constexpr WPARAM kDownloadFailed = static_cast<WPARAM>(-1);

@@ -16,6 +16,7 @@
 #include "hostaccess/worker_messages.h"
 #include "locations/backstage_places.h"
 #include "locations/recent_lists.h"
+#include "repository/account_client.h"
 #include "repository/connector_session.h"
 #include "repository/protection.h"
 #include "repository/text.h"
@@ -48,12 +49,12 @@ void ShowBrowserAgain(DlgEcmFileBrowser* browser) {
 // The message of a failed sign-in by its result code.
 UINT SignInFailureStringId(int resultCode) {
   switch (resultCode) {
-    case 111:
-    case -1: return res::kStrWrongAccountOrPassword;
-    case -2: return res::kStrCannotConnect;
-    case -3: return res::kStrIncorrectServerUrl;
-    case -60: return res::kStrCheckCertificatePath;
-    case -77: return res::kStrCheckCertificate;
+    case ProbeCredentialsRefused:
+    case ProbeFailed: return res::kStrWrongAccountOrPassword;
+    case ProbeHostNotResolved: return res::kStrCannotConnect;
+    case ProbeTokenOrAddressRefused: return res::kStrIncorrectServerUrl;
+    case ProbeCertificateUntrusted: return res::kStrCheckCertificatePath;
+    case ProbeCaBundleUnreadable: return res::kStrCheckCertificate;
     default: return res::kStrLoginFailed;
   }
 }
@@ -233,17 +234,17 @@ LRESULT CHideWnd::OnRootListed(WPARAM wParam, LPARAM lParam) {
   HWND owner = browser->GetSafeHwnd();
 
   switch (wParam) {
-    case 8:
+    case kRepositoryConnectFailed:
       ShowMessageBox(res::kStrServiceUnreachable, kBoxWarning, kind, owner);
       browser->repositoryCombo.SetCurSel(browser->lastRepositoryIndex == -1 ? 0 : browser->lastRepositoryIndex);
       browser->repositoryIndex = -1;
       browser->EnableBrowserControls(true);
       return 0;
-    case 2:
+    case kOrganizationInfoFailed:
       ShowMessageBox(res::kStrNoOrganizationInfo, kBoxWarning, kind, owner);
       browser->EndDialog(IDCANCEL);
       return 0;
-    case 1: {
+    case kNoOrganization: {
       const CString appStoreUrl(ServiceEndpoints::Instance()->GetAppStoreUrl());
       int answer = 0;
       {
@@ -280,7 +281,7 @@ LRESULT CHideWnd::OnFolderListed(WPARAM wParam, LPARAM lParam) {
   HWND owner = browser->GetSafeHwnd();
 
   switch (wParam) {
-    case 1:
+    case kFolderNotFound:
       if (browser->fellBackToRoot == 0) {
         CString text;
         text.Format(LanguageResource::Instance().LoadString(res::kStrFolderMissing),
@@ -290,7 +291,7 @@ LRESULT CHideWnd::OnFolderListed(WPARAM wParam, LPARAM lParam) {
       if (browser->fileList.GetSafeHwnd()) browser->fileList.EnableWindow(TRUE);
       browser->FallBackToRootFolder();
       return 0;
-    case 2:
+    case kFolderListingFailed:
       ShowMessageBox(res::kStrServiceUnreachable, kBoxWarning, kind, owner);
       browser->EndDialog(IDCANCEL);
       return 0;

@@ -182,7 +182,9 @@ inline constexpr auto RibbonButtonSetImages = Def<void(HostHandle button, HostHa
 
 // ---- 166: backstage places, wrapped dialog controls ----
 inline constexpr auto BackstageRemovePlace = Def<void(HostHandle page, const char* place)>(166, 3);
-// Lays a host-made control over a dialog item: code 10 list, 9 label, 0 button.
+// The kinds of host-made control that WrapControl lays over a dialog item.
+enum HostControlKind : int { kHostButton = 0, kHostLabel = 9, kHostList = 10 };
+// Lays a host-made control of a HostControlKind over a dialog item.
 inline constexpr auto WrapControl = Def<HostHandle(void* itemWindowObject, int itemId, int code, int reserved)>(166, 9);
 inline constexpr auto BackstageHasPlace = Def<int(HostHandle page, const char* place)>(166, 12);
 inline constexpr auto BackstageSetPlaceOption = Def<void(HostHandle page, const char* place, int option)>(166, 15);

@@ -196,16 +196,18 @@ std::shared_ptr<HostControl> Control(HostHandle handle, int code) {
 HostHandle WrapControl(void* itemWindowObject, int itemId, int code, int reserved) {
   auto* item = static_cast<CWnd*>(itemWindowObject);
   if (!item || !::IsWindow(item->m_hWnd)) return 0;
-  if (code != 10 && code != 9 && code != 0) return 0;
+  if (code != hostfn::kHostList && code != hostfn::kHostLabel && code != hostfn::kHostButton) return 0;
   CWnd* parent = item->GetParent();
   RECT rect{};
   item->GetWindowRect(&rect);
   if (parent) parent->ScreenToClient(&rect);
-  CWnd* object = code == 9 ? new CStatic : code == 0 ? static_cast<CWnd*>(new CButton) : new CWnd;
+  CWnd* object = code == hostfn::kHostLabel    ? new CStatic
+                 : code == hostfn::kHostButton ? static_cast<CWnd*>(new CButton)
+                                               : new CWnd;
   object->CreateEx(0,
-                   code == 10  ? L"VeskoHostList"
-                   : code == 9 ? L"VeskoHostLabel"
-                               : L"VeskoHostButton",
+                   code == hostfn::kHostList    ? L"VeskoHostList"
+                   : code == hostfn::kHostLabel ? L"VeskoHostLabel"
+                                                : L"VeskoHostButton",
                    L"", WS_CHILD, rect, parent, 0);
   auto control = std::make_shared<HostControl>();
   control->code = code;
@@ -245,7 +247,7 @@ std::wstring WideText(HostHandle string) {
 
 // 167: buttons
 void ButtonSetBitmap(HostHandle button, HostHandle bitmap) {
-  auto control = Control(button, 0);
+  auto control = Control(button, hostfn::kHostButton);
   auto image = H().bitmaps.Get(bitmap);
   Lock lock(H().mutex);
   if (control && image) control->bitmap = *image;
@@ -253,10 +255,10 @@ void ButtonSetBitmap(HostHandle button, HostHandle bitmap) {
 void ButtonSetStyle(HostHandle button, int style) { Set(button, 0, "style", style); }
 void ButtonSetAlignment(HostHandle button, int alignment) { Set(button, 0, "alignment", alignment); }
 void ButtonSetSpacing(HostHandle button, int spacing) { Set(button, 0, "spacing", spacing); }
-void* ButtonGetWnd(HostHandle button) { return GetWnd(button, 0); }
-void ButtonDestroy(HostHandle button) { DestroyControl(button, 0); }
+void* ButtonGetWnd(HostHandle button) { return GetWnd(button, hostfn::kHostButton); }
+void ButtonDestroy(HostHandle button) { DestroyControl(button, hostfn::kHostButton); }
 void ButtonSetIcon(HostHandle button, HostHandle icon, int width, int height) {
-  auto control = Control(button, 0);
+  auto control = Control(button, hostfn::kHostButton);
   std::wstring name = WideText(icon);
   Lock lock(H().mutex);
   if (control) control->icon = name;
@@ -264,7 +266,7 @@ void ButtonSetIcon(HostHandle button, HostHandle icon, int width, int height) {
 
 // 168: lists
 int ListAddItem(HostHandle list, const wchar_t* text, HostHandle image) {
-  auto control = Control(list, 10);
+  auto control = Control(list, hostfn::kHostList);
   if (!control) return -1;
   Lock lock(H().mutex);
   control->rows.push_back(HostControlRow{WideOrEmpty(text), image, nullptr, false});
@@ -280,7 +282,7 @@ HostControlRow* Row(HostControl& control, int item) {
 }
 
 void* ListGetItemData(HostHandle list, int item) {
-  auto control = Control(list, 10);
+  auto control = Control(list, hostfn::kHostList);
   if (!control) return nullptr;
   Lock lock(H().mutex);
   HostControlRow* row = Row(*control, item);
@@ -288,25 +290,25 @@ void* ListGetItemData(HostHandle list, int item) {
 }
 
 void ListSetItemData(HostHandle list, int item, void* data) {
-  auto control = Control(list, 10);
+  auto control = Control(list, hostfn::kHostList);
   if (!control) return;
   Lock lock(H().mutex);
   if (HostControlRow* row = Row(*control, item)) row->data = data;
 }
 
-void* ListGetWnd(HostHandle list) { return GetWnd(list, 10); }
-void ListDestroy(HostHandle list) { DestroyControl(list, 10); }
+void* ListGetWnd(HostHandle list) { return GetWnd(list, hostfn::kHostList); }
+void ListDestroy(HostHandle list) { DestroyControl(list, hostfn::kHostList); }
 void ListSetOption(HostHandle list, int option) { Set(list, 10, "option", option); }
 
 void ListSetItemPinned(HostHandle list, int item, int pinned, int notify) {
-  auto control = Control(list, 10);
+  auto control = Control(list, hostfn::kHostList);
   if (!control) return;
   Lock lock(H().mutex);
   if (HostControlRow* row = Row(*control, item)) row->pinned = pinned != 0;
 }
 
 int ListIsItemPinned(HostHandle list, int item) {
-  auto control = Control(list, 10);
+  auto control = Control(list, hostfn::kHostList);
   if (!control) return 0;
   Lock lock(H().mutex);
   HostControlRow* row = Row(*control, item);
@@ -314,7 +316,7 @@ int ListIsItemPinned(HostHandle list, int item) {
 }
 
 void ListBeginUpdate(HostHandle list) {
-  auto control = Control(list, 10);
+  auto control = Control(list, hostfn::kHostList);
   Lock lock(H().mutex);
   if (!control) return;
   // A new fill starts: the rows are those added from here on.
@@ -322,41 +324,41 @@ void ListBeginUpdate(HostHandle list) {
 }
 
 void ListEndUpdate(HostHandle list) {
-  auto control = Control(list, 10);
+  auto control = Control(list, hostfn::kHostList);
   Lock lock(H().mutex);
   if (control && control->updateDepth > 0) control->updateDepth--;
 }
 
 void ListSetClickCallback(HostHandle list, HostListItemProc proc) {
-  auto control = Control(list, 10);
+  auto control = Control(list, hostfn::kHostList);
   Lock lock(H().mutex);
   if (control) control->click = proc;
 }
 
 void ListSetPinCallback(HostHandle list, HostListItemProc proc) {
-  auto control = Control(list, 10);
+  auto control = Control(list, hostfn::kHostList);
   Lock lock(H().mutex);
   if (control) control->pin = proc;
 }
 
 void ListSetUserData(HostHandle list, void* userData, int reserved) {
-  auto control = Control(list, 10);
+  auto control = Control(list, hostfn::kHostList);
   Lock lock(H().mutex);
   if (control) control->userData = userData;
 }
 
 HostHandle ListLoadImage(HostHandle list, const wchar_t* name, int width, int height) {
-  if (!Control(list, 10)) return 0;
+  if (!Control(list, hostfn::kHostList)) return 0;
   return H().listImages.Add(std::make_shared<std::wstring>(WideOrEmpty(name)));
 }
 
 // 169: labels
-void* LabelGetWnd(HostHandle label) { return GetWnd(label, 9); }
+void* LabelGetWnd(HostHandle label) { return GetWnd(label, hostfn::kHostLabel); }
 void LabelSetFont(HostHandle label, int size, int a, int b, int c, int d) { Set(label, 9, "font size", size); }
 void LabelSetTextColor(HostHandle label, HostColor colour) { Set(label, 9, "text colour", static_cast<int>(colour)); }
-void LabelDestroy(HostHandle label) { DestroyControl(label, 9); }
+void LabelDestroy(HostHandle label) { DestroyControl(label, hostfn::kHostLabel); }
 void LabelSetIcon(HostHandle label, HostHandle icon, int width, int height) {
-  auto control = Control(label, 9);
+  auto control = Control(label, hostfn::kHostLabel);
   std::wstring name = WideText(icon);
   Lock lock(H().mutex);
   if (control) control->icon = name;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/win/clock.h"
+#include "platform/win/debug_output.h"
 #include "platform/win/files.h"
 #include "platform/win/handles.h"
 #include "platform/win/messages.h"

@@ -275,7 +275,7 @@ TEST_F(HideWndTest, ListedRootShowsTheBrowserAndRemembersTheAccount) {
   for (bool withKey : {false, true}) {  // the calls seen so far add up
     DlgEcmFileBrowser browser(AlfrescoOpen, nullptr);
     if (withKey) browser.signInKey = L"http://127.0.0.1#{SMX}bob#{SMX}p#{SMX}2";
-    Post(WM_ROOT_LISTED, 0, reinterpret_cast<LPARAM>(&browser));
+    Post(WM_ROOT_LISTED, kRootListed, reinterpret_cast<LPARAM>(&browser));
     EXPECT_TRUE(browser.rootListed);
     EXPECT_EQ(browser.mayShow, 1);
     EXPECT_EQ(WasUnfinishedCallReached("SaveLastEnterLocation"), withKey);
@@ -327,7 +327,7 @@ TEST_F(HideWndTest, NoOrganizationOffersTheAppStorePage) {
   ConnectorSession::Instance()->accessToken = "t0ken";
   DlgEcmFileBrowser browser(ArchiveOpen, nullptr);
   host_.QueueMessageBoxAnswer(kAnswerOk);
-  Post(WM_ROOT_LISTED, 1, reinterpret_cast<LPARAM>(&browser));
+  Post(WM_ROOT_LISTED, kNoOrganization, reinterpret_cast<LPARAM>(&browser));
   const auto requests = platform::ShellRequests();
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].verb, L"open");
@@ -355,23 +355,23 @@ TEST_F(HideWndTest, AListingWhoseProgressWasCancelledOnlyGivesTheBrowserBack) {
 TEST_F(HideWndTest, MissingFolderIsReportedOnceThenTheBrowserFallsBack) {
   DlgEcmFileBrowser browser(AlfrescoOpen, nullptr);
   browser.currentPath = "/Sites/gone \xc3\xa9";
-  Post(WM_FOLDER_LISTED, 1, reinterpret_cast<LPARAM>(&browser));
+  Post(WM_FOLDER_LISTED, kFolderNotFound, reinterpret_cast<LPARAM>(&browser));
   ASSERT_EQ(Boxes().size(), 1u);
   EXPECT_EQ(Boxes()[0].text, L"The folder '/Sites/gone \u00e9' doesn't exist.");
   EXPECT_EQ(Boxes()[0].style, 0x30u);
 
   browser.fellBackToRoot = 1;
-  Post(WM_FOLDER_LISTED, 1, reinterpret_cast<LPARAM>(&browser));
+  Post(WM_FOLDER_LISTED, kFolderNotFound, reinterpret_cast<LPARAM>(&browser));
   EXPECT_EQ(Boxes().size(), 1u);
   const auto calls = UnfinishedCallsReached();
   EXPECT_EQ(std::count(calls.begin(), calls.end(), "DlgEcmFileBrowser::FallBackToRootFolder"), 2);
 
-  Post(WM_FOLDER_LISTED, 2, reinterpret_cast<LPARAM>(&browser));
+  Post(WM_FOLDER_LISTED, kFolderListingFailed, reinterpret_cast<LPARAM>(&browser));
   ASSERT_EQ(Boxes().size(), 2u);
   EXPECT_EQ(Boxes()[1].text, L"Failed to connect to the service, please check the network status and try again later.");
 
   browser.rootListed = true;
-  Post(WM_FOLDER_LISTED, 0, reinterpret_cast<LPARAM>(&browser));
+  Post(WM_FOLDER_LISTED, kFolderListed, reinterpret_cast<LPARAM>(&browser));
   EXPECT_EQ(browser.fellBackToRoot, 0);
   EXPECT_FALSE(browser.rootListed);
   EXPECT_EQ(browser.mayShow, 1);

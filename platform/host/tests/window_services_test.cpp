@@ -164,7 +164,7 @@ TEST(WindowServices, AHostListOverADialogItemKeepsRowsAndCallsBack) {
   ASSERT_TRUE(dialog.Create(12085));
   CWnd* item = dialog.GetDlgItem(2000);
   HWND itemWindow = item->m_hWnd;
-  HostHandle list = CallHost(hostfn::WrapControl, static_cast<void*>(item), 2000, 10, 0);
+  HostHandle list = CallHost(hostfn::WrapControl, static_cast<void*>(item), 2000, hostfn::kHostList, 0);
   ASSERT_NE(list, 0u);
 
   // The plug-in binds the host's window object to its own item, as the place page does.
