@@ -13,6 +13,7 @@
 #include "repository/connector_session.h"
 #include "repository/json.h"
 #include "repository/text.h"
+#include "repository/transfer_policy.h"
 
 namespace vesko {
 namespace {
@@ -87,17 +88,13 @@ bool IsPlainOrganisationId(const std::string& id) {
 
 bool StopRequested() { return SessionInstance != nullptr && SessionInstance->stopRequested.load(); }
 
-void ApplyServerTrust(CURL* handle) {
-  const std::string bundle = CaCertPath;
-  if (!bundle.empty()) curl_easy_setopt(handle, CURLOPT_CAINFO, bundle.c_str());
-}
-
 // One GET: its easy handle, header list and body buffer, released together.
 class Request {
  public:
   explicit Request(const std::string& url) : handle_(curl_easy_init()) {
     if (handle_ == nullptr) throw std::bad_alloc();
     curl_easy_setopt(handle_, CURLOPT_URL, url.c_str());
+    // The account service speaks HTTP; a URL of any other scheme gets no answer.
     curl_easy_setopt(handle_, CURLOPT_WRITEFUNCTION, &stringurl::append);
     curl_easy_setopt(handle_, CURLOPT_WRITEDATA, &body_);
     curl_easy_setopt(handle_, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_ANY));
@@ -231,7 +228,7 @@ std::chrono::milliseconds TransferTimeout() { return std::chrono::milliseconds(t
 void SetTransferTimeout(std::chrono::milliseconds timeout) { transferTimeoutMs.store(timeout.count()); }
 
 CURLcode PerformWithTrust(CURL* handle) {
-  ApplyServerTrust(handle);
+  ApplyTransferPolicy(handle);
   return curl_easy_perform(handle);
 }
 
@@ -253,8 +250,8 @@ std::string HttpGetCancellable(const std::string& url, const std::string& userNa
     int result = 2;  // not finished
     Request request(url);
     request.authorize(userName, password, token);
-    // curl_multi_perform does not pass through PerformWithTrust: trust is set up front.
-    ApplyServerTrust(request.handle());
+    // curl_multi_perform does not pass through PerformWithTrust: the policy is set up front.
+    ApplyTransferPolicy(request.handle());
     MultiTransfer transfer(request.handle());
 
     int running = StopRequested() ? 0 : transfer.perform();

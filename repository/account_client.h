@@ -74,8 +74,8 @@ std::string HttpGetCancellable(const std::string& url, const std::string& userNa
 // when it failed.
 int WaitOnMultiHandle(CURLM* multi);
 
-// curl_easy_perform under the server trust rule: verification of the server's certificate
-// and host name stays on, against CaCertPath when it is set.
+// curl_easy_perform under the transfer policy (transfer_policy.h): the server trust rule,
+// TLS 1.2 or later, the stop request, the stall limit and the reply size cap.
 CURLcode PerformWithTrust(CURL* handle);
 
 // The session's token request for the user; the token, or empty text when refused.

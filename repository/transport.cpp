@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "repository/connector_session.h"
+#include "repository/transfer_policy.h"
 
 extern "C" {
 CURLcode __real_curl_easy_setopt(CURL* handle, CURLoption option, ...);
@@ -29,23 +30,43 @@ struct HandleState {
   std::string verificationError;
   // An upload (CURLOPT_UPLOAD) is set up.
   bool uploading = false;
+  // The URL is a document's content URL (ContentDownloadScope): its reply is not capped.
+  bool contentDownload = false;
   char* errorBuffer = nullptr;
   std::string url;
 };
 
-std::mutex handlesMutex;
-std::unordered_map<CURL*, HandleState> handles;
+// What the layer knows of every handle. Clients may release their handles from the
+// destructors of static objects at exit, in any order with this file's statics: the table is
+// made on first use and never destroyed, so it outlives every caller.
+struct HandleTable {
+  std::mutex mutex;
+  std::unordered_map<CURL*, HandleState> states;
+};
+
+HandleTable& Handles() {
+  static HandleTable* const table = new HandleTable();
+  return *table;
+}
 
 HandleState Snapshot(CURL* handle) {
-  std::lock_guard<std::mutex> lock(handlesMutex);
-  const auto found = handles.find(handle);
-  return found == handles.end() ? HandleState() : found->second;
+  HandleTable& table = Handles();
+  std::lock_guard<std::mutex> lock(table.mutex);
+  const auto found = table.states.find(handle);
+  return found == table.states.end() ? HandleState() : found->second;
 }
 
 template <typename Change>
 void Update(CURL* handle, Change change) {
-  std::lock_guard<std::mutex> lock(handlesMutex);
-  change(handles[handle]);
+  HandleTable& table = Handles();
+  std::lock_guard<std::mutex> lock(table.mutex);
+  change(table.states[handle]);
+}
+
+void Forget(CURL* handle) {
+  HandleTable& table = Handles();
+  std::lock_guard<std::mutex> lock(table.mutex);
+  table.states.erase(handle);
 }
 
 // One content upload running on this thread (UploadContentStream).
@@ -68,12 +89,32 @@ std::string ErrorText(const HandleState& state, CURLcode code) {
   return curl_easy_strerror(code);
 }
 
-void ApplyServerTrust(CURL* handle, const HandleState& state) {
-  if (state.checksOffRequested) return;
-  __real_curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
-  __real_curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
-  const std::string bundle = CaCertPath;
-  if (!bundle.empty()) __real_curl_easy_setopt(handle, CURLOPT_CAINFO, bundle.c_str());
+// Trust and limits of every transfer (transfer_policy.h). A session whose certificate checks
+// the library switched off keeps them off, but still speaks TLS 1.2 or later only.
+void ApplyPolicy(CURL* handle, const HandleState& state) {
+  if (state.checksOffRequested)
+    RequireModernTls(handle);
+  else
+    ApplyServerTrust(handle);
+  ApplyTransferLimits(handle, state.contentDownload ? ReplyKind::Content : ReplyKind::Capped);
+}
+
+// A transfer the limits ended says why in its error text.
+CURLcode ExplainLimit(const HandleState& state, CURLcode result) {
+  if (result != CURLE_ABORTED_BY_CALLBACK) return result;
+  const LimitReached reached = TakeLimitReached();
+  std::string text;
+  if (reached == LimitReached::StopRequested)
+    text = "The transfer was stopped";
+  else if (reached == LimitReached::ReplyTooLarge)
+    text = "The server's reply is larger than " + std::to_string(ReplySizeCap()) + " bytes";
+  else
+    return result;
+  if (state.errorBuffer != nullptr) {
+    std::strncpy(state.errorBuffer, text.c_str(), CURL_ERROR_SIZE - 1);
+    state.errorBuffer[CURL_ERROR_SIZE - 1] = '\0';
+  }
+  return reached == LimitReached::ReplyTooLarge ? CURLE_FILESIZE_EXCEEDED : result;
 }
 
 // The transfer is being run again after its server failed verification: connect and shake
@@ -84,6 +125,7 @@ CURLcode ReadCertificateOnly(CURL* handle, const HandleState& state) {
   __real_curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 0L);
   __real_curl_easy_setopt(handle, CURLOPT_CONNECT_ONLY, 1L);
   __real_curl_easy_setopt(handle, CURLOPT_FORBID_REUSE, 1L);
+  ApplyTransferLimits(handle, ReplyKind::Capped);
   __real_curl_easy_perform(handle);
   __real_curl_easy_setopt(handle, CURLOPT_FORBID_REUSE, 0L);
   __real_curl_easy_setopt(handle, CURLOPT_CONNECT_ONLY, 0L);
@@ -197,10 +239,12 @@ CURLcode __wrap_curl_easy_setopt(CURL* handle, CURLoption option, ...) {
     }
     if (result == CURLE_OK && (option == CURLOPT_URL || option == CURLOPT_ERRORBUFFER)) {
       vesko::Update(handle, [&](HandleState& state) {
-        if (option == CURLOPT_URL)
+        if (option == CURLOPT_URL) {
           state.url = value != nullptr ? static_cast<const char*>(value) : "";
-        else
+          state.contentDownload = !rewrittenUrl.empty();
+        } else {
           state.errorBuffer = static_cast<char*>(value);
+        }
       });
     }
   }
@@ -212,8 +256,8 @@ CURLcode __wrap_curl_easy_perform(CURL* handle) {
   const HandleState state = vesko::Snapshot(handle);
   if (state.failedVerification) return vesko::ReadCertificateOnly(handle, state);
 
-  vesko::ApplyServerTrust(handle, state);
-  CURLcode result = __real_curl_easy_perform(handle);
+  vesko::ApplyPolicy(handle, state);
+  CURLcode result = vesko::ExplainLimit(state, __real_curl_easy_perform(handle));
   if (result == CURLE_PEER_FAILED_VERIFICATION) {
     const std::string error = vesko::ErrorText(state, result);
     vesko::Update(handle, [&](HandleState& s) {
@@ -227,15 +271,11 @@ CURLcode __wrap_curl_easy_perform(CURL* handle) {
 
 void __wrap_curl_easy_reset(CURL* handle) {
   __real_curl_easy_reset(handle);
-  std::lock_guard<std::mutex> lock(vesko::handlesMutex);
-  vesko::handles.erase(handle);
+  vesko::Forget(handle);
 }
 
 void __wrap_curl_easy_cleanup(CURL* handle) {
-  {
-    std::lock_guard<std::mutex> lock(vesko::handlesMutex);
-    vesko::handles.erase(handle);
-  }
+  vesko::Forget(handle);
   __real_curl_easy_cleanup(handle);
 }
 

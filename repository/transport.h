@@ -4,10 +4,12 @@
 // curl_easy_setopt, curl_easy_perform, curl_easy_reset and curl_easy_cleanup -- libcmis's
 // calls and the connector's own -- through this layer (the linker's --wrap), which adds:
 //
-//  * Server trust, on every transfer: unless the library itself switched certificate checks
-//    off for the request (a session whose no-certificate-check flag is set), the server's
-//    certificate and host name are verified, against the bundle CaCertPath when it is set,
-//    otherwise against the default trust store.
+//  * Server trust and limits, on every transfer (transfer_policy.h): unless the library itself
+//    switched certificate checks off for the request (a session whose no-certificate-check
+//    flag is set), the server's certificate and host name are verified, against the bundle
+//    CaCertPath alone when it is set, otherwise against the default trust store; TLS 1.2 or
+//    later; the session's stop request, a long stall and an oversized reply (other than a
+//    document's content) end the transfer.
 //  * No request after a failed verification: when the library re-runs a transfer on the same
 //    handle after it failed certificate verification (which it does to obtain the
 //    certificate for its validation handler), only a TLS handshake runs -- enough to read

@@ -338,6 +338,28 @@ void ServerRunner::installHooks() {
           return httplib::Server::HandlerResponse::Handled;
         case Fault::Action::Stall: sleepFor(std::chrono::milliseconds(fault->milliseconds)); break;
         case Fault::Action::Truncate: truncateAfter = fault->bytes; break;
+        case Fault::Action::Flood: {
+          // `bytes` of filler, chunked: no length announced up front.
+          const size_t total = fault->bytes;
+          res.status = fault->status;
+          res.set_chunked_content_provider("application/atom+xml;type=entry",
+                                           [total, sent = size_t(0)](size_t, httplib::DataSink& sink) mutable {
+                                             if (sent >= total) {
+                                               sink.done();
+                                               return true;
+                                             }
+                                             const std::string filler(std::min<size_t>(total - sent, 16384), 'x');
+                                             sent += filler.size();
+                                             return sink.write(filler.data(), filler.size());
+                                           });
+          return httplib::Server::HandlerResponse::Handled;
+        }
+        case Fault::Action::Redirect:
+          // To the same target on the origin in `body`.
+          res.status = fault->status;
+          res.set_header("Location", fault->body + req.target);
+          res.set_content("", "text/plain");
+          return httplib::Server::HandlerResponse::Handled;
       }
     }
     if (preRouting_) return preRouting_(req, res);
@@ -392,6 +414,10 @@ void ServerRunner::addControlRoutes() {
       fault.action = Fault::Action::Stall;
     } else if (action == "truncate") {
       fault.action = Fault::Action::Truncate;
+    } else if (action == "flood") {
+      fault.action = Fault::Action::Flood;
+    } else if (action == "redirect") {
+      fault.action = Fault::Action::Redirect;
     } else {
       res.status = 400;
       res.set_content("unknown action: " + action, "text/plain");

@@ -54,14 +54,14 @@ class Pattern {
 };
 
 struct Fault {
-  enum class Action { Status, Drop, Stall, Truncate };
+  enum class Action { Status, Drop, Stall, Truncate, Flood, Redirect };
   std::string method;              // empty: any
   std::optional<Pattern> pattern;  // searched in the request target
   Action action = Action::Status;
   int status = 500;
   std::string body;
   int milliseconds = 0;
-  size_t bytes = 0;   // Truncate: body bytes sent before the connection is closed
+  size_t bytes = 0;   // Truncate: body bytes sent before the connection is closed; Flood: body size
   int remaining = 1;  // 0: for ever
 };
 

@@ -1,0 +1,265 @@
+#include "repository/transfer_policy.h"
+
+#include <curl/curl.h>
+#include <gtest/gtest.h>
+
+#include <libcmis/document.hxx>
+#include <libcmis/session-factory.hxx>
+#include <libcmis/session.hxx>
+
+#include <boost/make_shared.hpp>
+
+#include <chrono>
+#include <future>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "repository/account_client.h"
+#include "repository/connector_session.h"
+#include "repository/transport.h"
+#include "tests/fixtures/child_process.h"
+#include "tests/fixtures/cmis_server.h"
+#include "tests/fixtures/temp_dir.h"
+#include "tests/fixtures/test_certificates.h"
+
+namespace vesko {
+namespace {
+
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+using vtest::CmisServer;
+using vtest::CmisServerOptions;
+using vtest::TestCertificates;
+
+std::unique_ptr<libcmis::Session> OpenSession(const CmisServer& server) {
+  return std::unique_ptr<libcmis::Session>(libcmis::SessionFactory::createSession(
+      server.bindingUrl(), CmisServer::kAlice, CmisServer::kAlicePassword, server.repositoryId()));
+}
+
+libcmis::DocumentPtr GetDocument(libcmis::Session& session, const std::string& path) {
+  return boost::dynamic_pointer_cast<libcmis::Document>(session.getObjectByPath(path));
+}
+
+std::string ReadAll(std::istream& in) {
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+size_t Discard(char*, size_t size, size_t count, void*) { return size * count; }
+
+// One GET on a plain easy handle, as libcmis makes its requests: the layer under libcurl adds
+// the policy. `prepare` sets further options first.
+template <typename Prepare>
+CURLcode PlainGet(const std::string& url, Prepare prepare) {
+  CURL* handle = curl_easy_init();
+  curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &Discard);
+  prepare(handle);
+  const CURLcode result = curl_easy_perform(handle);
+  curl_easy_cleanup(handle);
+  return result;
+}
+
+CURLcode PlainGet(const std::string& url) {
+  return PlainGet(url, [](CURL*) {});
+}
+
+// openssl's test server, limited to one TLS version (its flag, e.g. "-tls1_1"), answering
+// every GET with a status page. Older versions need the lowest security level on its side.
+class SingleVersionTlsServer {
+ public:
+  explicit SingleVersionTlsServer(const std::string& versionFlag)
+      : process_("openssl", {"s_server", "-accept", "127.0.0.1:0", "-cert", TestCertificates::get().serverCertPath(),
+                             "-key", TestCertificates::get().serverKeyPath(), versionFlag, "-cipher",
+                             "DEFAULT:@SECLEVEL=0", "-www"}) {
+    while (auto line = process_.readLine(milliseconds(10000))) {
+      if (line->rfind("ACCEPT ", 0) == 0) {
+        url_ = "https://" + line->substr(7) + "/";
+        return;
+      }
+    }
+    throw std::runtime_error("openssl s_server did not start");
+  }
+  const std::string& url() const { return url_; }
+
+ private:
+  vtest::ChildProcess process_;
+  std::string url_;
+};
+
+class TransferPolicyTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    CaCertPath.clear();
+    SetStallLimit(seconds(60));
+    SetReplySizeCap(std::size_t(64) << 20);
+    ConnectorSession::Destroy();
+  }
+};
+
+TEST_F(TransferPolicyTest, OnlyTls12OrLaterIsSpoken) {
+  CaCertPath = TestCertificates::get().caPath();
+  const struct {
+    const char* version;
+    bool reached;
+  } cases[] = {{"-tls1", false}, {"-tls1_1", false}, {"-tls1_2", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.version);
+    SingleVersionTlsServer server(c.version);
+    // libcmis's way, and both ways of the account client.
+    EXPECT_EQ(PlainGet(server.url()) == CURLE_OK, c.reached);
+    EXPECT_EQ(!HttpGet(server.url(), "", "", "").empty(), c.reached);
+    EXPECT_EQ(!HttpGetCancellable(server.url(), "", "", "").empty(), c.reached);
+  }
+}
+
+// Debian's libcurl also reads its built-in CA folder; a folder given to the handle stands in
+// for it here, as the option the layer must clear is the same.
+TEST_F(TransferPolicyTest, WithABundleTheCaFolderIsNoTrust) {
+  vtest::TempDir folder("ca folder");
+  folder.write("test-ca.pem", vtest::readFile(TestCertificates::get().caPath()));
+  vtest::ChildProcess rehash("openssl", {"rehash", folder.path()});
+  ASSERT_EQ(rehash.wait(milliseconds(10000)), std::optional<int>(0));
+  CmisServer server(CmisServerOptions::withTls());
+
+  const struct {
+    const char* name;
+    std::string bundle;
+    CURLcode expected;
+  } cases[] = {
+      {"without a bundle the folder counts", "", CURLE_OK},
+      {"a bundle without the test authority", TestCertificates::get().selfSignedCertPath(),
+       CURLE_PEER_FAILED_VERIFICATION},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CaCertPath = c.bundle;
+    server.clearLog();
+    EXPECT_EQ(PlainGet(server.bindingUrl(),
+                       [&](CURL* handle) {
+                         curl_easy_setopt(handle, CURLOPT_CAPATH, folder.path().c_str());
+                         curl_easy_setopt(handle, CURLOPT_USERPWD, "alice:alice-test-password");
+                       }),
+              c.expected);
+    if (c.expected != CURLE_OK) {
+      EXPECT_TRUE(server.log().empty());
+    }
+  }
+}
+
+TEST_F(TransferPolicyTest, AccountClientSpeaksOnlyHttpAndHttps) {
+  vtest::TempDir folder("local file");
+  const std::string path = folder.write("secret.txt", "not for any server");
+  const std::string url = "file://" + path;
+  EXPECT_EQ(HttpGet(url, "", "", ""), "");
+  EXPECT_EQ(HttpGetCancellable(url, "", "", ""), "");
+}
+
+TEST_F(TransferPolicyTest, OversizedRepliesFailButContentIsNotCapped) {
+  CmisServer server;
+  const std::string content(std::size_t(1) << 20, 'p');
+  server.addDocument("/Reports/big.pdf", content);
+  auto session = OpenSession(server);
+  ASSERT_TRUE(session);
+  libcmis::DocumentPtr document = GetDocument(*session, "/Reports/big.pdf");
+  ASSERT_TRUE(document);
+
+  SetReplySizeCap(256 << 10);
+  server.flood("GET", "/path\\?", std::size_t(4) << 20);
+  try {
+    session->getObjectByPath("/Reports");
+    FAIL() << "an oversized entry was read";
+  } catch (const libcmis::Exception& e) {
+    EXPECT_NE(std::string(e.what()).find("larger than"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(HttpGet(server.origin() + "/any/path?path=/", "", "", ""), "");
+  EXPECT_EQ(HttpGetCancellable(server.origin() + "/any/path?path=/", "", "", ""), "");
+
+  boost::shared_ptr<std::istream> stream;
+  {
+    ContentDownloadScope download;
+    stream = document->getContentStream();
+  }
+  ASSERT_TRUE(stream);
+  EXPECT_TRUE(ReadAll(*stream) == content);
+}
+
+TEST_F(TransferPolicyTest, ALongStallFailsTheTransfer) {
+  SetStallLimit(seconds(2));
+  CmisServer server;
+  server.addDocument("/Reports/q1.pdf", "%PDF-1.4 q1");
+  auto session = OpenSession(server);
+  ASSERT_TRUE(session);
+  libcmis::DocumentPtr document = GetDocument(*session, "/Reports/q1.pdf");
+  ASSERT_TRUE(document);
+  server.stall("GET", "/content", milliseconds(30000), 0);
+
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_THROW(
+      {
+        ContentDownloadScope download;
+        document->getContentStream();
+      },
+      libcmis::Exception);
+  EXPECT_EQ(HttpGetCancellable(server.origin() + "/content?id=1", "", "", ""), "");
+  const auto elapsed = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(elapsed, seconds(3));
+  EXPECT_LT(elapsed, seconds(15));
+}
+
+// Each transfer on its own thread, with its own session, as workers do.
+TEST_F(TransferPolicyTest, StopRequestEndsStalledTransfersAtOnce) {
+  ConnectorSession* connector = ConnectorSession::Instance();
+  CmisServer server;
+  server.addDocument("/Reports/q1.pdf", "%PDF-1.4 q1");
+  server.addDocument("/Reports/q2.pdf", "%PDF-1.4 q2");
+  auto downloadSession = OpenSession(server);
+  auto checkInSession = OpenSession(server);
+  ASSERT_TRUE(downloadSession && checkInSession);
+  libcmis::DocumentPtr document = GetDocument(*downloadSession, "/Reports/q1.pdf");
+  libcmis::DocumentPtr other = GetDocument(*checkInSession, "/Reports/q2.pdf");
+  ASSERT_TRUE(document && other);
+  libcmis::DocumentPtr workingCopy = other->checkOut();
+  ASSERT_TRUE(workingCopy);
+  server.stall("GET", "/content", milliseconds(20000), 0);
+  server.stall("PUT", "checkin=true", milliseconds(20000), 0);
+
+  auto failed = [](auto transfer) {
+    return std::async(std::launch::async, [transfer] {
+      try {
+        transfer();
+        return false;
+      } catch (const libcmis::Exception&) {
+        return true;
+      }
+    });
+  };
+  std::vector<std::future<bool>> transfers;
+  transfers.push_back(failed([&] {
+    ContentDownloadScope download;
+    document->getContentStream();
+  }));
+  transfers.push_back(failed([&] {
+    auto stream = boost::make_shared<std::stringstream>("%PDF-1.4 q2 changed");
+    workingCopy->checkIn(true, "", libcmis::PropertyPtrMap(), stream, "application/pdf", "q2.pdf");
+  }));
+  const std::string stalledUrl = server.origin() + "/content?id=1";
+  transfers.push_back(std::async(std::launch::async, [&] { return HttpGet(stalledUrl, "", "", "").empty(); }));
+  transfers.push_back(
+      std::async(std::launch::async, [&] { return HttpGetCancellable(stalledUrl, "", "", "").empty(); }));
+  std::this_thread::sleep_for(milliseconds(500));
+
+  connector->stopRequested = true;
+  const auto deadline = std::chrono::steady_clock::now() + seconds(3);
+  for (auto& transfer : transfers) {
+    ASSERT_EQ(transfer.wait_until(deadline), std::future_status::ready);
+    EXPECT_TRUE(transfer.get());
+  }
+}
+
+}  // namespace
+}  // namespace vesko
