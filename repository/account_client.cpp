@@ -95,6 +95,8 @@ class Request {
     if (handle_ == nullptr) throw std::bad_alloc();
     curl_easy_setopt(handle_, CURLOPT_URL, url.c_str());
     // The account service speaks HTTP; a URL of any other scheme gets no answer.
+    curl_easy_setopt(handle_, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(handle_, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(handle_, CURLOPT_WRITEFUNCTION, &stringurl::append);
     curl_easy_setopt(handle_, CURLOPT_WRITEDATA, &body_);
     curl_easy_setopt(handle_, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_ANY));

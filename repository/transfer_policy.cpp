@@ -1,0 +1,98 @@
+#include "repository/transfer_policy.h"
+
+#include <atomic>
+#include <string>
+
+#include "repository/connector_session.h"
+
+// The options go straight to libcurl: the transport layer's bookkeeping (transport.cpp) is for
+// the options the library and the connector set, not for the policy's own.
+extern "C" CURLcode __real_curl_easy_setopt(CURL* handle, CURLoption option, ...);
+
+namespace vesko {
+namespace {
+
+std::atomic<long> stallLimitSeconds{60};
+std::atomic<std::size_t> replySizeCap{std::size_t(64) << 20};
+
+thread_local LimitReached lastLimit = LimitReached::None;
+
+// The progress callback's data: whether the reply is capped. Pointers to these two constants
+// are all the callback is ever given.
+const ReplyKind capped = ReplyKind::Capped;
+const ReplyKind content = ReplyKind::Content;
+
+bool StopRequested() { return SessionInstance != nullptr && SessionInstance->stopRequested.load(); }
+
+// libcurl calls this at least once a second while a transfer runs, also while it connects or
+// waits for an answer; a non-zero answer ends the transfer (CURLE_ABORTED_BY_CALLBACK).
+int WatchTransfer(void* data, curl_off_t, curl_off_t received, curl_off_t, curl_off_t) {
+  if (StopRequested()) {
+    lastLimit = LimitReached::StopRequested;
+    return 1;
+  }
+  const ReplyKind kind = *static_cast<const ReplyKind*>(data);
+  if (kind == ReplyKind::Capped && received > 0 && static_cast<std::size_t>(received) > replySizeCap.load()) {
+    lastLimit = LimitReached::ReplyTooLarge;
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+void RequireModernTls(CURL* handle) {
+  __real_curl_easy_setopt(handle, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
+  __real_curl_easy_setopt(handle, CURLOPT_PROXY_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
+}
+
+void ApplyServerTrust(CURL* handle) {
+  __real_curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
+  __real_curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
+  RequireModernTls(handle);
+  const std::string bundle = CaCertPath;
+  if (bundle.empty()) return;
+  // The bundle alone: libcurl would also trust every authority of its built-in CA folder.
+  __real_curl_easy_setopt(handle, CURLOPT_CAINFO, bundle.c_str());
+  __real_curl_easy_setopt(handle, CURLOPT_CAPATH, static_cast<const char*>(nullptr));
+  __real_curl_easy_setopt(handle, CURLOPT_PROXY_CAINFO, bundle.c_str());
+  __real_curl_easy_setopt(handle, CURLOPT_PROXY_CAPATH, static_cast<const char*>(nullptr));
+}
+
+void ApplyTransferLimits(CURL* handle, ReplyKind kind) {
+  lastLimit = LimitReached::None;
+  const long stall = stallLimitSeconds.load();
+  __real_curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+  __real_curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, stall);
+  __real_curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  __real_curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, stall);
+  if (kind == ReplyKind::Capped)
+    __real_curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(replySizeCap.load()));
+  else
+    __real_curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(0));
+  __real_curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &WatchTransfer);
+  __real_curl_easy_setopt(handle, CURLOPT_XFERINFODATA,
+                          const_cast<ReplyKind*>(kind == ReplyKind::Capped ? &capped : &content));
+  __real_curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+}
+
+void ApplyTransferPolicy(CURL* handle) {
+  ApplyServerTrust(handle);
+  ApplyTransferLimits(handle, ReplyKind::Capped);
+}
+
+std::chrono::seconds StallLimit() { return std::chrono::seconds(stallLimitSeconds.load()); }
+
+void SetStallLimit(std::chrono::seconds limit) { stallLimitSeconds.store(static_cast<long>(limit.count())); }
+
+std::size_t ReplySizeCap() { return replySizeCap.load(); }
+
+void SetReplySizeCap(std::size_t bytes) { replySizeCap.store(bytes); }
+
+LimitReached TakeLimitReached() {
+  const LimitReached reached = lastLimit;
+  lastLimit = LimitReached::None;
+  return reached;
+}
+
+}  // namespace vesko

@@ -73,9 +73,9 @@ CURLcode PlainGet(const std::string& url) {
 class SingleVersionTlsServer {
  public:
   explicit SingleVersionTlsServer(const std::string& versionFlag)
-      : process_("openssl", {"s_server", "-accept", "127.0.0.1:0", "-cert", TestCertificates::get().serverCertPath(),
-                             "-key", TestCertificates::get().serverKeyPath(), versionFlag, "-cipher",
-                             "DEFAULT:@SECLEVEL=0", "-www"}) {
+      : process_("openssl",
+                 {"s_server", "-accept", "127.0.0.1:0", "-cert", TestCertificates::get().serverCertPath(), "-key",
+                  TestCertificates::get().serverKeyPath(), versionFlag, "-cipher", "DEFAULT:@SECLEVEL=0", "-www"}) {
     while (auto line = process_.readLine(milliseconds(10000))) {
       if (line->rfind("ACCEPT ", 0) == 0) {
         url_ = "https://" + line->substr(7) + "/";
