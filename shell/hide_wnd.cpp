@@ -31,7 +31,6 @@ CHideWnd* HideWindowInstance = nullptr;
 namespace {
 
 constexpr const wchar_t* kWindowName = L"VeskoArchiveHideWindow";
-constexpr const wchar_t* kKeySeparator = L"#{SMX}";
 
 int droppedMessageHook = 0;
 

@@ -9,6 +9,7 @@
 #include "browsing/file_browser.h"
 #include "browsing/login_dialog.h"
 #include "browsing/service_endpoints.h"
+#include "history/location_history.h"
 #include "hostaccess/message_box.h"
 #include "hostaccess/plugin_app.h"
 #include "hostaccess/server_kind.h"
@@ -206,9 +207,14 @@ TEST_F(HideWndTest, AMissingLocationIsForgottenAndItsKeyFreed) {
   Post(WM_LOCATION_MISSING, 0, 1);
   EXPECT_TRUE(UnfinishedCallsReached().empty());
 
-  Post(WM_LOCATION_MISSING, reinterpret_cast<WPARAM>(new CString(L"a#{SMX}key")), 1);
-  EXPECT_EQ(UnfinishedCallsReached(),
-            (std::vector<std::string>{"LocationEntry::FromKey", "RemoveFileEntry", "RemoveRecentItem"}));
+  LocationEntry entry;
+  entry.Assign(1, L"alice", L"pw", L"http://h/atom", L"-default-", L"alice", L"/Reports/q1.pdf", AlfrescoOpen, 5);
+  SaveFileEntry(entry, false, false);
+  SaveFileEntry(entry, true, false);
+  Post(WM_LOCATION_MISSING, reinterpret_cast<WPARAM>(new CString(entry.ToKey())), 1);
+  EXPECT_TRUE(LoadFileEntries(AlfrescoOpen, false).empty());
+  EXPECT_TRUE(LoadFileEntries(AlfrescoOpen, true).empty());
+  EXPECT_EQ(UnfinishedCallsReached(), std::vector<std::string>{"RemoveRecentItem"});
 }
 
 TEST_F(HideWndTest, PostsAfterTheWindowIsGoneAreDroppedWithTheirPayload) {
