@@ -1,0 +1,56 @@
+#include "platform/mfc/static.h"
+
+#include <utility>
+
+#include "platform/mfc/control_support.h"
+
+using platform::detail::CreateControl;
+using platform::detail::Find;
+using platform::detail::OnUi;
+using platform::detail::SendCommand;
+using platform::detail::SendNotify;
+using platform::detail::Usable;
+using platform::detail::Window;
+using platform::detail::WindowKind;
+using platform::detail::WithWindow;
+using platform::detail::WithWindowDo;
+
+const CRuntimeClass CStatic::classCStatic{"CStatic", &CWnd::classCWnd};
+
+BOOL CStatic::Create(LPCWSTR text, DWORD style, const RECT& rect, CWnd* parent, UINT id) {
+  return CreateControl(this, WindowKind::Static, L"Static", text, style, rect, parent, id);
+}
+
+HBITMAP CStatic::SetBitmap(HBITMAP bitmap) {
+  return WithWindow(
+      m_hWnd,
+      [&](Window& w) {
+        ++w.invalidations;
+        return std::exchange(w.bitmap, bitmap);
+      },
+      static_cast<HBITMAP>(nullptr));
+}
+
+HBITMAP CStatic::GetBitmap() const {
+  return WithWindow(
+      m_hWnd, [](Window& w) { return w.bitmap; }, static_cast<HBITMAP>(nullptr));
+}
+
+HICON CStatic::SetIcon(HICON icon) {
+  return WithWindow(
+      m_hWnd, [&](Window& w) { return std::exchange(w.staticIcon, icon); }, static_cast<HICON>(nullptr));
+}
+
+HICON CStatic::GetIcon() const {
+  return WithWindow(
+      m_hWnd, [](Window& w) { return w.staticIcon; }, static_cast<HICON>(nullptr));
+}
+
+bool CStatic::UserClick() {
+  return OnUi([&] {
+    Window* w = Find(m_hWnd);
+    if (!w || !Usable(*w) || !(w->style & SS_NOTIFY)) return false;
+    SendCommand(*w, STN_CLICKED);
+    return true;
+  });
+}
