@@ -22,15 +22,6 @@ HostHandle FirstRibbonBar(const Host& host) {
 
 }  // namespace
 
-std::optional<int> MessageBoxButtonId(const std::string& name) {
-  static const std::pair<const char*, int> names[] = {{"ok", 1},     {"cancel", 2}, {"abort", 3}, {"retry", 4},
-                                                      {"ignore", 5}, {"yes", 6},    {"no", 7}};
-  for (auto& [n, id] : names)
-    if (name == n) return id;
-  if (!name.empty() && name.find_first_not_of("0123456789") == std::string::npos) return std::stoi(name);
-  return std::nullopt;
-}
-
 // ---- ribbon ----
 
 std::vector<RibbonButtonView> Automation::RibbonButtons() const {

@@ -120,7 +120,4 @@ class Automation {
   Host& host_;
 };
 
-// Button ids of message boxes by name: "ok" 1, "cancel" 2, "yes" 6, "no" 7 (or a number).
-std::optional<int> MessageBoxButtonId(const std::string& name);
-
 }  // namespace vhost

@@ -43,19 +43,6 @@ std::wstring ExecutableFolder() {
 
 }  // namespace
 
-int DefaultMessageBoxButton(unsigned style) {
-  static const int first[] = {1, 1, 3, 6, 6, 4, 2};
-  static const int second[] = {1, 2, 4, 7, 7, 2, 10};
-  static const int third[] = {1, 2, 5, 2, 7, 2, 11};
-  unsigned type = style & 0xF;
-  if (type > 6) return 1;
-  switch (style & 0x300) {
-    case 0x100: return second[type];
-    case 0x200: return third[type];
-    default: return first[type];
-  }
-}
-
 std::string Narrow(const std::wstring& text) { return platform::ToUtf8(text); }
 std::wstring Widen(const std::string& text) { return platform::FromUtf8(text); }
 std::wstring WideOrEmpty(const wchar_t* text) { return text ? std::wstring(text) : std::wstring(); }
@@ -466,7 +453,8 @@ int Host::ShowMessageBox(MessageBoxRecord box) {
   }
   if (!answer && answerer_) answer = answerer_(box);
   if (!answer) {
-    if ((box.style & 0xF) != 0) ReportProblem("message box \"" + Narrow(box.text) + "\" needed an answer and got none");
+    if (MessageBoxButtons(box.style).size() > 1)
+      ReportProblem("message box \"" + Narrow(box.text) + "\" needed an answer and got none");
     answer = DefaultMessageBoxButton(box.style);
   }
   box.answer = *answer;

@@ -15,6 +15,7 @@
 
 #include "platform/host/function_registry.h"
 #include "platform/host/handles.h"
+#include "platform/host/message_box_style.h"
 #include "platform/host/models.h"
 #include "platform/host/preference_store.h"
 
@@ -43,9 +44,6 @@ struct HostOptions {
 
 // How the editor answers a message box: a button id (1 OK, 2 Cancel, 6 Yes, 7 No).
 using MessageBoxAnswerer = std::function<int(const MessageBoxRecord&)>;
-// The button a message box of that style answers with when nobody presses one: its default
-// button (the first, or the one the style's default-button bits name).
-int DefaultMessageBoxButton(unsigned style);
 
 class Host {
  public:

@@ -24,18 +24,6 @@ EditorWindows& Windows() {
   return windows;
 }
 
-// Buttons of a message box by its style: (id, label), left to right.
-std::vector<std::pair<int, std::wstring>> MessageBoxButtons(unsigned style) {
-  switch (style & 0xF) {
-    case 1: return {{IDOK, L"OK"}, {IDCANCEL, L"Cancel"}};
-    case 2: return {{IDABORT, L"Abort"}, {IDRETRY, L"Retry"}, {IDIGNORE, L"Ignore"}};
-    case 3: return {{IDYES, L"Yes"}, {IDNO, L"No"}, {IDCANCEL, L"Cancel"}};
-    case 4: return {{IDYES, L"Yes"}, {IDNO, L"No"}};
-    case 5: return {{IDRETRY, L"Retry"}, {IDCANCEL, L"Cancel"}};
-    default: return {{IDOK, L"OK"}};
-  }
-}
-
 platform::DialogTemplate MessageBoxTemplate(const MessageBoxRecord& box) {
   platform::DialogTemplate t;
   t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE | DS_MODALFRAME;

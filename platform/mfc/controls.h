@@ -13,5 +13,3 @@
 #include "platform/mfc/property_grid.h"
 #include "platform/mfc/static.h"
 #include "platform/mfc/tooltip.h"
-
-BOOL CheckRadioButton(HWND dialog, int first, int last, int check);

@@ -5,29 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/mfc/wnd.h"
+#include "platform/mfc/gdi.h"
+#include "platform/mfc/module_state.h"
 
-#define MAKEINTRESOURCEW(id) (reinterpret_cast<LPCWSTR>(static_cast<uintptr_t>(static_cast<WORD>(id))))
-#define MAKEINTRESOURCE(id) MAKEINTRESOURCEW(id)
-#define IS_INTRESOURCE(p) ((reinterpret_cast<uintptr_t>(p) >> 16) == 0)
-#define IMAGE_BITMAP 0
-#define IMAGE_ICON 1
-#define LR_DEFAULTCOLOR 0x0000u
-#define LR_SHARED 0x8000u
-#define LR_DEFAULTSIZE 0x0040u
 #define ILC_MASK 0x0001u
 #define ILC_COLOR32 0x0020u
 #define CLR_NONE 0xFFFFFFFFu
-
-struct BITMAP {
-  LONG bmType;
-  LONG bmWidth;
-  LONG bmHeight;
-  LONG bmWidthBytes;
-  WORD bmPlanes;
-  WORD bmBitsPixel;
-  LPVOID bmBits;
-};
 
 namespace platform {
 // What a bitmap or icon handle made here stands for.
@@ -74,11 +57,8 @@ class CPngImage : public CBitmap {
   BOOL LoadFrom(UINT id, HINSTANCE module);
 };
 
+// DeleteObject for a bitmap handle made here.
 BOOL DeleteObjectBitmap(HBITMAP bitmap);
-// Icons and bitmaps of a module's image resources; null when the module has no such image.
-HANDLE LoadImageW(HINSTANCE module, LPCWSTR name, UINT type, int cx, int cy, UINT flags);
-HICON LoadIconW(HINSTANCE module, LPCWSTR name);
-BOOL DestroyIcon(HICON icon);
 
 class CImageList {
  public:

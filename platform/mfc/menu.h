@@ -8,17 +8,6 @@
 
 #include "platform/mfc/wnd.h"
 
-#define MF_BYCOMMAND 0x0000u
-#define MF_BYPOSITION 0x0400u
-#define MF_ENABLED 0x0000u
-#define MF_UNCHECKED 0x0000u
-#define MF_OWNERDRAW 0x0100u
-
-#define TPM_LEFTALIGN 0x0000u
-#define TPM_RIGHTBUTTON 0x0002u
-#define TPM_NONOTIFY 0x0080u
-#define TPM_RETURNCMD 0x0100u
-
 struct MenuItemInfo {
   UINT id = 0;
   std::wstring text;
@@ -74,6 +63,3 @@ void SetPopupMenuHandler(PopupMenuHandler handler);
 // Number of live menus (tests assert that loaded menus are destroyed).
 size_t LiveMenuCount();
 }  // namespace platform
-
-BOOL DestroyMenu(HMENU menu);
-BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND owner, LPCRECT rect);

@@ -22,7 +22,6 @@
 #define THREAD_PRIORITY_ABOVE_NORMAL 1
 #define THREAD_PRIORITY_HIGHEST 2
 #define CREATE_SUSPENDED 0x00000004u
-#define STILL_ACTIVE 259u
 
 typedef UINT(CALLBACK* AFX_THREADPROC)(LPVOID);
 
@@ -67,7 +66,6 @@ CWinThread* AfxBeginThread(AFX_THREADPROC proc, LPVOID param, int priority = THR
 // Ends the calling worker (its CWinThread) with the exit code: unwinds by an exception that
 // the worker's start routine catches.
 [[noreturn]] void AfxEndThread(UINT exitCode, BOOL deleteThread = TRUE);
-BOOL GetExitCodeThread(HANDLE thread, LPDWORD exitCode);
 
 // The module's application object.  No instance initialisation is run.
 class CWinApp : public CWinThread {

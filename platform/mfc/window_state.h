@@ -106,6 +106,8 @@ Window* NewWindow(WindowKind kind, HWND parent, UINT id, DWORD style, DWORD exSt
 // Binds an object to a window (unbinding whatever was bound before).
 void Bind(Window* window, CWnd* object);
 void Destroy(HWND hwnd);
+// The window that has the keyboard focus (null: none).  UI thread only.
+HWND& FocusedWindow();
 
 // Runs f on the UI thread (directly when already there) and returns its result.
 template <class F>

@@ -12,6 +12,7 @@
 #define WAIT_ABANDONED 0x00000080u
 #define WAIT_TIMEOUT 0x00000102u
 #define WAIT_FAILED 0xFFFFFFFFu
+#define STILL_ACTIVE 259u
 
 BOOL CloseHandle(HANDLE handle);
 // INFINITE waits without bound; every other time-out is in milliseconds.
@@ -21,6 +22,10 @@ DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds);
 HANDLE CreateEventW(LPSECURITY_ATTRIBUTES attributes, BOOL manualReset, BOOL initialState, LPCWSTR name);
 BOOL SetEvent(HANDLE event);
 BOOL ResetEvent(HANDLE event);
+
+// A thread's exit code (STILL_ACTIVE while it runs); threads are the class library's
+// (platform/mfc/thread.cpp).
+BOOL GetExitCodeThread(HANDLE thread, LPDWORD exitCode);
 
 namespace platform {
 

@@ -139,15 +139,6 @@ HHOOK SetWindowsHookExW(int kind, HOOKPROC proc, HINSTANCE module, DWORD threadI
 BOOL UnhookWindowsHookEx(HHOOK hook);
 LRESULT CallNextHookEx(HHOOK hook, int code, WPARAM wParam, LPARAM lParam);
 
-// Device contexts exist only to be asked for the screen's pixels per inch.
-#define LOGPIXELSX 88
-#define LOGPIXELSY 90
-#define HORZRES 8
-#define VERTRES 10
-HDC GetDC(HWND window);
-int ReleaseDC(HWND window, HDC dc);
-int GetDeviceCaps(HDC dc, int index);
-
 namespace platform {
 
 // What the queue delivers messages to; the class library's CWnd implements it.

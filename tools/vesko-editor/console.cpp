@@ -32,20 +32,6 @@ std::string Quote(const std::wstring& text) {
   return out + "\"";
 }
 
-std::string StyleText(unsigned style) {
-  static const char* const buttons[] = {"OK",     "OK/Cancel",    "Abort/Retry/Ignore", "Yes/No/Cancel",
-                                        "Yes/No", "Retry/Cancel", "Cancel/Try/Continue"};
-  std::string icon;
-  switch (style & 0xF0) {
-    case 0x10: icon = "error "; break;
-    case 0x20: icon = "question "; break;
-    case 0x30: icon = "warning "; break;
-    case 0x40: icon = "information "; break;
-  }
-  unsigned type = style & 0xF;
-  return icon + (type < 7 ? buttons[type] : "?");
-}
-
 std::optional<int> Number(const std::string& text) {
   if (text.empty() || text.find_first_not_of("-0123456789") != std::string::npos) return std::nullopt;
   try {
@@ -222,7 +208,7 @@ bool Console::Execute(const std::string& line) {
 }
 
 int Console::AnswerMessageBox(const vhost::MessageBoxRecord& box) {
-  Print("message box " + Quote(box.caption) + ": " + Quote(box.text) + " [" + StyleText(box.style) +
+  Print("message box " + Quote(box.caption) + ": " + Quote(box.text) + " [" + vhost::MessageBoxStyleText(box.style) +
         "] waits for: answer ok|cancel|yes|no\n");
   boxWaiting_ = true;
   boxAnswer_.reset();
@@ -243,8 +229,8 @@ void Console::PrintBoxes(std::size_t from) {
   auto boxes = automation_.MessageBoxes();
   for (std::size_t i = std::max(from, boxesShown_); i < boxes.size(); ++i) {
     const auto& box = boxes[i];
-    std::string line = "message box " + Quote(box.caption) + ": " + Quote(box.text) + " [" + StyleText(box.style) +
-                       "] answered " + std::to_string(box.answer);
+    std::string line = "message box " + Quote(box.caption) + ": " + Quote(box.text) + " [" +
+                       vhost::MessageBoxStyleText(box.style) + "] answered " + std::to_string(box.answer);
     for (const auto& button : box.buttons) line += " button " + std::to_string(button.id) + "=" + Quote(button.text);
     Print(line + "\n");
   }

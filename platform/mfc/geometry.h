@@ -1,0 +1,45 @@
+// Points, sizes and rectangles of the class library.
+#pragma once
+
+#include "platform/win/types.h"
+
+class CPoint : public POINT {
+ public:
+  CPoint() : POINT{0, 0} {}
+  CPoint(int x, int y) : POINT{x, y} {}
+  CPoint(POINT p) : POINT(p) {}  // NOLINT
+  explicit CPoint(LPARAM lp) : POINT{static_cast<SHORT>(LOWORD(lp)), static_cast<SHORT>(HIWORD(lp))} {}
+  bool operator==(const CPoint& o) const { return x == o.x && y == o.y; }
+};
+
+class CSize : public SIZE {
+ public:
+  CSize() : SIZE{0, 0} {}
+  CSize(int cx, int cy) : SIZE{cx, cy} {}
+};
+
+class CRect : public RECT {
+ public:
+  CRect() : RECT{0, 0, 0, 0} {}
+  CRect(int l, int t, int r, int b) : RECT{l, t, r, b} {}
+  CRect(const RECT& r) : RECT(r) {}  // NOLINT
+  CRect(POINT p, SIZE s) : RECT{p.x, p.y, p.x + s.cx, p.y + s.cy} {}
+  int Width() const { return right - left; }
+  int Height() const { return bottom - top; }
+  CSize Size() const { return CSize(Width(), Height()); }
+  CPoint TopLeft() const { return CPoint(left, top); }
+  CPoint BottomRight() const { return CPoint(right, bottom); }
+  CPoint CenterPoint() const { return CPoint((left + right) / 2, (top + bottom) / 2); }
+  bool IsRectEmpty() const { return right <= left || bottom <= top; }
+  bool PtInRect(POINT p) const { return p.x >= left && p.x < right && p.y >= top && p.y < bottom; }
+  void SetRect(int l, int t, int r, int b) { left = l, top = t, right = r, bottom = b; }
+  void OffsetRect(int dx, int dy) { left += dx, right += dx, top += dy, bottom += dy; }
+  void InflateRect(int dx, int dy) { left -= dx, right += dx, top -= dy, bottom += dy; }
+  void DeflateRect(int dx, int dy) { InflateRect(-dx, -dy); }
+  operator LPRECT() { return this; }
+  operator LPCRECT() const { return this; }
+  bool operator==(const RECT& o) const {
+    return left == o.left && top == o.top && right == o.right && bottom == o.bottom;
+  }
+  bool operator!=(const RECT& o) const { return !(*this == o); }
+};
