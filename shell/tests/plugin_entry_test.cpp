@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 
 #include "browsing/service_endpoints.h"
 #include "hostaccess/module_workers.h"
@@ -14,9 +15,15 @@
 #include "locations/backstage_places.h"
 #include "locations/place_page.h"
 #include "platform/abi/login_table.h"
+#include "repository/cmis_client.h"
+#include "repository/cmis_client_factory.h"
+#include "repository/cmis_object.h"
 #include "repository/connector_session.h"
+#include "repository/text.h"
 #include "shell/hide_wnd.h"
 #include "shell/tests/linked_module.h"
+#include "tests/fixtures/cmis_server.h"
+#include "tests/fixtures/temp_dir.h"
 
 namespace vesko {
 namespace {
@@ -224,6 +231,78 @@ TEST_F(PluginEntryTest, UnloadWaitsForRunningWorkersBeforeTheSessionGoes) {
   EXPECT_EQ(RunningModuleWorkers(), 0u);
   EXPECT_EQ(platform::LiveWorkerCount(), 0);
   EXPECT_EQ(SessionInstance, nullptr);
+}
+
+// A worker running one transfer of the document workflow; `succeeded` says how it ended.
+struct WorkflowTransfer {
+  enum { Download, CheckIn } kind;
+  CmisObjectPtr object;
+  std::wstring localPath;
+  std::atomic<bool> ended{false};
+  std::atomic<bool> succeeded{false};
+};
+
+UINT RunWorkflowTransfer(LPVOID param) {
+  auto* transfer = static_cast<WorkflowTransfer*>(param);
+  if (transfer->kind == WorkflowTransfer::Download)
+    transfer->succeeded = transfer->object->downloadContent(transfer->localPath);
+  else
+    transfer->succeeded = transfer->object->checkIn("", true);
+  transfer->ended = true;
+  return 0;
+}
+
+// A server that takes the requests and then sends nothing: unload stops the transfers of the
+// download and the check-in, and its wait for their workers ends.
+TEST_F(PluginEntryTest, UnloadEndsWorkersWhoseServerStalls) {
+  vtest::CmisServer server;
+  server.addDocument("/Reports/q1.pdf", "%PDF-1.4 q1");
+  server.addDocument("/Reports/q2.pdf", "%PDF-1.4 q2");
+  vtest::TempDir dir;
+  const std::string kept = dir.write("q1.pdf", "%PDF-1.4 the local copy");
+  const std::string changed = dir.write("q2.pdf", "%PDF-1.4 q2 changed");
+
+  vhost::Host host(Options());
+  vtest::LinkedModule module(host);
+  ASSERT_EQ(module.Start(), 1);
+  // Each worker with its own client: a client is used by one thread at a time.
+  auto factory = CCmisClientFactory::Instance();
+  auto bobs = factory->getClient(server.bindingUrl(), vtest::CmisServer::kBob, vtest::CmisServer::kBobPassword,
+                                 server.repositoryId(), 2);
+  auto alices = factory->getClient(server.bindingUrl(), vtest::CmisServer::kAlice, vtest::CmisServer::kAlicePassword,
+                                   server.repositoryId(), 2);
+  ASSERT_TRUE(bobs && alices);
+  CmisObjectPtr download = bobs->getObjectByPath("/Reports/q1.pdf", false);
+  CmisObjectPtr document = alices->getObjectByPath("/Reports/q2.pdf", false);
+  ASSERT_TRUE(download && document);
+  CmisObjectPtr workingCopy;
+  ASSERT_TRUE(document->checkOut(workingCopy) && workingCopy);
+  workingCopy->setLocalFilePath(Utf8ToWide(changed));
+
+  server.stall("GET", "/content", std::chrono::milliseconds(30000), 0);
+  server.stall("PUT", "checkin=true", std::chrono::milliseconds(30000), 0);
+  WorkflowTransfer transfers[2];
+  transfers[0].kind = WorkflowTransfer::Download;
+  transfers[0].object = download;
+  transfers[0].localPath = Utf8ToWide(kept);
+  transfers[1].kind = WorkflowTransfer::CheckIn;
+  transfers[1].object = workingCopy;
+  for (auto& transfer : transfers) ASSERT_NE(StartModuleWorker(&RunWorkflowTransfer, &transfer), nullptr);
+  Sleep(500);  // both requests reach the server and wait there
+  for (auto& transfer : transfers) EXPECT_FALSE(transfer.ended);
+
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(module.Unload(), 1);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  EXPECT_EQ(RunningModuleWorkers(), 0u);
+  EXPECT_EQ(platform::LiveWorkerCount(), 0);
+  for (auto& transfer : transfers) {
+    EXPECT_TRUE(transfer.ended);
+    EXPECT_FALSE(transfer.succeeded);
+  }
+  EXPECT_EQ(vtest::readFile(kept), "%PDF-1.4 the local copy");
+  EXPECT_EQ(server.content("/Reports/q2.pdf"), std::optional<std::string>("%PDF-1.4 q2"));
+  factory->removeClients(server.bindingUrl(), "", "", 2);
 }
 
 TEST_F(PluginEntryTest, RecordsTheHostKeepsReachNothingAfterUnload) {
