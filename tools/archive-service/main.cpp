@@ -11,6 +11,8 @@
 
 #include <iostream>
 #include <memory>
+#include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -24,9 +26,10 @@ namespace {
 const char kBindingPath[] = "/cmis/atom";
 
 const char kUsage[] =
-    "usage: archive-service --listen HOST:PORT [--tls-cert FILE --tls-key FILE] [--log FILE]\n"
+    "usage: archive-service [--listen HOST:PORT] [--tls-cert FILE --tls-key FILE] [--log FILE]\n"
     "                       [--user EMAIL:PASSWORD]... [--org ID:COMPANY]...\n"
-    "                       [--member ID:EMAIL:ORGUSERNAME]... [--workspace ID:NAME]...\n";
+    "                       [--member ID:EMAIL[:ORGUSERNAME]]... [--workspace ID:NAME]...\n"
+    "  --listen defaults to 127.0.0.1:0, a free port.\n";
 
 struct Options {
   std::string host = "127.0.0.1";
@@ -43,41 +46,70 @@ bool SplitOnce(const std::string& text, std::string& first, std::string& rest) {
   return true;
 }
 
-bool ParseArguments(int argc, char** argv, Options& options, archive::ArchiveAccounts& accounts) {
+struct Member {
+  std::string organisation, email, name;
+};
+
+// Throws std::invalid_argument that names the argument at fault.
+void ParseArguments(int argc, char** argv, Options& options, archive::ArchiveAccounts& accounts) {
+  std::vector<Member> members;
+  std::set<std::string> users, organisations;
   for (int i = 1; i < argc; ++i) {
     const std::string option = argv[i];
-    if (i + 1 >= argc) return false;
+    const bool known = option == "--listen" || option == "--tls-cert" || option == "--tls-key" || option == "--log" ||
+                       option == "--user" || option == "--org" || option == "--member" || option == "--workspace";
+    if (!known) throw std::invalid_argument("unknown option \"" + option + "\"");
+    if (i + 1 >= argc) throw std::invalid_argument(option + " needs a value");
     const std::string value = argv[++i];
+    auto bad = [&](const std::string& expected) {
+      return std::invalid_argument(option + " expects " + expected + ", got \"" + value + "\"");
+    };
     std::string first, rest;
     if (option == "--listen") {
       const size_t colon = value.rfind(':');
-      if (colon == std::string::npos) return false;
+      const std::string port = colon == std::string::npos ? "" : value.substr(colon + 1);
+      if (colon == 0 || port.empty() || port.size() > 5 || port.find_first_not_of("0123456789") != std::string::npos ||
+          std::stoi(port) > 65535)
+        throw bad("HOST:PORT");
       options.host = value.substr(0, colon);
-      options.port = std::atoi(value.c_str() + colon + 1);
+      options.port = std::stoi(port);
     } else if (option == "--tls-cert") {
       options.tlsCert = value;
     } else if (option == "--tls-key") {
       options.tlsKey = value;
     } else if (option == "--log") {
       options.logFile = value;
-    } else if (option == "--user" && SplitOnce(value, first, rest)) {
+    } else if (option == "--user") {
+      if (!SplitOnce(value, first, rest)) throw bad("EMAIL:PASSWORD");
+      if (rest.empty()) throw std::invalid_argument("--user " + first + ": the password is empty");
       accounts.addUser(first, rest);
-    } else if (option == "--org" && SplitOnce(value, first, rest)) {
+      users.insert(archive::NormalizeEmail(first));
+    } else if (option == "--org") {
+      if (!SplitOnce(value, first, rest)) throw bad("ID:COMPANY");
       accounts.addOrganisation(first, rest);
-    } else if (option == "--member" && SplitOnce(value, first, rest)) {
-      std::string email, name;
-      if (!SplitOnce(rest, email, name)) {
-        email = rest;
-        name.clear();
-      }
-      accounts.addMember(first, email, name);
-    } else if (option == "--workspace" && SplitOnce(value, first, rest)) {
+      organisations.insert(first);
+    } else if (option == "--member") {
+      if (!SplitOnce(value, first, rest)) throw bad("ID:EMAIL[:ORGUSERNAME]");
+      Member member{first, rest, ""};
+      if (std::string email, name; SplitOnce(rest, email, name)) member = Member{first, email, name};
+      if (member.email.empty()) throw bad("ID:EMAIL[:ORGUSERNAME]");
+      members.push_back(member);
+    } else {  // --workspace
+      if (!SplitOnce(value, first, rest)) throw bad("ID:NAME");
       accounts.addWorkspace(first, rest);
-    } else {
-      return false;
     }
   }
-  return options.tlsCert.empty() == options.tlsKey.empty();
+  if (options.tlsCert.empty() != options.tlsKey.empty())
+    throw std::invalid_argument("--tls-cert and --tls-key go together");
+  // Members may be named before their organisation or user, but both must be there.
+  for (const Member& m : members) {
+    const std::string given = "--member " + m.organisation + ":" + m.email;
+    if (!organisations.count(m.organisation))
+      throw std::invalid_argument(given + ": no --org " + m.organisation + " is given");
+    if (!users.count(archive::NormalizeEmail(m.email)))
+      throw std::invalid_argument(given + ": no --user " + m.email + " is given");
+    accounts.addMember(m.organisation, m.email, m.name);
+  }
 }
 
 }  // namespace
@@ -89,8 +121,10 @@ int main(int argc, char** argv) {
   }
   Options options;
   archive::ArchiveAccounts accounts;
-  if (!ParseArguments(argc, argv, options, accounts)) {
-    std::cerr << kUsage;
+  try {
+    ParseArguments(argc, argv, options, accounts);
+  } catch (const std::invalid_argument& e) {
+    std::cerr << "archive-service: " << e.what() << "\n" << kUsage;
     return 2;
   }
 

@@ -204,7 +204,8 @@ void AtomService::handle(const httplib::Request& req, httplib::Response& res, st
     const std::string& path = req.path;
     const std::string& base = options_.bindingPath;
     if (path == base || path == base + "/") {
-      if (req.method != "GET") throw CmisError(Kind::NotSupported, "The service document is read-only");
+      if (req.method != "GET" && req.method != "HEAD")
+        throw CmisError(Kind::NotSupported, "The service document is read-only");
       std::vector<RepositoryInfo> infos;
       for (auto& r : repositories_) {
         infos.push_back({r.get(), {binding, binding + "/" + percentEncode(r->id())}});
@@ -223,7 +224,8 @@ void AtomService::handle(const httplib::Request& req, httplib::Response& res, st
     if (!call.repository) throw CmisError(Kind::ObjectNotFound, "No repository " + repositoryId);
     call.links = {binding, binding + "/" + percentEncode(repositoryId)};
 
-    if (req.method == "GET") {
+    // HEAD answers as GET does; httplib leaves the body out.
+    if (req.method == "GET" || req.method == "HEAD") {
       handleGet(call);
     } else if (req.method == "POST") {
       handlePost(call);

@@ -433,7 +433,6 @@ std::string serviceDocument(const std::vector<RepositoryInfo>& repositories) {
     };
     collection(l.resource("children", Repository::kRootId), "Root Collection", "root", mime::kEntry);
     collection(l.repository + "/types", "Types Collection", "types", nullptr);
-    collection(l.repository + "/query", "Query Collection", "query", "application/cmisquery+xml");
     collection(l.repository + "/checkedout", "Checked Out Collection", "checkedout", mime::kEntry);
     out += link(kLinkTypeDescendants, mime::kFeed, l.repository + "/typedesc");
     auto uriTemplate = [&](const std::string& pattern, const char* type, const char* mediaType) {

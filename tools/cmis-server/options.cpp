@@ -57,6 +57,7 @@ CmisServerOptions parseOptions(const std::vector<std::string>& arguments) {
       o.port = std::stoi(port);
     } else if (a == "--user") {
       auto [name, password] = splitAtColon(value(), a, false);
+      if (password.empty()) throw std::invalid_argument("--user " + name + ": the password is empty");
       o.users[name] = password;
     } else if (a == "--repository") {
       auto [id, name] = splitAtColon(value(), a, false);

@@ -265,7 +265,7 @@ AllowableActions Repository::actionsFor(const CmisObject& object, const std::str
     a["canCheckIn"] = owner;
     a["canCancelCheckOut"] = owner;
     a["canSetContentStream"] = owner;
-    a["canDeleteContentStream"] = owner;
+    a["canDeleteContentStream"] = owner && object.content != nullptr;
     a["canUpdateProperties"] = owner;
     a["canDeleteObject"] = owner;
   } else if (latest) {
@@ -273,7 +273,7 @@ AllowableActions Repository::actionsFor(const CmisObject& object, const std::str
     a["canCheckIn"] = owner;
     a["canCancelCheckOut"] = owner;
     a["canSetContentStream"] = !checkedOut || owner;
-    a["canDeleteContentStream"] = !checkedOut;
+    a["canDeleteContentStream"] = !checkedOut && object.content != nullptr;
     a["canUpdateProperties"] = !checkedOut || owner;
     a["canDeleteObject"] = !checkedOut;
     a["canMoveObject"] = !checkedOut || owner;

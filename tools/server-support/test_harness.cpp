@@ -2,12 +2,14 @@
 
 #include <arpa/inet.h>
 #include <dirent.h>
+#include <netdb.h>
 #include <netinet/in.h>
 #include <regex.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <iostream>
 #include <stdexcept>
@@ -121,6 +123,45 @@ std::string bindAddressOf(const std::string& host) {
   }
   if (host.size() > 2 && host.front() == '[' && host.back() == ']') return host.substr(1, host.size() - 2);
   return host;
+}
+
+// httplib's default options add SO_REUSEPORT, with which a second server on a port another one
+// holds starts and takes a share of its connections. SO_REUSEADDR alone only lets a server
+// listen again on its port while old connections linger.
+void reuseAddressOnly(socket_t sock) {
+  int yes = 1;
+  ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+}
+
+// Why a listener on host:port cannot be had, found by trying as httplib does.
+std::string whyNotListening(const std::string& host, int port) {
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  hints.ai_flags = AI_PASSIVE;
+  addrinfo* found = nullptr;
+  std::string service = std::to_string(port);
+  if (int error = ::getaddrinfo(host.c_str(), service.c_str(), &hints, &found); error != 0) return gai_strerror(error);
+  std::string why = "no address to listen on";
+  for (addrinfo* at = found; at; at = at->ai_next) {
+    int sock = ::socket(at->ai_family, at->ai_socktype, at->ai_protocol);
+    if (sock < 0) {
+      why = std::strerror(errno);
+      continue;
+    }
+    reuseAddressOnly(sock);
+    int failed = ::bind(sock, at->ai_addr, at->ai_addrlen) != 0 || ::listen(sock, 5) != 0;
+    int error = errno;
+    ::close(sock);
+    if (!failed) {
+      why = "the address could not be used";
+      continue;
+    }
+    why = error == EADDRINUSE ? "the port is in use by another program" : std::strerror(error);
+    break;
+  }
+  ::freeaddrinfo(found);
+  return why;
 }
 
 int intParam(const httplib::Request& request, const char* name, int fallback) {
@@ -295,6 +336,8 @@ ServerRunner::ServerRunner(std::unique_ptr<httplib::Server> service) : service_(
   // Answers go out at once: without this, the headers and body of an answer on a kept-alive
   // connection wait out the client's delayed acknowledgement (some 40 ms a request).
   service_->set_tcp_nodelay(true);
+  service_->set_socket_options(reuseAddressOnly);
+  control_.set_socket_options(reuseAddressOnly);
 }
 
 ServerRunner::~ServerRunner() {
@@ -524,14 +567,14 @@ int ServerRunner::run(const std::string& host, int port, const std::function<std
     if (port == 0) {
       port_ = service_->bind_to_any_port(bindHost_);
       if (port_ <= 0) {
-        std::cerr << "cannot listen on " << host << "\n";
+        std::cerr << "cannot listen on " << host << ": " << whyNotListening(bindHost_, 0) << "\n";
         return 1;
       }
       startServiceThread();
     } else {
       port_ = port;
       if (!listenService()) {
-        std::cerr << "cannot listen on " << host << ":" << port << "\n";
+        std::cerr << "cannot listen on " << host << ":" << port << ": " << whyNotListening(bindHost_, port) << "\n";
         return 1;
       }
     }

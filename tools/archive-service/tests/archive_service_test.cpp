@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "tests/fixtures/archive_service.h"
+#include "tests/fixtures/child_process.h"
 #include "tests/fixtures/test_certificates.h"
 
 // libcmis leaves a few of libcurl's lists behind when its session goes away.
@@ -120,6 +121,38 @@ TEST_F(ArchiveServiceTest, TheOrganisationsRepositoryIsRealCmis) {
   libcmis::ObjectPtr document = session->getObjectByPath("/Archive/My Archives/lease.pdf");
   ASSERT_NE(document, nullptr);
   EXPECT_EQ(document->getName(), "lease.pdf");
+}
+
+TEST(ArchiveServiceStart, ABadCommandLineNamesTheArgument) {
+  struct Case {
+    std::vector<std::string> arguments;
+    const char* said;
+  };
+  const Case cases[] = {
+      {{"--frobnicate", "x"}, "unknown option \"--frobnicate\""},
+      {{"--user"}, "--user needs a value"},
+      {{"--user", "alice@example.test"}, "--user expects EMAIL:PASSWORD, got \"alice@example.test\""},
+      {{"--user", "alice@example.test:"}, "--user alice@example.test: the password is empty"},
+      {{"--listen", "127.0.0.1:http"}, "--listen expects HOST:PORT, got \"127.0.0.1:http\""},
+      {{"--org", "S1"}, "--org expects ID:COMPANY"},
+      {{"--tls-cert", "c.pem"}, "--tls-cert and --tls-key go together"},
+      {{"--user", "a@example.test:pw", "--member", "S7:a@example.test"}, "--member S7:a@example.test: no --org S7"},
+      {{"--org", "S1:Acme", "--member", "S1:nobody@example.test:n"},
+       "--member S1:nobody@example.test: no --user nobody@example.test"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.said);
+    auto run = vtest::runProcess(VESKO_ARCHIVE_SERVICE_EXE, c.arguments, std::chrono::seconds(10));
+    EXPECT_EQ(run.exitStatus, 2);
+    EXPECT_NE(run.standardError.find(std::string("archive-service: ") + c.said), std::string::npos)
+        << run.standardError;
+    EXPECT_NE(run.standardError.find("usage: archive-service [--listen HOST:PORT]"), std::string::npos)
+        << "--listen is optional";
+  }
+  // The order does not matter: a member may come before her organisation and her user.
+  vtest::ServerProcess service(VESKO_ARCHIVE_SERVICE_EXE, {"--member", "S1:Alice@Example.test:alice.acme", "--org",
+                                                           "S1:Acme", "--user", "alice@example.test:secret"});
+  EXPECT_EQ(service.url().rfind("http://127.0.0.1:", 0), 0u) << "on a free loopback port by default";
 }
 
 TEST(ArchiveServiceTlsTest, ServesHttps) {

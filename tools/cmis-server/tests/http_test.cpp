@@ -293,6 +293,30 @@ TEST_F(HttpAgainstServer, ServesAndReplacesContent) {
   EXPECT_EQ(c.Get(path("content?id=unknown"))->status, 404);
 }
 
+TEST_F(HttpAgainstServer, HeadAnswersAsGetWithoutTheBody) {
+  auto c = client();
+  for (const std::string& target :
+       {path("content?id=" + docId_), path("entry?id=" + docId_), std::string(CmisServer::kDefaultBindingPath)}) {
+    auto get = c.Get(target);
+    auto head = c.Head(target);
+    ASSERT_TRUE(get && head) << target;
+    EXPECT_EQ(head->status, 200) << target;
+    EXPECT_EQ(head->get_header_value("Content-Type"), get->get_header_value("Content-Type")) << target;
+    EXPECT_TRUE(head->body.empty()) << target;
+  }
+  EXPECT_EQ(c.Head(path("content?id=" + docId_))->get_header_value("Content-Length"), "16");
+  EXPECT_EQ(c.Head(path("content?id=unknown"))->status, 404);
+}
+
+// The repository says it has no query capability, so its workspace offers no query collection.
+TEST_F(HttpAgainstServer, TheServiceDocumentOffersNoQueryCollection) {
+  auto service = client().Get(CmisServer::kDefaultBindingPath);
+  ASSERT_EQ(service->status, 200);
+  EXPECT_NE(service->body.find("<cmis:capabilityQuery>none</cmis:capabilityQuery>"), std::string::npos);
+  EXPECT_EQ(service->body.find("<cmisra:collectionType>query</cmisra:collectionType>"), std::string::npos);
+  EXPECT_NE(service->body.find("<cmisra:collectionType>root</cmisra:collectionType>"), std::string::npos);
+}
+
 TEST_F(HttpAgainstServer, PagesThroughChildren) {
   for (int i = 1; i <= 4; ++i) server_.addDocument("/file" + std::to_string(i) + ".pdf", "x");
   auto c = client();
@@ -410,6 +434,38 @@ TEST(CmisServerTls, ASelfSignedServerIsNotTrustedAndSeesNoRequest) {
   auto result = vtest::runProcess("curl", {"-sS", "--fail", "--cacert", certs.caPath(), server.bindingUrl()});
   EXPECT_EQ(result.exitStatus, 60) << result.standardError;  // peer certificate cannot be authenticated
   EXPECT_TRUE(server.log().empty());
+}
+
+// Every test server of the project: a port another instance holds is not shared, and SIGTERM
+// ends a server without clients at once.
+const char* const kServers[] = {VESKO_CMIS_SERVER_EXE, VESKO_ARCHIVE_SERVICE_EXE};
+
+std::vector<std::string> serverArguments(const std::string& listen) {
+  return {"--listen", listen, "--user", "alice@example.test:secret"};
+}
+
+TEST(TestServerStart, APortAnotherInstanceHoldsIsNotShared) {
+  for (const char* executable : kServers) {
+    SCOPED_TRACE(executable);
+    vtest::ServerProcess first(executable, serverArguments("127.0.0.1:0"));
+    std::string busy = "127.0.0.1:" + std::to_string(first.port());
+    auto second = vtest::runProcess(executable, serverArguments(busy), 10s);
+    EXPECT_EQ(second.exitStatus, 1) << second.standardOutput;
+    EXPECT_NE(second.standardError.find("cannot listen on " + busy + ": the port is in use by another program"),
+              std::string::npos)
+        << second.standardError;
+    EXPECT_EQ(second.standardOutput, "") << "no address announced";
+  }
+}
+
+TEST(TestServerStart, ServersWithoutClientsStopAtOnce) {
+  for (const char* executable : kServers) {
+    SCOPED_TRACE(executable);
+    vtest::ServerProcess server(executable, serverArguments("127.0.0.1:0"));
+    auto started = Clock::now();
+    EXPECT_EQ(server.process().stop(), 0) << "a clean exit on SIGTERM";
+    EXPECT_LT(Clock::now() - started, 1s);
+  }
 }
 
 TEST(CmisServerStart, ABadCommandLineIsReportedNotWaitedFor) {

@@ -113,6 +113,15 @@ TEST_F(RepositoryRules, AllowableActionsFollowTheCheckOutAndTheUser) {
   }
 }
 
+// Only content that is there can be deleted, on the document and on its working copy.
+TEST_F(RepositoryRules, ADocumentWithoutContentCannotDeleteIt) {
+  std::string empty = repo_.createDocument(folder_, "none.pdf", "", nullptr, "", "", "major", "alice");
+  EXPECT_FALSE(repo_.view(empty, "alice").actions["canDeleteContentStream"]);
+  EXPECT_TRUE(repo_.view(doc_, "alice").actions["canDeleteContentStream"]);
+  EXPECT_FALSE(repo_.view(repo_.checkOut(empty, "alice"), "alice").actions["canDeleteContentStream"]);
+  EXPECT_TRUE(repo_.view(repo_.checkOut(doc_, "alice"), "alice").actions["canDeleteContentStream"]);
+}
+
 TEST_F(RepositoryRules, OnlyTheOwnerChecksInOrCancels) {
   std::string pwc = repo_.checkOut(doc_, "bob");
   EXPECT_EQ(errorOf([&] { repo_.checkOut(doc_, "alice"); }), Kind::Versioning);
@@ -218,6 +227,7 @@ TEST(Options, ReadTheCommandLine) {
   const std::vector<std::vector<std::string>> bad = {
       {},
       {"--user", "nopassword"},
+      {"--user", "alice:"},
       {"--user", "a:b", "--listen", "host"},
       {"--user", "a:b", "--listen", "host:99999"},
       {"--user", "a:b", "--listen", "host:8\xC3\xA9"},

@@ -140,5 +140,15 @@ TEST(ConsoleEditor, AMissingPluginIsReported) {
   EXPECT_NE(run.standardOutput.find("error: cannot load"), std::string::npos) << run.standardOutput;
 }
 
+// The demo's own command line is checked before it builds or starts anything.
+TEST(Demo, ABadCommandLineShowsItsUsage) {
+  for (const std::vector<std::string>& arguments : {std::vector<std::string>{"--script"}, {"--bogus"}}) {
+    SCOPED_TRACE(arguments.front());
+    vtest::ProcessResult run = vtest::runProcess(VESKO_SOURCE_DIR "/scripts/demo", arguments, std::chrono::seconds(10));
+    EXPECT_EQ(run.exitStatus, 2);
+    EXPECT_EQ(run.standardError, "usage: scripts/demo [--script FILE]\n");
+  }
+}
+
 }  // namespace
 }  // namespace vconsole
