@@ -1,6 +1,8 @@
 #include "tools/vesko-editor/console.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <sstream>
 #include <thread>
 
@@ -19,18 +21,7 @@ using vhost::Widen;
 constexpr int kScriptAnswerTimeoutMs = 15000;
 constexpr int kInteractiveAnswerTimeoutMs = 30 * 60 * 1000;
 
-std::string Quote(const std::wstring& text) {
-  std::string out = "\"";
-  for (char c : Narrow(text)) {
-    if (c == '\n')
-      out += "\\n";
-    else if (c == '\r')
-      out += "\\r";
-    else
-      out += c;
-  }
-  return out + "\"";
-}
+std::string Quote(const std::wstring& text) { return "\"" + Printable(Narrow(text)) + "\""; }
 
 std::optional<int> Number(const std::string& text) {
   if (text.empty() || text.find_first_not_of("-0123456789") != std::string::npos) return std::nullopt;
@@ -42,6 +33,59 @@ std::optional<int> Number(const std::string& text) {
 }
 
 }  // namespace
+
+std::string Printable(const std::string& text, bool keepLineBreaks) {
+  std::string out;
+  out.reserve(text.size());
+  auto escape = [&out](const char* format, unsigned value) {
+    char buffer[8];
+    std::snprintf(buffer, sizeof buffer, format, value);
+    out += buffer;
+  };
+  for (std::size_t i = 0; i < text.size();) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c < 0x80) {
+      if (c == '\n' && keepLineBreaks)
+        out += '\n';
+      else if (c == '\n')
+        out += "\\n";
+      else if (c == '\r')
+        out += "\\r";
+      else if (c == '\t')
+        out += "\\t";
+      else if (c < 0x20 || c == 0x7F)
+        escape("\\x%02x", c);
+      else
+        out += static_cast<char>(c);
+      ++i;
+      continue;
+    }
+    // A UTF-8 sequence: its length from the lead byte, then continuation bytes, no overlong
+    // form, no surrogate, nothing above U+10FFFF.
+    std::size_t length = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xC2 && c <= 0xDF ? 2 : 0;
+    unsigned code = length == 2 ? c & 0x1Fu : length == 3 ? c & 0x0Fu : c & 0x07u;
+    bool valid = length > 0 && i + length <= text.size();
+    for (std::size_t k = 1; valid && k < length; ++k) {
+      unsigned char next = static_cast<unsigned char>(text[i + k]);
+      valid = (next & 0xC0) == 0x80;
+      code = (code << 6) | (next & 0x3Fu);
+    }
+    if (valid)
+      valid = (length != 3 || (code >= 0x800 && (code < 0xD800 || code > 0xDFFF))) &&
+              (length != 4 || (code >= 0x10000 && code <= 0x10FFFF));
+    if (!valid) {
+      escape("\\x%02x", c);
+      ++i;
+    } else if (code <= 0x9F) {
+      escape("\\u%04x", code);
+      i += length;
+    } else {
+      out.append(text, i, length);
+      i += length;
+    }
+  }
+  return out;
+}
 
 std::vector<std::string> SplitCommandLine(const std::string& line) {
   std::vector<std::string> words;
@@ -73,10 +117,10 @@ std::vector<std::string> SplitCommandLine(const std::string& line) {
 
 Console::Console(vhost::Automation& automation, vhost::DialogAutomation& dialogs, std::ostream& out, bool interactive)
     : automation_(automation), dialogs_(dialogs), out_(out), interactive_(interactive) {
-  Define();
   dialogObserver_ = platform::AddDialogObserver([this](CDialog& dialog, platform::DialogEvent event) {
     // Dialogs come and go while commands and workers run: say so as it happens.
     bool opened = event == platform::DialogEvent::Opened;
+    if (opened) dialogsOpened_++;
     Print("[dialog " + std::to_string(dialog.TemplateId()) + " " + Quote(std::wstring(dialog.GetWindowTextString())) +
           (opened ? (dialog.IsWindowVisible() ? " opened" : " opened hidden") : " closed") + "]\n");
     if (opened && activeWait_ && activeWait_->releaseOnDialog) ReleaseWait();
@@ -127,6 +171,7 @@ void CALLBACK Console::CheckWait(HWND, UINT, UINT_PTR, DWORD) {
 
 bool Console::RunWait(ActiveWait wait, int timeoutMs) {
   if (activeWait_) return Fail("a wait is already running");
+  wait.deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   activeWait_ = &wait;
   released_ = false;
   waitingConsole = this;
@@ -145,8 +190,20 @@ bool Console::RunWait(ActiveWait wait, int timeoutMs) {
 }
 
 void Console::Print(const std::string& text) {
-  out_ << text << std::flush;
-  lastOutput_ += text;
+  // Much of what is printed comes from servers (names, messages): the terminal gets it escaped.
+  std::string shown = Printable(text, true);
+  out_ << shown << std::flush;
+  lastOutput_ += shown;
+}
+
+void Console::PrintPrompt() { out_ << "vesko> " << std::flush; }
+
+void Console::NoteCommandsWaiting() {
+  if (!activeWait_ || released_) return;
+  auto left =
+      std::chrono::duration_cast<std::chrono::milliseconds>(activeWait_->deadline - std::chrono::steady_clock::now());
+  Print("(the editor is waiting " + activeWait_->what + ", at most " +
+        std::to_string(std::max<long long>(0, left.count())) + " ms more; the next command runs after that)\n");
 }
 
 bool Console::Fail(const std::string& text) {
@@ -190,19 +247,20 @@ bool Console::Execute(const std::string& line) {
   rawArguments_ = rest == std::string::npos ? "" : line.substr(rest);
   std::size_t boxesBefore = automation_.MessageBoxes().size();
   if (words[0] != "expect") lastOutput_.clear();
-  for (const Command& command : commands_) {
-    if (words[0] != command.name) continue;
-    std::vector<std::string> args(words.begin() + 1, words.end());
-    bool ok = false;
-    try {
-      ok = command.run(args);
-    } catch (const std::exception& e) {
-      ok = Fail(e.what());
+  for (const Topic& topic : Commands())
+    for (const Command& command : topic.commands) {
+      if (words[0] != command.name) continue;
+      Arguments args(words.begin() + 1, words.end());
+      bool ok = false;
+      try {
+        ok = (this->*command.run)(args);
+      } catch (const std::exception& e) {
+        ok = Fail(e.what());
+      }
+      PrintBoxes(boxesBefore);
+      if (!ok) failures_++;
+      return ok;
     }
-    PrintBoxes(boxesBefore);
-    if (!ok) failures_++;
-    return ok;
-  }
   failures_++;
   return Fail("unknown command \"" + words[0] + "\" (try help)");
 }
@@ -376,322 +434,447 @@ void Console::PrintState() {
       PrintHostLists();
       break;
     }
-  auto problems = vhost::Problems();
-  Print("Problems: " + std::string(problems.empty() ? "none" : std::to_string(problems.size())) + "\n");
+  PrintProblems("");
+}
+
+void Console::PrintProblems(const std::string& lead) {
+  std::vector<std::string> problems = vhost::Problems();
+  std::string count = std::to_string(problems.size()) + (problems.size() == 1 ? " problem" : " problems");
+  Print(lead + (problems.empty() ? "no problems" : count) + "\n");
   for (const std::string& p : problems) Print("  " + p + "\n");
 }
 
 void Console::PrintHelp() {
   Print("Commands:\n");
-  for (const Command& c : commands_) {
-    std::string usage = std::string(c.name) + (*c.arguments ? std::string(" ") + c.arguments : "");
-    // Long forms get their explanation on the next line.
-    std::string gap = usage.size() < 34 ? std::string(34 - usage.size(), ' ') : "\n" + std::string(36, ' ');
-    Print("  " + usage + gap + c.help + "\n");
+  for (const Topic& topic : Commands()) {
+    Print(std::string(topic.title) + ":\n");
+    for (const Command& c : topic.commands) {
+      std::string usage = std::string(c.name) + (*c.arguments ? std::string(" ") + c.arguments : "");
+      // Long forms get their explanation on the next line.
+      std::string gap = usage.size() < 34 ? std::string(34 - usage.size(), ' ') : "\n" + std::string(36, ' ');
+      Print("  " + usage + gap + c.help + "\n");
+    }
   }
 }
 
-void Console::Define() {
-  auto& a = automation_;
-  commands_ = {
-      {"help", "", "this list",
-       [this](auto&) {
-         PrintHelp();
-         return true;
+const std::vector<Console::Topic>& Console::Commands() {
+  static const std::vector<Topic> topics = {
+      {"What the editor shows",
+       {
+           {"help", "", "this list", &Console::Help},
+           {"show", "", "everything the editor shows", &Console::Show},
+           {"plugins", "", "the loaded plug-ins", &Console::Plugins},
+           {"tables", "", "published function tables", &Console::Tables},
+           {"ribbon", "", "tabs and buttons with their state", &Console::Ribbon},
+           {"places", "", "the File view's pages and places", &Console::Places},
+           {"progress", "", "the progress dialog", &Console::Progress},
+           {"hostlists", "", "lists the editor made over place pages", &Console::HostLists},
+           {"problems", "", "faults the editor noticed in the plug-in's calls", &Console::ProblemList},
+           {"log", "[N]", "the last N host calls (20)", &Console::Log},
        }},
-      {"show", "", "everything the editor shows",
-       [this](auto&) {
-         PrintState();
-         return true;
+      {"Documents",
+       {
+           {"docs", "", "open documents", &Console::Docs},
+           {"open", "PATH", "open a file", &Console::Open},
+           {"new", "NAME", "a new document that has no file yet", &Console::New},
+           {"save", "[N]", "save a document (the active one)", &Console::Save},
+           {"saveas", "PATH [N]", "save a document under a new name", &Console::SaveAs},
+           {"close", "[N]", "close a document (the active one)", &Console::Close},
+           {"edit", "TEXT", "change the active document (TEXT is added to it)", &Console::Edit},
+           {"activate", "N", "bring a document to the front", &Console::Activate},
        }},
-      {"plugins", "", "the loaded plug-ins",
-       [this](auto&) {
-         PrintPlugins();
-         return true;
+      {"The editor's commands and events",
+       {
+           {"press", "BUTTON", "press a ribbon button", &Console::Press},
+           {"call", "TABLE VERSION ENTRY", "call an entry of a table a plug-in published", &Console::Call},
+           {"place", "show|leave PAGE NAME | act NAME", "show, leave or act on a backstage place", &Console::Place},
+           {"recent", "[open|pin|unpin|remove LIST N]", "recent-file lists and their items", &Console::Recent},
+           {"login", "EMAIL PASSWORD [TOKEN]", "log in to the editor's account", &Console::Login},
+           {"logout", "", "log out of the editor's account", &Console::Logout},
+           {"stop", "", "ask running work to stop (the editor's cancel request)", &Console::Stop},
+           {"rebuild", "", "the editor rebuilds its ribbon elements", &Console::Rebuild},
+           {"dpi", "N", "the screen's pixels per inch from now on (96 is 100%)", &Console::Dpi},
        }},
-      {"tables", "", "published function tables",
-       [this](auto&) {
-         PrintTables();
-         return true;
+      {"Dialogs and message boxes",
+       {
+           {"answer", "ok|cancel|yes|no|N", "answer the waiting (or the next) message box", &Console::Answer},
+           {"dialog", "[TEMPLATE]", "the top dialog (or that one) with its controls", &Console::DialogTop},
+           {"dialogs", "", "every open dialog", &Console::DialogList},
+           {"type", "ID TEXT", "type into an edit or combo box of the top dialog", &Console::Type},
+           {"click", "ID", "click a button, link or static of the top dialog", &Console::Click},
+           {"select", "ID N", "select entry N of a combo box or list", &Console::Select},
+           {"dblclick", "ID N", "open row N of a list", &Console::DoubleClick},
+           {"closedialog", "", "the top dialog's close box", &Console::CloseDialog},
+           {"row", "open|pin ITEM N", "open row N of the host list over dialog item ITEM, or click its pin",
+            &Console::Row},
+           {"cancel", "", "press the progress dialog's Cancel", &Console::CancelProgress},
        }},
-      {"ribbon", "", "tabs and buttons with their state",
-       [this](auto&) {
-         PrintRibbon();
-         return true;
-       }},
-      {"press", "BUTTON", "press a ribbon button",
-       [this, &a](auto& args) {
-         if (args.size() != 1) return Fail("press BUTTON");
-         std::string error;
-         return a.PressRibbonButton(args[0], &error) ? true : Fail(error);
-       }},
-      {"docs", "", "open documents",
-       [this](auto&) {
-         PrintDocuments();
-         return true;
-       }},
-      {"open", "PATH", "open a file",
-       [this, &a](auto& args) {
-         if (args.size() != 1) return Fail("open PATH");
-         std::string error;
-         if (!a.OpenDocument(args[0], &error)) return Fail(error);
-         PrintDocuments();
-         return true;
-       }},
-      {"new", "NAME", "a new document that has no file yet",
-       [this, &a](auto& args) {
-         if (args.size() != 1) return Fail("new NAME");
-         a.host().NewDocument(Widen(args[0]), "%PDF-1.4\n%%EOF\n");
-         PrintDocuments();
-         return true;
-       }},
-      {"save", "[N]", "save a document (the active one)",
-       [this, &a](auto& args) {
-         std::string error;
-         HostHandle doc = DocumentArgument(args, 0);
-         if (!doc) return Fail("no such document");
-         if (!a.SaveDocument(doc, &error)) return Fail(error);
-         Print("saved " + Narrow(a.DocumentPath(doc)) + "\n");
-         return true;
-       }},
-      {"saveas", "PATH [N]", "save a document under a new name",
-       [this, &a](auto& args) {
-         if (args.empty()) return Fail("saveas PATH [N]");
-         std::string error;
-         HostHandle doc = DocumentArgument(args, 1);
-         if (!doc) return Fail("no such document");
-         if (!a.SaveDocumentAs(args[0], doc, &error)) return Fail(error);
-         Print("saved as " + args[0] + "\n");
-         return true;
-       }},
-      {"close", "[N]", "close a document (the active one)",
-       [this, &a](auto& args) {
-         HostHandle doc = DocumentArgument(args, 0);
-         if (!doc || !a.CloseDocument(doc)) return Fail("no such document");
-         PrintDocuments();
-         return true;
-       }},
-      {"edit", "TEXT", "change the active document (TEXT is added to it)",
-       [this, &a](auto&) {
-         if (rawArguments_.empty()) return Fail("edit TEXT");
-         return a.EditDocument(rawArguments_) ? true : Fail("no document is open");
-       }},
-      {"activate", "N", "bring a document to the front",
-       [this, &a](auto& args) {
-         HostHandle doc = DocumentArgument(args, 0);
-         if (args.empty() || !doc) return Fail("activate N");
-         a.ActivateDocument(doc);
-         PrintDocuments();
-         return true;
-       }},
-      {"call", "TABLE VERSION ENTRY", "call an entry of a published table",
-       [this, &a](auto& args) {
-         if (args.size() != 3 || !Number(args[1]) || !Number(args[2])) return Fail("call \"TABLE\" VERSION ENTRY");
-         std::string error;
-         return a.CallTableEntry(args[0], *Number(args[1]), *Number(args[2]), &error) ? true : Fail(error);
-       }},
-      {"places", "", "the File view's pages and places",
-       [this](auto&) {
-         PrintPlaces();
-         return true;
-       }},
-      {"place", "show|leave PAGE NAME | act NAME", "show, leave or act on a backstage place",
-       [this, &a](auto& args) {
-         std::string error;
-         if (args.size() == 3 && args[0] == "show") return a.ShowPlace(args[1], args[2], &error) ? true : Fail(error);
-         if (args.size() == 3 && args[0] == "leave") return a.LeavePlace(args[1], args[2]) ? true : Fail("not shown");
-         if (args.size() == 2 && args[0] == "act") return a.ActOnPlace(args[1]);
-         return Fail("place show|leave PAGE NAME, or place act NAME");
-       }},
-      {"recent", "[open|pin|unpin|remove LIST N]", "recent-file lists and their items",
-       [this, &a](auto& args) {
-         if (args.empty()) {
-           PrintRecentLists();
-           return true;
-         }
-         if (args.size() != 3 || !Number(args[2])) return Fail("recent open|pin|unpin|remove LIST N");
-         std::size_t n = static_cast<std::size_t>(*Number(args[2]));
-         std::string error;
-         bool ok = args[0] == "open"     ? a.OpenRecentItem(args[1], n, &error)
-                   : args[0] == "pin"    ? a.PinRecentItem(args[1], n, true, &error)
-                   : args[0] == "unpin"  ? a.PinRecentItem(args[1], n, false, &error)
-                   : args[0] == "remove" ? a.RemoveRecentItem(args[1], n, &error)
-                                         : (error = "unknown action " + args[0], false);
-         return ok ? true : Fail(error);
-       }},
-      {"login", "EMAIL PASSWORD [TOKEN]", "log in to the editor's account",
-       [this, &a](auto& args) {
-         if (args.size() < 2 || args.size() > 3) return Fail("login EMAIL PASSWORD [TOKEN]");
-         a.LogIn(Widen(args[0]), Widen(args[1]), Widen(args.size() == 3 ? args[2] : ""));
-         Print("logged in as " + args[0] + "\n");
-         return true;
-       }},
-      {"logout", "", "log out of the editor's account",
-       [this, &a](auto&) {
-         a.LogOut();
-         Print("logged out\n");
-         return true;
-       }},
-      {"answer", "ok|cancel|yes|no|N", "answer the waiting (or the next) message box",
-       [this, &a](auto& args) {
-         std::optional<int> id = args.size() == 1 ? vhost::MessageBoxButtonId(args[0]) : std::nullopt;
-         if (!id) return Fail("answer ok|cancel|yes|no|N");
-         if (boxWaiting_)
-           boxAnswer_ = *id;
-         else
-           a.AnswerNextMessageBox(*id);
-         return true;
-       }},
-      {"dialog", "[TEMPLATE]", "the top dialog (or that one) with its controls",
-       [this](auto& args) {
-         std::optional<int> id = args.empty() ? std::optional<int>(0) : Number(args[0]);
-         auto d = id && *id ? dialogs_.Dialog(static_cast<unsigned>(*id)) : dialogs_.TopDialog();
-         if (!d) return Fail("no such dialog is open");
-         PrintDialog(*d);
-         return true;
-       }},
-      {"dialogs", "", "every open dialog",
-       [this](auto&) {
-         auto all = dialogs_.Dialogs();
-         if (all.empty()) Print("Dialogs: none\n");
-         for (const auto& d : all) PrintDialog(d);
-         return true;
-       }},
-      {"type", "ID TEXT", "type into an edit or combo box of the top dialog",
-       [this](auto& args) {
-         if (args.empty() || !Number(args[0])) return Fail("type ID TEXT");
-         std::string text = rawArguments_.substr(std::min(rawArguments_.size(), args[0].size() + 1));
-         std::string error;
-         return dialogs_.Type(*Number(args[0]), Widen(text), &error) ? true : Fail(error);
-       }},
-      {"click", "ID", "click a button, link or static of the top dialog",
-       [this](auto& args) {
-         if (args.size() != 1 || !Number(args[0])) return Fail("click ID");
-         std::string error;
-         return dialogs_.Click(*Number(args[0]), &error) ? true : Fail(error);
-       }},
-      {"select", "ID N", "select entry N of a combo box or list",
-       [this](auto& args) {
-         if (args.size() != 2 || !Number(args[0]) || !Number(args[1])) return Fail("select ID N");
-         std::string error;
-         return dialogs_.Select(*Number(args[0]), *Number(args[1]), &error) ? true : Fail(error);
-       }},
-      {"dblclick", "ID N", "open row N of a list",
-       [this](auto& args) {
-         if (args.size() != 2 || !Number(args[0]) || !Number(args[1])) return Fail("dblclick ID N");
-         std::string error;
-         return dialogs_.DoubleClick(*Number(args[0]), *Number(args[1]), &error) ? true : Fail(error);
-       }},
-      {"closedialog", "", "the top dialog's close box",
-       [this](auto&) {
-         std::string error;
-         return dialogs_.Close(&error) ? true : Fail(error);
-       }},
-      {"hostlists", "", "lists the editor made over place pages",
-       [this](auto&) {
-         PrintHostLists();
-         return true;
-       }},
-      {"row", "open|pin ITEM N", "open row N of the host list over dialog item ITEM, or click its pin",
-       [this, &a](auto& args) {
-         if (args.size() != 3 || !Number(args[1]) || !Number(args[2])) return Fail("row open|pin ITEM N");
-         auto list = a.HostList(*Number(args[1]));
-         if (!list) return Fail("no host list over item " + args[1]);
-         std::string error;
-         return a.ActOnHostListRow(*list, *Number(args[2]), args[0] == "pin", &error) ? true : Fail(error);
-       }},
-      {"progress", "", "the progress dialog",
-       [this](auto&) {
-         PrintProgress();
-         return true;
-       }},
-      {"cancel", "", "press the progress dialog's Cancel",
-       [this, &a](auto&) { return a.CancelProgress() ? true : Fail("no progress dialog is open"); }},
-      {"stop", "", "ask running work to stop (the editor's cancel request)",
-       [&a](auto&) {
-         a.RequestCancel();
-         return true;
-       }},
-      {"rebuild", "", "the editor rebuilds its ribbon elements",
-       [&a](auto&) {
-         a.RebuildUi();
-         return true;
-       }},
-      {"dpi", "N", "the screen's pixels per inch from now on (96 is 100%)",
-       [this, &a](auto& args) {
-         std::optional<int> dpi = args.size() == 1 ? Number(args[0]) : std::nullopt;
-         if (!dpi || *dpi < 24 || *dpi > 960) return Fail("dpi N (24 to 960)");
-         a.SetDpi(*dpi);
-         return true;
-       }},
-      {"wait", "MS", "let the editor work for a while",
-       [this, &a](auto& args) {
-         std::optional<int> ms = args.size() == 1 ? Number(args[0]) : std::nullopt;
-         if (!ms || *ms < 0) return Fail("wait MS");
-         RunWait(ActiveWait{[] { return false; }, false, true}, *ms);
-         return true;
-       }},
-      {"waitfor", "dialog|nodialog ID | document TEXT | idle [MS]",
-       "let the editor work until a dialog opens or closes, a document opens, or no work runs",
-       [this, &a](auto& args) {
-         if (args.size() < 1) return Fail("waitfor dialog|nodialog ID, document TEXT or idle [MS]");
-         std::size_t timeArg = args[0] == "idle" ? 1 : 2;
-         int ms = args.size() > timeArg ? Number(args[timeArg]).value_or(-1) : 10000;
-         if (ms < 0) return Fail("bad time " + args[timeArg]);
-         std::function<bool()> condition;
-         if (args[0] == "dialog" && args.size() > 1 && Number(args[1])) {
-           unsigned id = static_cast<unsigned>(*Number(args[1]));
-           condition = [this, id] {
-             auto d = dialogs_.Dialog(id);
-             return d && d->visible;
-           };
-         } else if (args[0] == "nodialog" && args.size() > 1 && Number(args[1])) {
-           unsigned id = static_cast<unsigned>(*Number(args[1]));
-           condition = [this, id] { return !dialogs_.Dialog(id).has_value(); };
-         } else if (args[0] == "document" && args.size() > 1) {
-           std::wstring part = Widen(args[1]);
-           condition = [&a, part] {
-             for (HostHandle d : a.host().documents())
-               if (a.DocumentPath(d).find(part) != std::wstring::npos) return true;
-             return false;
-           };
-         } else if (args[0] == "idle") {
-           condition = [&a] { return !a.OpenProgressDialog() && platform::LiveWorkerCount() == 0; };
-         } else {
-           return Fail("waitfor dialog|nodialog ID, document TEXT or idle [MS]");
-         }
-         if (RunWait(ActiveWait{condition, false, false}, ms)) return true;
-         return Fail("gave up waiting after " + std::to_string(ms) + " ms");
-       }},
-      {"expect", "TEXT", "the previous command's output holds TEXT (as typed)",
-       [this](auto&) {
-         const std::string& text = rawArguments_;
-         if (lastOutput_.find(text) != std::string::npos) return true;
-         return Fail("expected \"" + text + "\"");
-       }},
-      {"problems", "", "faults the editor noticed in the plug-in's calls",
-       [this](auto&) {
-         auto problems = vhost::Problems();
-         Print("Problems: " + std::string(problems.empty() ? "none" : std::to_string(problems.size())) + "\n");
-         for (const std::string& p : problems) Print("  " + p + "\n");
-         return true;
-       }},
-      {"log", "[N]", "the last N host calls (20)",
-       [this, &a](auto& args) {
-         std::size_t n = args.empty() ? 20 : static_cast<std::size_t>(Number(args[0]).value_or(20));
-         auto calls = a.host().registry().Calls();
-         for (std::size_t i = calls.size() > n ? calls.size() - n : 0; i < calls.size(); ++i)
-           Print("  " + std::to_string(calls[i].id.table) + "/" + std::to_string(calls[i].id.function) + " " +
-                 calls[i].name + "(" + calls[i].arguments + ")" + (calls[i].onUiThread ? "" : " [worker]") + "\n");
-         return true;
-       }},
-      {"quit", "", "unload the plug-ins and end",
-       [this](auto&) {
-         quit_ = true;
-         EndOfInput();
-         return true;
+      {"Waiting and checking",
+       {
+           {"wait", "MS", "let the editor work for a while", &Console::Wait},
+           {"waitfor", "dialog|nodialog ID | document TEXT | idle [MS]",
+            "let the editor work until a dialog opens or closes, a document opens, or no work runs", &Console::WaitFor},
+           {"expect", "TEXT", "the previous command's output holds TEXT (as typed)", &Console::Expect},
+           {"quit", "", "unload the plug-ins and end", &Console::Quit},
        }},
   };
+  return topics;
+}
+
+// ---- what the editor shows ----
+
+bool Console::Help(const Arguments&) {
+  PrintHelp();
+  return true;
+}
+
+bool Console::Show(const Arguments&) {
+  PrintState();
+  return true;
+}
+
+bool Console::Plugins(const Arguments&) {
+  PrintPlugins();
+  return true;
+}
+
+bool Console::Tables(const Arguments&) {
+  PrintTables();
+  return true;
+}
+
+bool Console::Ribbon(const Arguments&) {
+  PrintRibbon();
+  return true;
+}
+
+bool Console::Places(const Arguments&) {
+  PrintPlaces();
+  return true;
+}
+
+bool Console::Progress(const Arguments&) {
+  PrintProgress();
+  return true;
+}
+
+bool Console::HostLists(const Arguments&) {
+  PrintHostLists();
+  return true;
+}
+
+bool Console::ProblemList(const Arguments&) {
+  PrintProblems("");
+  return true;
+}
+
+bool Console::Log(const Arguments& args) {
+  std::optional<int> count = args.empty() ? std::optional<int>(20) : Number(args[0]);
+  if (args.size() > 1 || !count || *count < 1) return Fail("log [N], N a count of 1 or more");
+  std::size_t n = static_cast<std::size_t>(*count);
+  auto calls = automation_.host().registry().Calls();
+  for (std::size_t i = calls.size() > n ? calls.size() - n : 0; i < calls.size(); ++i)
+    Print("  " + std::to_string(calls[i].id.table) + "/" + std::to_string(calls[i].id.function) + " " + calls[i].name +
+          "(" + calls[i].arguments + ")" + (calls[i].onUiThread ? "" : " [worker]") + "\n");
+  return true;
+}
+
+// ---- documents ----
+
+bool Console::Docs(const Arguments&) {
+  PrintDocuments();
+  return true;
+}
+
+bool Console::Open(const Arguments& args) {
+  if (args.size() != 1) return Fail("open PATH");
+  std::string error;
+  if (!automation_.OpenDocument(args[0], &error)) return Fail(error);
+  PrintDocuments();
+  return true;
+}
+
+bool Console::New(const Arguments& args) {
+  if (args.size() != 1) return Fail("new NAME");
+  automation_.host().NewDocument(Widen(args[0]), "%PDF-1.4\n%%EOF\n");
+  PrintDocuments();
+  return true;
+}
+
+bool Console::Save(const Arguments& args) {
+  std::string error;
+  HostHandle doc = DocumentArgument(args, 0);
+  if (!doc) return Fail("no such document");
+  if (!automation_.SaveDocument(doc, &error)) return Fail(error);
+  Print("saved " + Narrow(automation_.DocumentPath(doc)) + "\n");
+  return true;
+}
+
+bool Console::SaveAs(const Arguments& args) {
+  if (args.empty()) return Fail("saveas PATH [N]");
+  std::string error;
+  HostHandle doc = DocumentArgument(args, 1);
+  if (!doc) return Fail("no such document");
+  if (!automation_.SaveDocumentAs(args[0], doc, &error)) return Fail(error);
+  Print("saved as " + args[0] + "\n");
+  return true;
+}
+
+bool Console::Close(const Arguments& args) {
+  HostHandle doc = DocumentArgument(args, 0);
+  if (!doc || !automation_.CloseDocument(doc)) return Fail("no such document");
+  PrintDocuments();
+  return true;
+}
+
+bool Console::Edit(const Arguments&) {
+  if (rawArguments_.empty()) return Fail("edit TEXT");
+  HostHandle doc = automation_.host().activeDocument();
+  if (!automation_.EditDocument(rawArguments_)) return Fail("no document is open");
+  Print("changed " + Narrow(automation_.DocumentPath(doc)) + " (not saved yet)\n");
+  return true;
+}
+
+bool Console::Activate(const Arguments& args) {
+  HostHandle doc = DocumentArgument(args, 0);
+  if (args.empty() || !doc) return Fail("activate N");
+  automation_.ActivateDocument(doc);
+  PrintDocuments();
+  return true;
+}
+
+// ---- the editor's commands and events ----
+
+bool Console::Press(const Arguments& args) {
+  if (args.size() != 1) return Fail("press BUTTON");
+  std::string error;
+  return automation_.PressRibbonButton(args[0], &error) ? true : Fail(error);
+}
+
+bool Console::PublishedByEditor(const std::string& table, int version) {
+  vhost::Host& host = automation_.host();
+  std::lock_guard<std::recursive_mutex> lock(host.mutex);
+  for (auto& [handle, t] : host.functionTables.Live())
+    if (t->name == table && t->version == version) return handle == host.loginTable;
+  return false;
+}
+
+bool Console::Call(const Arguments& args) {
+  if (args.size() != 3 || !Number(args[1]) || !Number(args[2])) return Fail("call \"TABLE\" VERSION ENTRY");
+  // The editor's own tables are for plug-ins: their entries take arguments, and called
+  // without them they read and write whatever lies where the arguments would be.
+  int version = *Number(args[1]), entry = *Number(args[2]);
+  if (PublishedByEditor(args[0], version))
+    return Fail("\"" + args[0] +
+                "\" is the editor's own table; its entries take arguments and are not called from here");
+  std::size_t boxes = automation_.MessageBoxes().size();
+  int dialogs = dialogsOpened_;
+  std::string error;
+  if (!automation_.CallTableEntry(args[0], version, entry, &error)) return Fail(error);
+  bool openedNothing = dialogsOpened_ == dialogs && automation_.MessageBoxes().size() == boxes;
+  Print("entry " + args[2] + " of \"" + args[0] + "\" version " + args[1] + " returned" +
+        (openedNothing ? "; no dialog or message box opened" : "") + "\n");
+  return true;
+}
+
+bool Console::Place(const Arguments& args) {
+  std::string error;
+  if (args.size() == 3 && args[0] == "show")
+    return automation_.ShowPlace(args[1], args[2], &error) ? true : Fail(error);
+  if (args.size() == 3 && args[0] == "leave")
+    return automation_.LeavePlace(args[1], args[2]) ? true : Fail("not shown");
+  if (args.size() == 2 && args[0] == "act") {
+    bool known = false;
+    for (const char* page : {"File_Main_FilePageOpen", "File_Main_FilePageSaveAs"})
+      for (const vhost::PlaceView& p : automation_.Places(page)) known = known || p.name == args[1];
+    if (!known) return Fail("no place \"" + args[1] + "\" on the File view's pages");
+    automation_.ActOnPlace(args[1]);
+    Print("the plug-ins were told that place " + args[1] + " was clicked\n");
+    return true;
+  }
+  return Fail("place show|leave PAGE NAME, or place act NAME");
+}
+
+bool Console::Recent(const Arguments& args) {
+  if (args.empty()) {
+    PrintRecentLists();
+    return true;
+  }
+  if (args.size() != 3 || !Number(args[2])) return Fail("recent open|pin|unpin|remove LIST N");
+  std::size_t n = static_cast<std::size_t>(*Number(args[2]));
+  std::string error;
+  vhost::Automation& a = automation_;
+  bool ok = args[0] == "open"     ? a.OpenRecentItem(args[1], n, &error)
+            : args[0] == "pin"    ? a.PinRecentItem(args[1], n, true, &error)
+            : args[0] == "unpin"  ? a.PinRecentItem(args[1], n, false, &error)
+            : args[0] == "remove" ? a.RemoveRecentItem(args[1], n, &error)
+                                  : (error = "unknown action " + args[0], false);
+  return ok ? true : Fail(error);
+}
+
+bool Console::Login(const Arguments& args) {
+  if (args.size() < 2 || args.size() > 3) return Fail("login EMAIL PASSWORD [TOKEN]");
+  automation_.LogIn(Widen(args[0]), Widen(args[1]), Widen(args.size() == 3 ? args[2] : ""));
+  Print("logged in as " + args[0] + "\n");
+  return true;
+}
+
+bool Console::Logout(const Arguments&) {
+  automation_.LogOut();
+  Print("logged out\n");
+  return true;
+}
+
+bool Console::Stop(const Arguments&) {
+  automation_.RequestCancel();
+  int workers = platform::LiveWorkerCount();
+  Print("the plug-ins were asked to stop their work; " +
+        (workers == 0 ? std::string("no worker is running") : std::to_string(workers) + " workers still run") + "\n");
+  return true;
+}
+
+bool Console::Rebuild(const Arguments&) {
+  automation_.RebuildUi();
+  Print("the plug-ins rebuilt their ribbon elements\n");
+  PrintRibbon();
+  return true;
+}
+
+bool Console::Dpi(const Arguments& args) {
+  std::optional<int> dpi = args.size() == 1 ? Number(args[0]) : std::nullopt;
+  if (!dpi || *dpi < 24 || *dpi > 960) return Fail("dpi N (24 to 960)");
+  automation_.SetDpi(*dpi);
+  Print("the screen has " + std::to_string(*dpi) + " pixels per inch from now on (" + std::to_string(*dpi * 100 / 96) +
+        "%)\n");
+  return true;
+}
+
+// ---- dialogs, message boxes and the progress dialog ----
+
+bool Console::Answer(const Arguments& args) {
+  std::optional<int> id = args.size() == 1 ? vhost::MessageBoxButtonId(args[0]) : std::nullopt;
+  if (!id) return Fail("answer ok|cancel|yes|no|N");
+  if (boxWaiting_)
+    boxAnswer_ = *id;
+  else
+    automation_.AnswerNextMessageBox(*id);
+  return true;
+}
+
+bool Console::DialogTop(const Arguments& args) {
+  std::optional<int> id = args.empty() ? std::optional<int>(0) : Number(args[0]);
+  auto d = id && *id ? dialogs_.Dialog(static_cast<unsigned>(*id)) : dialogs_.TopDialog();
+  if (!d) return Fail("no such dialog is open");
+  PrintDialog(*d);
+  return true;
+}
+
+bool Console::DialogList(const Arguments&) {
+  auto all = dialogs_.Dialogs();
+  if (all.empty()) Print("Dialogs: none\n");
+  for (const auto& d : all) PrintDialog(d);
+  return true;
+}
+
+bool Console::Type(const Arguments& args) {
+  if (args.empty() || !Number(args[0])) return Fail("type ID TEXT");
+  std::string text = rawArguments_.substr(std::min(rawArguments_.size(), args[0].size() + 1));
+  std::string error;
+  return dialogs_.Type(*Number(args[0]), Widen(text), &error) ? true : Fail(error);
+}
+
+bool Console::Click(const Arguments& args) {
+  if (args.size() != 1 || !Number(args[0])) return Fail("click ID");
+  std::string error;
+  return dialogs_.Click(*Number(args[0]), &error) ? true : Fail(error);
+}
+
+bool Console::Select(const Arguments& args) {
+  if (args.size() != 2 || !Number(args[0]) || !Number(args[1])) return Fail("select ID N");
+  std::string error;
+  return dialogs_.Select(*Number(args[0]), *Number(args[1]), &error) ? true : Fail(error);
+}
+
+bool Console::DoubleClick(const Arguments& args) {
+  if (args.size() != 2 || !Number(args[0]) || !Number(args[1])) return Fail("dblclick ID N");
+  std::string error;
+  return dialogs_.DoubleClick(*Number(args[0]), *Number(args[1]), &error) ? true : Fail(error);
+}
+
+bool Console::CloseDialog(const Arguments&) {
+  std::string error;
+  return dialogs_.Close(&error) ? true : Fail(error);
+}
+
+bool Console::Row(const Arguments& args) {
+  if (args.size() != 3 || !Number(args[1]) || !Number(args[2])) return Fail("row open|pin ITEM N");
+  auto list = automation_.HostList(*Number(args[1]));
+  if (!list) return Fail("no host list over item " + args[1]);
+  std::string error;
+  return automation_.ActOnHostListRow(*list, *Number(args[2]), args[0] == "pin", &error) ? true : Fail(error);
+}
+
+bool Console::CancelProgress(const Arguments&) {
+  return automation_.CancelProgress() ? true : Fail("no progress dialog is open");
+}
+
+// ---- waiting and checking ----
+
+bool Console::Wait(const Arguments& args) {
+  std::optional<int> ms = args.size() == 1 ? Number(args[0]) : std::nullopt;
+  if (!ms || *ms < 0) return Fail("wait MS");
+  RunWait(ActiveWait{[] { return false; }, true, "as asked"}, *ms);
+  return true;
+}
+
+bool Console::WaitFor(const Arguments& args) {
+  if (args.size() < 1) return Fail("waitfor dialog|nodialog ID, document TEXT or idle [MS]");
+  std::size_t timeArg = args[0] == "idle" ? 1 : 2;
+  int ms = args.size() > timeArg ? Number(args[timeArg]).value_or(-1) : 10000;
+  if (ms < 0) return Fail("bad time " + args[timeArg]);
+  std::function<bool()> condition;
+  std::string what;
+  if (args[0] == "dialog" && args.size() > 1 && Number(args[1])) {
+    unsigned id = static_cast<unsigned>(*Number(args[1]));
+    condition = [this, id] {
+      auto d = dialogs_.Dialog(id);
+      return d && d->visible;
+    };
+    what = "for dialog " + args[1] + " to open";
+  } else if (args[0] == "nodialog" && args.size() > 1 && Number(args[1])) {
+    unsigned id = static_cast<unsigned>(*Number(args[1]));
+    condition = [this, id] { return !dialogs_.Dialog(id).has_value(); };
+    what = "for dialog " + args[1] + " to close";
+  } else if (args[0] == "document" && args.size() > 1) {
+    std::wstring part = Widen(args[1]);
+    vhost::Automation& a = automation_;
+    condition = [&a, part] {
+      for (HostHandle d : a.host().documents())
+        if (a.DocumentPath(d).find(part) != std::wstring::npos) return true;
+      return false;
+    };
+    what = "for a document \"" + args[1] + "\" to open";
+  } else if (args[0] == "idle") {
+    vhost::Automation& a = automation_;
+    condition = [&a] { return !a.OpenProgressDialog() && platform::LiveWorkerCount() == 0; };
+    what = "for its work to end";
+  } else {
+    return Fail("waitfor dialog|nodialog ID, document TEXT or idle [MS]");
+  }
+  if (RunWait(ActiveWait{condition, false, what}, ms)) return true;
+  return Fail("gave up waiting after " + std::to_string(ms) + " ms");
+}
+
+bool Console::Expect(const Arguments&) {
+  const std::string& text = rawArguments_;
+  if (lastOutput_.find(Printable(text, true)) != std::string::npos) return true;
+  return Fail("expected \"" + text + "\"");
+}
+
+bool Console::Quit(const Arguments&) {
+  quit_ = true;
+  EndOfInput();
+  return true;
 }
 
 }  // namespace vconsole

@@ -2,6 +2,7 @@
 // thread, also inside the modal loops of dialogs and message boxes.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <ostream>
@@ -38,19 +39,79 @@ class Console {
 
   void PrintState();
   void PrintHelp();
+  // The faults the editor noticed in the plug-ins' calls, after `lead` ("unloaded; ", say).
+  void PrintProblems(const std::string& lead);
+  // What the terminal shows when the console takes the next command.
+  void PrintPrompt();
+  // Lines wait to be run: while a wait command holds them back, say so and for how long.
+  void NoteCommandsWaiting();
 
   // Runs f now, or once a running wait command lets the next command in: when its condition
   // is met, or a message box or dialog waits for the user.
   void RunWhenFree(std::function<void()> f);
 
  private:
+  using Arguments = std::vector<std::string>;
+  using Handler = bool (Console::*)(const Arguments&);
   struct Command {
     const char* name;
     const char* arguments;
     const char* help;
-    std::function<bool(const std::vector<std::string>&)> run;
+    Handler run;
   };
-  void Define();
+  struct Topic {
+    const char* title;
+    std::vector<Command> commands;
+  };
+  static const std::vector<Topic>& Commands();
+
+  // What the editor shows.
+  bool Help(const Arguments&);
+  bool Show(const Arguments&);
+  bool Plugins(const Arguments&);
+  bool Tables(const Arguments&);
+  bool Ribbon(const Arguments&);
+  bool Places(const Arguments&);
+  bool Progress(const Arguments&);
+  bool HostLists(const Arguments&);
+  bool ProblemList(const Arguments&);
+  bool Log(const Arguments&);
+  // Documents.
+  bool Docs(const Arguments&);
+  bool Open(const Arguments&);
+  bool New(const Arguments&);
+  bool Save(const Arguments&);
+  bool SaveAs(const Arguments&);
+  bool Close(const Arguments&);
+  bool Edit(const Arguments&);
+  bool Activate(const Arguments&);
+  // The editor's own controls and events.
+  bool Press(const Arguments&);
+  bool Call(const Arguments&);
+  bool Place(const Arguments&);
+  bool Recent(const Arguments&);
+  bool Login(const Arguments&);
+  bool Logout(const Arguments&);
+  bool Stop(const Arguments&);
+  bool Rebuild(const Arguments&);
+  bool Dpi(const Arguments&);
+  // Dialogs, message boxes and the progress dialog.
+  bool Answer(const Arguments&);
+  bool DialogTop(const Arguments&);
+  bool DialogList(const Arguments&);
+  bool Type(const Arguments&);
+  bool Click(const Arguments&);
+  bool Select(const Arguments&);
+  bool DoubleClick(const Arguments&);
+  bool CloseDialog(const Arguments&);
+  bool Row(const Arguments&);
+  bool CancelProgress(const Arguments&);
+  // Scripts: waiting and checking.
+  bool Wait(const Arguments&);
+  bool WaitFor(const Arguments&);
+  bool Expect(const Arguments&);
+  bool Quit(const Arguments&);
+
   bool Fail(const std::string& text);
   void Print(const std::string& text);
   void PrintRibbon();
@@ -63,13 +124,13 @@ class Console {
   void PrintBoxes(std::size_t from);
   void PrintDialog(const vhost::DialogView& dialog);
   void PrintHostLists();
-  HostHandle DocumentArgument(const std::vector<std::string>& args, std::size_t index);
+  HostHandle DocumentArgument(const Arguments& args, std::size_t index);
+  bool PublishedByEditor(const std::string& table, int version);
 
   vhost::Automation& automation_;
   vhost::DialogAutomation& dialogs_;
   std::ostream& out_;
   bool interactive_;
-  std::vector<Command> commands_;
   std::string lastOutput_;
   std::string rawArguments_;  // the command line after its first word, as typed
   bool quit_ = false;
@@ -82,8 +143,10 @@ class Console {
   // A wait command in progress: what it waits for, and whether the next command may run.
   struct ActiveWait {
     std::function<bool()> condition;
-    bool met = false;
     bool releaseOnDialog = false;
+    std::string what;  // "for dialog 4711 to open", say
+    bool met = false;
+    std::chrono::steady_clock::time_point deadline{};
   };
   void ReleaseWait();
   bool RunWait(ActiveWait wait, int timeoutMs);
@@ -92,7 +155,13 @@ class Console {
   bool released_ = true;
   std::vector<std::function<void()>> deferred_;
   int dialogObserver_ = 0;
+  int dialogsOpened_ = 0;
 };
+
+// Text as the terminal may show it: control characters (C0, DEL, C1) and bytes that are not
+// UTF-8 become escapes (\n, \x1b, \u009b), so that text from a server cannot move the cursor,
+// recolour the terminal or fake a line of its own. Line breaks stay when `keepLineBreaks`.
+std::string Printable(const std::string& text, bool keepLineBreaks = false);
 
 // Splits a command line into words; "double quotes" keep blanks, \" and \\ escape.
 std::vector<std::string> SplitCommandLine(const std::string& line);

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -76,22 +77,63 @@ int Usage(const char* why) {
   return 2;
 }
 
+// Lines typed at the terminal, read as they come: while a command still runs, the console can
+// say why the next one waits.
+class TypedLines {
+ public:
+  void Push(std::string line) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    lines_.push_back(std::move(line));
+    changed_.notify_all();
+  }
+  void Close() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    closed_ = true;
+    changed_.notify_all();
+  }
+  bool Pending() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return !lines_.empty();
+  }
+  // The next line; false once the input has ended, or when `stopping` is seen (within a tenth
+  // of a second).
+  bool Pop(std::string& line, const std::atomic<bool>& stopping) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    auto ready = [&] { return !lines_.empty() || closed_ || stopping.load(); };
+    while (!changed_.wait_for(lock, std::chrono::milliseconds(100), ready)) {}
+    if (lines_.empty() || stopping) return false;
+    line = std::move(lines_.front());
+    lines_.pop_front();
+    return true;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<std::string> lines_;
+  bool closed_ = false;
+};
+
 // Feeds command lines to the UI thread one at a time. After each line it waits until the UI
 // thread is free again: the command has finished, or it runs a modal loop (a dialog or a
 // message box), which handles the lines that follow.
 class CommandFeeder {
  public:
-  explicit CommandFeeder(std::istream& in, vconsole::Console& console, bool echo)
-      : in_(in), console_(console), echo_(echo) {}
+  // A script: its lines are read one by one, each once the previous command is done.
+  CommandFeeder(std::istream& script, vconsole::Console& console) : script_(&script), console_(console) {}
+  // The terminal: lines are read ahead, a prompt shows when the console takes the next one.
+  CommandFeeder(std::shared_ptr<TypedLines> typed, vconsole::Console& console)
+      : typed_(std::move(typed)), console_(console) {}
 
   void Run() {
     std::string line;
-    while (!stopping_ && std::getline(in_, line)) {
+    if (typed_) platform::PostToUiThread([this] { console_.PrintPrompt(); });
+    while (!stopping_ && NextLine(line)) {
       if (!line.empty() && line.back() == '\r') line.pop_back();
       RunOnUi([this, line] {
-        if (echo_) std::cout << "> " << console_.EchoText(line) << "\n";
+        if (!typed_) std::cout << "> " << vconsole::Printable(console_.EchoText(line)) << "\n";
         bool ok = console_.Execute(line);
-        if (!ok && !interactive_) scriptFailed_ = true;
+        if (!ok && !typed_) scriptFailed_ = true;
       });
       if (stopping_ || console_.quitRequested()) break;
     }
@@ -99,12 +141,16 @@ class CommandFeeder {
     platform::PostToUiThread([this] { console_.EndOfInput(); });
   }
 
-  void SetInteractive(bool interactive) { interactive_ = interactive; }
   void Stop() { stopping_ = true; }
   bool finished() const { return finished_; }
   bool scriptFailed() const { return scriptFailed_; }
 
  private:
+  bool NextLine(std::string& line) {
+    if (typed_) return typed_->Pop(line, stopping_);
+    return static_cast<bool>(std::getline(*script_, line));
+  }
+
   void RunOnUi(std::function<void()> task) {
     // Shared with the marker, which may still run after a stop has ended the wait.
     struct Gate {
@@ -116,8 +162,10 @@ class CommandFeeder {
     platform::PostToUiThread(std::move(task));
     // The marker runs once the UI thread handles its queue again and the console takes the
     // next command (a wait command holds it back until its condition is met).
-    platform::PostToUiThread([this, gate] {
-      console_.RunWhenFree([gate] {
+    bool prompt = typed_ != nullptr;
+    platform::PostToUiThread([this, gate, prompt] {
+      console_.RunWhenFree([this, gate, prompt] {
+        if (prompt && !console_.quitRequested()) console_.PrintPrompt();
         std::lock_guard<std::mutex> lock(gate->mutex);
         gate->free = true;
         gate->reached.notify_all();
@@ -126,13 +174,19 @@ class CommandFeeder {
     // Stop() does not notify: the stop is seen within a tenth of a second.
     std::unique_lock<std::mutex> lock(gate->mutex);
     auto done = [&] { return gate->free || stopping_.load(); };
-    while (!gate->reached.wait_for(lock, std::chrono::milliseconds(100), done)) {}
+    bool noted = false;
+    while (!gate->reached.wait_for(lock, std::chrono::milliseconds(100), done)) {
+      // A line typed while the command still holds the console: the console says why.
+      if (!noted && typed_ && typed_->Pending()) {
+        noted = true;
+        platform::PostToUiThread([this] { console_.NoteCommandsWaiting(); });
+      }
+    }
   }
 
-  std::istream& in_;
+  std::istream* script_ = nullptr;
+  std::shared_ptr<TypedLines> typed_;
   vconsole::Console& console_;
-  bool echo_;
-  bool interactive_ = true;
   std::atomic<bool> stopping_{false};
   std::atomic<bool> finished_{false};
   std::atomic<bool> scriptFailed_{false};
@@ -208,7 +262,8 @@ int main(int argc, char** argv) {
   vhost::DialogAutomation dialogs;
   vconsole::Console console(automation, dialogs, std::cout, interactive);
   platform::SetShellHandler([&args](const platform::ShellRequest& request) {
-    std::cout << "shell request: " << vhost::Narrow(request.verb) << " " << Redacted(request.file) << "\n";
+    std::cout << "shell request: " << vconsole::Printable(vhost::Narrow(request.verb)) << " "
+              << vconsole::Printable(Redacted(request.file)) << "\n";
     bool https = request.file.rfind(L"https://", 0) == 0;
     if (args.openUrls && request.verb == L"open" && https) OpenInBrowser(request.file);
     return true;
@@ -219,31 +274,31 @@ int main(int argc, char** argv) {
   std::string error;
   vhost::PluginModule* plugin = host.LoadPlugin(args.plugin, &error);
   if (!plugin) {
-    std::cout << "error: " << error << "\n";
+    std::cout << "error: " << vconsole::Printable(error) << "\n";
     return 1;
   }
   std::cout << "loaded " << args.plugin << ", init returned " << plugin->initResult() << "\n";
   if (!args.quiet) console.PrintState();
   if (interactive) std::cout << "Type help for the commands.\n";
 
-  CommandFeeder feeder(interactive ? std::cin : scriptFile, console, !interactive);
-  feeder.SetInteractive(interactive);
+  // The terminal is read on a thread of its own, which may wait for a line until the end.
+  auto typed = std::make_shared<TypedLines>();
+  if (interactive)
+    std::thread([typed] {
+      std::string line;
+      while (std::getline(std::cin, line)) typed->Push(line);
+      typed->Close();
+    }).detach();
+  CommandFeeder feeder = interactive ? CommandFeeder(typed, console) : CommandFeeder(scriptFile, console);
   std::thread reader([&] { feeder.Run(); });
   while (!console.quitRequested() && !feeder.finished())
     platform::PumpUntil([&] { return console.quitRequested() || feeder.finished(); }, 200);
   platform::PumpMessages();
   feeder.Stop();
-  // A terminal reader may still wait for a line; it holds nothing of the editor.
-  if (interactive)
-    reader.detach();
-  else
-    reader.join();
+  reader.join();
 
   host.UnloadPlugins();
-  std::vector<std::string> problems = vhost::Problems();
-  std::cout << "unloaded; " << (problems.empty() ? "no problems" : std::to_string(problems.size()) + " problems")
-            << "\n";
-  for (const std::string& p : problems) std::cout << "  " << p << "\n";
-  bool failed = feeder.scriptFailed() || console.failures() > 0 || !problems.empty();
+  console.PrintProblems("unloaded; ");
+  bool failed = feeder.scriptFailed() || console.failures() > 0 || !vhost::Problems().empty();
   return !interactive && failed ? 1 : 0;
 }

@@ -64,6 +64,11 @@ TEST(ConsoleEditor, AFailedExpectationOrUnknownCommandFailsTheScript) {
       {"open /nonexistent/file.pdf\n", "error: cannot open /nonexistent/file.pdf"},
       {"waitfor dialog 4242 50\n", "error: gave up waiting after 50 ms"},
       {"new Untitled.pdf\nsave\n", "error: the document has no file yet; save it under a name"},
+      // The editor's own tables take arguments: called bare, they would crash the editor.
+      {"call \"login\" 102 0\n", "error: \"login\" is the editor's own table; its entries take arguments"},
+      {"place act No_Such_Place\n", "error: no place \"No_Such_Place\" on the File view's pages"},
+      {"log many\n", "error: log [N], N a count of 1 or more"},
+      {"log 0\n", "error: log [N], N a count of 1 or more"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
@@ -72,6 +77,95 @@ TEST(ConsoleEditor, AFailedExpectationOrUnknownCommandFailsTheScript) {
     EXPECT_EQ(run.exitStatus, 1);
     EXPECT_NE(run.standardOutput.find(c.said), std::string::npos) << run.standardOutput;
   }
+}
+
+TEST(ConsoleEditor, CommandsSayWhatHappened) {
+  vtest::TempDir dir;
+  vtest::ProcessResult run = RunScript(dir,
+                                       "call \"Host Test HFT\" 1 0\n"
+                                       "expect entry 0 of \"Host Test HFT\" version 1 returned; no dialog or "
+                                       "message box opened\n"
+                                       "new Draft.pdf\n"
+                                       "edit reviewed\n"
+                                       "expect changed Draft.pdf (not saved yet)\n"
+                                       "stop\n"
+                                       "expect the plug-ins were asked to stop their work; no worker is running\n"
+                                       "rebuild\n"
+                                       "expect button Test_Button \"Press me\"\n"
+                                       "dpi 144\n"
+                                       "expect the screen has 144 pixels per inch from now on (150%)\n"
+                                       "place act Test_place_0\n"
+                                       "expect place Test_place_0 was clicked\n"
+                                       "quit\n");
+  EXPECT_EQ(run.exitStatus, 0) << run.standardOutput;
+  // A call that opens a dialog does not claim that nothing opened.
+  run = RunScript(dir, "call \"Host Test HFT\" 1 3\nclick 1\n");
+  EXPECT_EQ(run.exitStatus, 0) << run.standardOutput;
+  EXPECT_NE(run.standardOutput.find("entry 3 of \"Host Test HFT\" version 1 returned\n"), std::string::npos)
+      << run.standardOutput;
+}
+
+// At the terminal: a prompt whenever the console takes a command, and a word on why a command
+// typed during a wait does not run yet.
+TEST(ConsoleEditor, TheTerminalGetsAPromptAndHearsAboutAWait) {
+  vtest::TempDir dir;
+  vtest::ChildProcessOptions options;
+  options.standardInput = "docs\nwait 1500\ndocs\nquit\n";
+  vtest::ProcessResult run = vtest::runProcess(
+      VESKO_EDITOR_EXE, {"--plugin", VESKO_HOST_TEST_PLUGIN, "--config", dir.file("config"), "--quiet"},
+      std::chrono::milliseconds(30000), options);
+  EXPECT_EQ(run.exitStatus, 0) << run.standardOutput;
+  EXPECT_NE(run.standardOutput.find("Type help for the commands.\nvesko> Documents: none\nvesko> "), std::string::npos)
+      << run.standardOutput;
+  EXPECT_NE(run.standardOutput.find("(the editor is waiting as asked, at most "), std::string::npos)
+      << run.standardOutput;
+  EXPECT_NE(run.standardOutput.find(" ms more; the next command runs after that)\nvesko> Documents: none\n"),
+            std::string::npos)
+      << run.standardOutput;
+}
+
+TEST(Printable, EscapesControlCharactersAndBytesThatAreNotText) {
+  struct Case {
+    const char* text;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"plain text, caf\xc3\xa9, \xe2\x82\xac 5, \xf0\x9f\x93\x84",
+       "plain text, caf\xc3\xa9, \xe2\x82\xac 5, \xf0\x9f\x93\x84"},
+      {"red \x1b[31malert\x1b[0m", "red \\x1b[31malert\\x1b[0m"},
+      {"bell\a back\b nul", "bell\\x07 back\\x08 nul"},
+      {"a\nb\rc\td", "a\\nb\\rc\\td"},
+      {"del \x7f", "del \\x7f"},
+      {"csi \xc2\x9b"
+       "2J, nel \xc2\x85",
+       "csi \\u009b2J, nel \\u0085"},                  // C1 as UTF-8
+      {"lone \x9b and \xff", "lone \\x9b and \\xff"},  // not UTF-8 at all
+      {"overlong \xc0\x9b, cut \xe2\x82", "overlong \\xc0\\x9b, cut \\xe2\\x82"},
+      {"surrogate \xed\xa0\x80", "surrogate \\xed\\xa0\\x80"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    EXPECT_EQ(Printable(c.text), c.shown);
+  }
+  EXPECT_EQ(Printable("two\nlines\x1b\n", true), "two\nlines\\x1b\n");
+}
+
+// Names and messages reach the terminal escaped, wherever they are printed.
+TEST(ConsoleEditor, TextFromOutsideReachesTheTerminalEscaped) {
+  vtest::TempDir dir;
+  vtest::ProcessResult run = RunScript(dir,
+                                       "new \"x\x1b]0;owned\x07\xc2\x9b"
+                                       "2J\x7f.pdf\"\n"
+                                       "call \"Host Test HFT\" 1 3\n"
+                                       "type 100 \x1b[31mred\n"
+                                       "dialog\n"
+                                       "click 1\n");
+  EXPECT_EQ(run.exitStatus, 0) << run.standardOutput;
+  EXPECT_NE(run.standardOutput.find("1 (active) x\\x1b]0;owned\\x07\\u009b2J\\x7f.pdf"), std::string::npos)
+      << run.standardOutput;
+  EXPECT_NE(run.standardOutput.find("100 edit \"\\x1b[31mred\""), std::string::npos) << run.standardOutput;
+  for (const char* raw : {"\x1b", "\x07", "\xc2\x9b", "\x7f"})
+    EXPECT_EQ(run.standardOutput.find(raw), std::string::npos) << raw;
 }
 
 TEST(ConsoleEditor, DocumentsOpenSaveAndCloseThroughCommands) {
