@@ -1,7 +1,6 @@
 #include "browsing/service_endpoints.h"
 
 #include <algorithm>
-#include <cctype>
 #include <fstream>
 #include <iterator>
 #include <mutex>
@@ -69,10 +68,13 @@ std::string ReplaceAll(std::string text, const std::string& from, const std::str
   return text;
 }
 
+// 1 to 63 ASCII letters, digits and hyphens, neither first nor last a hyphen.
 bool IsDnsLabel(const std::string& text) {
-  if (text.empty() || text.size() > 63) return false;
-  for (unsigned char c : text)
-    if (!std::isalnum(c) && c != '-') return false;
+  if (text.empty() || text.size() > 63 || text.front() == '-' || text.back() == '-') return false;
+  for (unsigned char c : text) {
+    const bool letterOrDigit = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    if (!letterOrDigit && c != '-') return false;
+  }
   return true;
 }
 

@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstdlib>
 #include <sstream>
+#include <stdexcept>
 #include <utility>
 
 #include <boost/property_tree/json_parser.hpp>
@@ -101,6 +102,34 @@ bool IsInt32(const std::string& s) {
 
 Json::Tree::path_type PathOf(const std::string& path) { return Json::Tree::path_type(path, '.'); }
 
+// The deepest nesting of objects and arrays the reader is given. The reader descends one call
+// per level, so a server's reply of nothing but brackets would otherwise end the process on
+// its stack; no reply or file that this system reads comes near this depth.
+const int kMaxNestingDepth = 64;
+
+// Whether the text nests objects and arrays deeper than kMaxNestingDepth, counting the
+// brackets outside strings. Unbalanced or malformed text is left to the reader to refuse.
+bool NestsTooDeep(const std::string& text) {
+  int depth = 0;
+  bool inString = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\')
+        ++i;
+      else if (c == '"')
+        inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '{' || c == '[') {
+      if (++depth > kMaxNestingDepth) return true;
+    } else if ((c == '}' || c == ']') && depth > 0) {
+      --depth;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 Json::Json() = default;
@@ -153,6 +182,8 @@ Json Json::parse(const std::string& text) {
   std::istringstream in(text);
   Tree parsed;
   try {
+    // Too deep a text is refused as the reader refuses bad text.
+    if (NestsTooDeep(text)) throw std::runtime_error("JSON nested too deeply");
     boost::property_tree::read_json(in, parsed);
   } catch (const std::exception&) {
     Json plain;

@@ -100,6 +100,10 @@ TEST_F(ServiceEndpointsTest, TheConfigurationFileChoosesTheEnvironment) {
       {"a label with a colon", R"({"env":"abc-qa:1.y"})", "", 0},
       {"a label too long", R"({"env":"a-)" + std::string(64, 'q') + R"(.y"})", "", 0},
       {"a label of 63", R"({"env":"a-)" + std::string(63, 'q') + R"(.y"})", std::string(63, 'q'), 0},
+      {"a label that begins with a hyphen", R"({"env":"abc--qa.y"})", "", 0},
+      {"a label that ends with a hyphen", R"({"env":"abc-qa-.y"})", "", 0},
+      {"a hyphen alone", R"({"env":"abc--.y"})", "", 0},
+      {"a letter outside ASCII", "{\"env\":\"abc-q\u00e9.y\"}", "", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -90,6 +90,33 @@ TEST(JsonTest, EmptyObjectAndScalarsReadAsPlainText) {
   EXPECT_EQ(Json(nullptr).toString(), "");
 }
 
+// `depth` arrays, one inside the other, around `inner`.
+std::string NestedArrays(int depth, const std::string& inner = "1") {
+  return std::string(depth, '[') + inner + std::string(depth, ']');
+}
+
+TEST(JsonTest, NestingTooDeepIsRefusedAsBadText) {
+  // 200 KB of brackets from a server: refused, not read into the stack's depth.
+  for (const std::string& text : {NestedArrays(100000), std::string(200000, '['), [] {
+                                    std::string members;
+                                    for (int i = 0; i < 40000; ++i) members += "{\"a\":";
+                                    return members + "1" + std::string(40000, '}');
+                                  }()}) {
+    const Json value = Json::parse(text);
+    EXPECT_EQ(value.toString(), text);
+    EXPECT_EQ(value.getStrType(), "json_string");
+    EXPECT_TRUE(value.getList().empty());
+  }
+
+  // Up to the limit the text is read; brackets inside strings do not count.
+  const Json deepest = Json::parse("{\"v\":" + NestedArrays(63) + "}");
+  EXPECT_EQ(deepest["v"].getList().size(), 1u);
+  EXPECT_EQ(Json::parse("{\"v\":" + NestedArrays(64) + "}").toString(), "{\"v\":" + NestedArrays(64) + "}");
+  const std::string quoted = std::string(500, '[') + "\\\"" + std::string(500, '{');
+  EXPECT_EQ(Json::parse("{\"v\":\"" + quoted + "\"}")["v"].toString(),
+            std::string(500, '[') + "\"" + std::string(500, '{'));
+}
+
 TEST(JsonTest, TheEmptyValueIsAnObjectAndKeepsItsTagWhenFilled) {
   Json map;
   EXPECT_EQ(map.getStrType(), "json_object");
