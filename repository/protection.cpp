@@ -14,7 +14,10 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <set>
 
+#include "platform/win/debug_output.h"
+#include "platform/win/text.h"
 #include "repository/text.h"
 
 namespace vesko {
@@ -63,12 +66,16 @@ bool WriteAll(int fd, const unsigned char* data, size_t size) {
   return true;
 }
 
-bool ReadKeyFile(const std::string& path, KeyMaterial& material) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool ok = ReadExactly(fd, material.data(), material.size());
-  close(fd);
-  return ok;
+// The folder and the name of a key file path.
+void SplitKeyFilePath(const std::string& path, std::string& folder, std::string& name) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) {
+    folder = ".";
+    name = path;
+  } else {
+    folder = slash == 0 ? "/" : path.substr(0, slash);
+    name = path.substr(slash + 1);
+  }
 }
 
 // Creates every missing folder above the key file, private to the user.
@@ -78,23 +85,107 @@ void CreateParentFolders(const std::string& path) {
   }
 }
 
+// Opens the key file's folder, which must be a real folder of the user that nobody else may
+// write to (another user could otherwise put a key file of their choosing in its place).
+// -1 with `problem` set when it is not.
+int OpenKeyFolder(const std::string& folder, std::string& problem) {
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) {
+    problem = errno == ENOENT ? "its folder is missing" : "its folder cannot be opened or is a link";
+    return -1;
+  }
+  struct stat info {};
+  if (fstat(fd, &info) != 0 || !S_ISDIR(info.st_mode)) {
+    problem = "its folder is not a folder";
+  } else if (info.st_uid != geteuid()) {
+    problem = "its folder belongs to another user";
+  } else if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+    problem = "its folder can be written by other users";
+  } else {
+    return fd;
+  }
+  close(fd);
+  return -1;
+}
+
+enum class KeyFileState { Read, Missing, Unusable };
+
+// Reads the key file in the opened folder. It must be a regular file of the user that no one
+// else may read or write, holding exactly the key material; a link is never followed.
+KeyFileState ReadKeyFile(int folder, const std::string& name, KeyMaterial& material, std::string& problem) {
+  // O_NONBLOCK: a pipe planted under the name must not hold the caller up.
+  const int fd = openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) return KeyFileState::Missing;
+    problem = errno == ELOOP ? "it is a link" : std::string("it cannot be opened: ") + std::strerror(errno);
+    return KeyFileState::Unusable;
+  }
+  struct stat info {};
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    problem = "it is not a regular file";
+  } else if (info.st_uid != geteuid()) {
+    problem = "it belongs to another user";
+  } else if ((info.st_mode & 077) != 0) {
+    problem = "other users may read or write it";
+  } else if (info.st_size != static_cast<off_t>(material.size())) {
+    problem = "it does not hold " + std::to_string(material.size()) + " bytes";
+  } else if (!ReadExactly(fd, material.data(), material.size())) {
+    problem = "it cannot be read whole";
+  } else {
+    close(fd);
+    return KeyFileState::Read;
+  }
+  close(fd);
+  return KeyFileState::Unusable;
+}
+
 // Writes fresh key material to a private temporary file and links it into place, so that a
 // reader never sees a half-written key and a key that another process created first wins.
-bool CreateKeyFile(const std::string& path) {
-  CreateParentFolders(path);
+bool CreateKeyFile(int folder, const std::string& name) {
   KeyMaterial material;
   if (RAND_bytes(material.data(), static_cast<int>(material.size())) != 1) return false;
-  const std::string temporary = path + ".new." + std::to_string(getpid());
-  const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  const std::string temporary = name + ".new." + std::to_string(getpid());
+  const int fd = openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   bool written = false;
   if (fd >= 0) {
     written = WriteAll(fd, material.data(), material.size()) && fsync(fd) == 0;
     close(fd);
   }
   OPENSSL_cleanse(material.data(), material.size());
-  if (written) link(temporary.c_str(), path.c_str());  // EEXIST: another process was first
-  unlink(temporary.c_str());
+  if (written) linkat(folder, temporary.c_str(), folder, name.c_str(), 0);  // EEXIST: another process was first
+  unlinkat(folder, temporary.c_str(), 0);
   return written;
+}
+
+// Reads the key material at `path`, making the key file on first use. False with `problem`
+// set when the file or its folder is not fit to hold a key.
+bool ObtainKeyMaterial(const std::string& path, KeyMaterial& material, std::string& problem) {
+  std::string folderPath, name;
+  SplitKeyFilePath(path, folderPath, name);
+  if (name.empty()) {
+    problem = "it names a folder";
+    return false;
+  }
+  CreateParentFolders(path);
+  const int folder = OpenKeyFolder(folderPath, problem);
+  if (folder < 0) return false;
+  KeyFileState state = ReadKeyFile(folder, name, material, problem);
+  if (state == KeyFileState::Missing) {
+    if (CreateKeyFile(folder, name)) state = ReadKeyFile(folder, name, material, problem);
+    if (state == KeyFileState::Missing) problem = "it could not be created";
+  }
+  close(folder);
+  return state == KeyFileState::Read;
+}
+
+// A key file that cannot be used is said once per path and problem on the debugger's output:
+// the passwords that depend on it are then neither stored nor read back.
+void ReportUnusableKeyFile(const std::string& path, const std::string& problem) {
+  static std::set<std::string> reported;  // guarded by the caller's lock
+  if (!reported.insert(path + '\n' + problem).second) return;
+  const std::string text = "Vesko Archive Connector: the protection key file " + path + " is not used, " + problem +
+                           "; stored passwords can be neither protected nor read.";
+  OutputDebugStringW(platform::FromUtf8(text).c_str());
 }
 
 // Loads the installation's key material, creating it on first use. Loaded material is kept
@@ -111,9 +202,12 @@ bool LoadKeyMaterial(AesCbcCipher& cipher) {
   std::lock_guard<std::mutex> lock(mutex);
   if (!haveLoaded || loadedPath != path) {
     KeyMaterial material;
-    bool ok = ReadKeyFile(path, material);
-    if (!ok && access(path.c_str(), F_OK) != 0 && CreateKeyFile(path)) ok = ReadKeyFile(path, material);
-    if (!ok) return false;
+    std::string problem;
+    if (!ObtainKeyMaterial(path, material, problem)) {
+      OPENSSL_cleanse(material.data(), material.size());
+      ReportUnusableKeyFile(path, problem);
+      return false;
+    }
     loaded = material;
     loadedPath = path;
     haveLoaded = true;
@@ -178,13 +272,18 @@ std::string AesDecryptString(const std::string& cipherText) {
   if (cipherText.empty() || cipherText.size() % kBlockSize != 0) return std::string();
   std::string plain = RunCipher(cipherText, false);
   if (plain.empty()) return plain;
+  // The padding is 1 to 16 bytes that each hold its length; anything else is a value damaged
+  // or protected under another key, and gives nothing rather than a password of garbage.
   const size_t padding = static_cast<unsigned char>(plain.back());
-  size_t length = plain.size();
-  if (padding <= static_cast<size_t>(kBlockSize)) length -= padding;
-  // The text ends at its first NUL byte.
+  if (padding < 1 || padding > static_cast<size_t>(kBlockSize) ||
+      plain.find_first_not_of(plain.back(), plain.size() - padding) != std::string::npos) {
+    return std::string();
+  }
+  plain.resize(plain.size() - padding);
+  // The text ends at its first NUL byte, and must be UTF-8.
   const size_t nul = plain.find('\0');
-  if (nul < length) length = nul;
-  plain.resize(length);
+  if (nul != std::string::npos) plain.resize(nul);
+  if (!IsValidUtf8(plain)) return std::string();
   return plain;
 }
 

@@ -9,8 +9,12 @@
 // Protection is deterministic -- the same text always gives the same protected value, since
 // protected values are parts of stored keys that must be found again. A protected value is
 // base64 (with a CR LF after every 76 characters) of the cipher text of the UTF-8 text padded
-// with p bytes of value p (1 to 16). Nothing here throws; without a usable key file both
-// directions give empty text.
+// with p bytes of value p (1 to 16). Nothing here throws.
+//
+// The key file is used only when it is a regular file of the user (never a link), that no
+// other user may read or write, of exactly 32 bytes, in a folder of the user that no other
+// user may write to. Without a usable key file both directions give empty text, and the
+// problem is said once on the debugger's output.
 #pragma once
 
 #include <string>
@@ -21,7 +25,8 @@ std::wstring ProtectValue(const std::wstring& plain);
 std::wstring UnprotectValue(const std::wstring& protectedValue);
 
 // The byte-level halves: padding + AES-128-CBC, and the reverse. Decryption gives empty text
-// when the cipher text is empty or not a whole number of blocks.
+// when the cipher text is empty or not a whole number of blocks, when the padding is not 1 to
+// 16 bytes that each hold its length, or when the text (up to its first NUL) is not UTF-8.
 std::string AesEncryptString(const std::string& plain);
 std::string AesDecryptString(const std::string& cipher);
 

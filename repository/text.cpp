@@ -56,6 +56,11 @@ std::wstring Utf8ToWide(const std::string& utf8) { return MultiByteToWide(CP_UTF
 
 std::string WideToUtf8(const std::wstring& wide) { return WideToMultiByte(CP_UTF8, wide); }
 
+bool IsValidUtf8(const std::string& text) {
+  return text.empty() ||
+         MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()), nullptr, 0) > 0;
+}
+
 std::wstring AnsiToWide(const std::string& ansi) { return MultiByteToWide(CP_ACP, ansi); }
 
 std::string WideToAnsi(const std::wstring& wide) { return WideToMultiByte(CP_ACP, wide); }

@@ -19,6 +19,10 @@ std::string WideToUtf8(const std::wstring& wide);
 std::wstring AnsiToWide(const std::string& ansi);
 std::string WideToAnsi(const std::wstring& wide);
 
+// Whether the bytes are well-formed UTF-8 (no overlong forms, surrogates or values above
+// U+10FFFF); empty text is.
+bool IsValidUtf8(const std::string& text);
+
 // "%" and two upper-case hexadecimal digits.
 std::string PercentEncodeByte(unsigned char byte);
 
