@@ -283,13 +283,30 @@ int WaitOnMultiHandle(CURLM* multi) {
   return curl_multi_poll(multi, nullptr, 0, waitMs, &ready) == CURLM_OK ? 0 : -1;
 }
 
+bool IsAccessToken(const std::string& text) {
+  if (text.empty() || text.size() > kMaxAccessTokenLength) return false;
+  std::size_t end = text.size();
+  while (end > 0 && text[end - 1] == '=') --end;
+  if (end == 0) return false;
+  for (std::size_t i = 0; i < end; ++i) {
+    const char c = text[i];
+    const bool letterOrDigit = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    if (!letterOrDigit && c != '-' && c != '.' && c != '_' && c != '~' && c != '+' && c != '/') return false;
+  }
+  return true;
+}
+
 std::string RequestAccessToken(const std::string& userName, const std::string& password) {
   ConnectorSession* session = ConnectorSession::Instance();
   const std::string url = session->tokenUrl + UrlEncode(userName) + "&password=" + UrlEncode(password);
   const std::string body = HttpGet(url, userName, password, session->accessToken);
   if (body.empty()) return {};
   const Json reply = Json::parse(body);
-  return reply["ret"].toString() == "0" ? reply["data"].toString() : std::string();
+  if (reply["ret"].toString() != "0") return {};
+  // The token goes into a request header and into URLs as it stands: anything but a plain
+  // token could add headers or query keys of the server's choosing.
+  const std::string token = reply["data"].toString();
+  return IsAccessToken(token) ? token : std::string();
 }
 
 int TestServerConnection(const std::string& cmisUrl) {

@@ -78,7 +78,15 @@ int WaitOnMultiHandle(CURLM* multi);
 // TLS 1.2 or later, the stop request, the stall limit and the reply size cap.
 CURLcode PerformWithTrust(CURL* handle);
 
-// The session's token request for the user; the token, or empty text when refused.
+// The longest access token taken from the token reply.
+constexpr std::size_t kMaxAccessTokenLength = 4096;
+
+// A token as HTTP carries it (token68): 1 to kMaxAccessTokenLength characters, letters,
+// digits and "-._~+/", optionally followed by "=" padding.
+bool IsAccessToken(const std::string& text);
+
+// The session's token request for the user; the token, or empty text when refused or when
+// the reply's token is not one (IsAccessToken).
 std::string RequestAccessToken(const std::string& userName, const std::string& password);
 
 // Sign-in probe of a CMIS AtomPub address with the session's user name and password (or the

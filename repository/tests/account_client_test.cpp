@@ -123,6 +123,42 @@ TEST_F(AccountClientTest, ProbeResultCodes) {
   }
 }
 
+// The token reply's token goes into a header and into URLs: only a plain token is taken,
+// and the probe then signs in with the password instead.
+TEST_F(AccountClientTest, OnlyAPlainTokenIsTaken) {
+  const struct {
+    const char* name;
+    std::string data;  // JSON text of the reply's "data"
+    bool taken;
+  } cases[] = {
+      {"letters, digits and the token signs", "\"aZ09-._~+/\"", true},
+      {"padding at the end", "\"abc==\"", true},
+      {"the longest", "\"" + std::string(kMaxAccessTokenLength, 't') + "\"", true},
+      {"one too long", "\"" + std::string(kMaxAccessTokenLength + 1, 't') + "\"", false},
+      {"empty", "\"\"", false},
+      {"padding only", "\"==\"", false},
+      {"padding inside", "\"ab=c\"", false},
+      {"a header after a line break", "\"abc\\r\\nX-Injected: 1\"", false},
+      {"a query key", "\"abc&email=mallory\"", false},
+      {"a blank", "\"ab c\"", false},
+      {"a NUL byte", "\"ab\\u0000c\"", false},
+      {"a letter outside ASCII", "\"ab\\u00e9\"", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ArchiveService service;
+    SessionFor(service);
+    service.addFault(Reply(kTokenPath, 200, "{\"ret\":0,\"data\":" + c.data + "}"));
+    const std::string token = RequestAccessToken(ArchiveService::kAlice, ArchiveService::kAlicePassword);
+    EXPECT_EQ(!token.empty(), c.taken) << token.size();
+    if (!c.taken) {
+      EXPECT_EQ(TestServerConnection(service.cmisUrl()), ProbeOk);
+      EXPECT_TRUE(ConnectorSession::Instance()->accessToken.empty());
+    }
+    ConnectorSession::Destroy();
+  }
+}
+
 TEST_F(AccountClientTest, ProbeUsesTheCaBundleAndRefusesUntrustedServers) {
   const auto& certificates = vtest::TestCertificates::get();
   ArchiveServiceOptions trusted = ArchiveServiceOptions::withTls();
