@@ -580,6 +580,11 @@ int ServerRunner::run(const std::string& host, int port, const std::function<std
     }
   }
   controlThread_ = std::thread([this] { control_.listen_after_bind(); });
+  // As for the service: a SIGTERM right after the start-up lines must find the control channel
+  // serving, or its stop() would do nothing and the join below would wait for ever.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!control_.is_running() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
 
   std::printf("%s\ncontrol http://127.0.0.1:%d\n", serviceUrl(port_).c_str(), controlPort);
   std::fflush(stdout);
