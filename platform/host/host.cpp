@@ -4,8 +4,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -32,6 +34,22 @@ std::string MakePrivateFolder() {
   return buffer.data();
 }
 
+// The configuration folder holds the preferences and the registry, so it is checked as the
+// temporary folder is: made private when missing; an existing one must be a folder (not a
+// link) of the user, and is made private to the user when others may enter it.
+void CheckConfigFolder(std::string folder) {
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();  // lstat follows "link/"
+  if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+    throw std::runtime_error("cannot make the configuration folder " + folder + ": " + std::strerror(errno));
+  struct stat info {};
+  if (lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+    throw std::runtime_error("the configuration folder " + folder + " is not a folder");
+  if (info.st_uid != geteuid())
+    throw std::runtime_error("the configuration folder " + folder + " belongs to another user");
+  if ((info.st_mode & 077) != 0 && chmod(folder.c_str(), 0700) != 0)
+    throw std::runtime_error("the configuration folder " + folder + " cannot be made private");
+}
+
 std::wstring ExecutableFolder() {
   char buffer[4096];
   ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
@@ -49,17 +67,18 @@ std::wstring WideOrEmpty(const wchar_t* text) { return text ? std::wstring(text)
 std::string NarrowOrEmpty(const char* text) { return text ? std::string(text) : std::string(); }
 
 Host::Host(HostOptions options) : options_(std::move(options)), nextPluginId_(options_.firstPluginId) {
+  if (options_.configDirectory.empty()) {
+    options_.configDirectory = MakePrivateFolder();
+    ownsConfigDirectory_ = true;
+  } else {
+    CheckConfigFolder(options_.configDirectory);
+  }
   previous_ = currentHost;
   currentHost = this;
   // The editor's thread is the UI thread of the process.
   platform::SetUiThread();
   registry_.SetUiThread(std::this_thread::get_id());
   platform::SetScreenDpi(options_.dpi);
-  if (options_.configDirectory.empty()) {
-    options_.configDirectory = MakePrivateFolder();
-    ownsConfigDirectory_ = true;
-  }
-  mkdir(options_.configDirectory.c_str(), 0700);
   platform::SetHostExecutablePath(options_.executablePath);
   if (options_.hostDirectory.empty()) {
     const std::wstring& exe = options_.executablePath;

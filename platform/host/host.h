@@ -24,7 +24,9 @@ namespace vhost {
 class PluginModule;
 
 struct HostOptions {
-  // Folder of the preference file; made when missing. Empty: a fresh private folder.
+  // Folder of the preference file; made private (0700) when missing. An existing one must be a
+  // folder of the user, not a link, and is made private; the constructor throws
+  // std::runtime_error when it is not fit. Empty: a fresh private folder.
   std::string configDirectory;
   // Where the editor's executable is taken to live (its "plugins" folder is beside it);
   // empty: the running executable.

@@ -1,8 +1,15 @@
 #include "platform/host/preference_store.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 #include "platform/win/text.h"
@@ -25,21 +32,54 @@ std::size_t FindUnescaped(const std::string& line, char wanted, std::size_t from
 }  // namespace
 
 bool WriteFileReplacing(const std::string& path, const std::string& content, std::string* error) {
-  std::string temporary = path + ".saving";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out << content;
-    out.flush();
-    if (!out) {
-      if (error) *error = "cannot write " + path;
-      std::remove(temporary.c_str());
-      return false;
+  auto fail = [&](const std::string& what) {
+    if (error) *error = what + " " + path + ": " + std::strerror(errno);
+    return false;
+  };
+  // The replacement keeps the old file's mode; a new file gets the usual mode for new files.
+  struct stat old {};
+  const bool replacing = stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+
+  // A name nobody else has, beside the target, made afresh: a file or a link planted under a
+  // guessable name is never written through.
+  const std::size_t slash = path.rfind('/');
+  const std::string prefix = path.substr(0, slash == std::string::npos ? 0 : slash + 1) + "." +
+                             path.substr(slash == std::string::npos ? 0 : slash + 1) + ".";
+  std::random_device random;
+  std::string temporary;
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, "%08x", static_cast<unsigned>(random()));
+    temporary = prefix + suffix + ".saving";
+    fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) return fail("cannot write");
+
+  bool written = !replacing || fchmod(fd, old.st_mode & 07777) == 0;
+  for (std::size_t done = 0; written && done < content.size();) {
+    const ssize_t n = write(fd, content.data() + done, content.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;
+      written = false;
+      break;
     }
+    done += static_cast<std::size_t>(n);
+  }
+  if (close(fd) != 0) written = false;
+  if (!written) {
+    const int cause = errno;
+    unlink(temporary.c_str());
+    errno = cause;
+    return fail("cannot write");
   }
   if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-    if (error) *error = "cannot replace " + path;
-    std::remove(temporary.c_str());
-    return false;
+    const int cause = errno;
+    unlink(temporary.c_str());
+    errno = cause;
+    return fail("cannot replace");
   }
   return true;
 }

@@ -48,8 +48,10 @@ class PreferenceStore {
   std::string lastError_;
 };
 
-// Writes the file beside itself and renames it over the old one, so that a failed write never
-// loses what the file held. False, with the reason in error, when it fails.
+// Writes the content to a fresh temporary file of a name nobody else has, beside the target,
+// with the old file's mode (the usual mode for new files when there is none), and renames it
+// over the target, so that a failed write never loses what the file held and leaves no
+// temporary behind. False, with the reason in error, when it fails.
 bool WriteFileReplacing(const std::string& path, const std::string& content, std::string* error);
 
 }  // namespace vhost

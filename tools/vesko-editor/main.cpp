@@ -254,7 +254,14 @@ int main(int argc, char** argv) {
   options.dpi = args.dpi;
   options.language = args.language;
   options.inactiveMode = args.inactive;
-  vhost::Host host(options);
+  std::unique_ptr<vhost::Host> editor;
+  try {
+    editor = std::make_unique<vhost::Host>(options);
+  } catch (const std::exception& e) {
+    std::cout << "error: " << vconsole::Printable(e.what()) << "\n";
+    return 1;
+  }
+  vhost::Host& host = *editor;
   // The editor's folder is the executable's; its "plugins" folder is beside it.
   if (args.plugin.empty())
     args.plugin = vhost::Narrow(host.options().hostDirectory) + "plugins/VeskoArchiveConnector.so";

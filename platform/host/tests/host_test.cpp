@@ -1,8 +1,10 @@
 #include "platform/host/host.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -383,6 +385,58 @@ TEST(HostFrames, EveryFrameHasItsOwnRibbonBarAndFilePages) {
   }
   EXPECT_EQ(CallHost(hostfn::RibbonFindBackstagePage, first, "File_Main_FilePageNew"), 0u);
   EXPECT_EQ(Problems(), std::vector<std::string>{});
+}
+
+TEST(HostConfigFolder, AnExistingFolderMustBeTheUsersOwnAndIsMadePrivate) {
+  char pattern[] = "/tmp/vesko-config-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string base = pattern;
+  auto modeOf = [](const std::string& path) {
+    struct stat info {};
+    return lstat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0u;
+  };
+  const std::string open = base + "/open";
+  mkdir(open.c_str(), 0700);
+  chmod(open.c_str(), 0755);
+  mkdir((base + "/real").c_str(), 0700);
+  symlink((base + "/real").c_str(), (base + "/link").c_str());
+  std::ofstream(base + "/file") << "x";
+  struct Case {
+    const char* name;
+    std::string folder;
+    const char* refusal;  // nullptr: used
+  };
+  std::vector<Case> cases = {
+      {"missing", base + "/new", nullptr},
+      {"open to others", open, nullptr},
+      {"a link to a private folder", base + "/link", "is not a folder"},
+      {"a link written with a slash", base + "/link/", "is not a folder"},
+      {"a file", base + "/file", "is not a folder"},
+  };
+  if (geteuid() == 0) {  // only root can give a folder to another user
+    mkdir((base + "/theirs").c_str(), 0700);
+    EXPECT_EQ(chown((base + "/theirs").c_str(), 65534, 65534), 0);
+    cases.push_back({"another user's", base + "/theirs", "belongs to another user"});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HostOptions options;
+    options.configDirectory = c.folder;
+    if (c.refusal == nullptr) {
+      Host host(options);
+      EXPECT_EQ(modeOf(c.folder), 0700u);
+    } else {
+      try {
+        Host host(options);
+        ADD_FAILURE() << "used";
+      } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find(c.refusal), std::string::npos) << e.what();
+      }
+      EXPECT_FALSE(Host::Exists());
+    }
+  }
+  EXPECT_EQ(modeOf(base + "/real"), 0700u);
+  std::filesystem::remove_all(base);
 }
 
 }  // namespace
