@@ -5,6 +5,8 @@
 
 #include <boost/algorithm/string/predicate.hpp>
 
+#include "repository/session_origin.h"
+
 namespace vesko {
 
 namespace {
@@ -109,6 +111,8 @@ std::unique_ptr<libcmis::Session> CCmisClientFactory::createSession(const std::s
                                                                     const std::string& password,
                                                                     const std::string& repositoryId) {
   certHandler_->clearDecisions();
+  // The session's requests keep to the binding's origin (session_origin.h).
+  SessionOriginScope origin(url);
   return std::unique_ptr<libcmis::Session>(libcmis::SessionFactory::createSession(
       url, user, password, repositoryId, false, libcmis::OAuth2DataPtr(), false));
 }

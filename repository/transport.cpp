@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "repository/connector_session.h"
+#include "repository/session_origin.h"
 #include "repository/transfer_policy.h"
 
 extern "C" {
@@ -99,6 +100,13 @@ void ApplyPolicy(CURL* handle, const HandleState& state) {
   ApplyTransferLimits(handle, state.contentDownload ? ReplyKind::Content : ReplyKind::Capped);
 }
 
+// The transfer's error text, where the library reads it.
+void SetErrorText(const HandleState& state, const std::string& text) {
+  if (state.errorBuffer == nullptr) return;
+  std::strncpy(state.errorBuffer, text.c_str(), CURL_ERROR_SIZE - 1);
+  state.errorBuffer[CURL_ERROR_SIZE - 1] = '\0';
+}
+
 // A transfer the limits ended says why in its error text.
 CURLcode ExplainLimit(const HandleState& state, CURLcode result) {
   if (result != CURLE_ABORTED_BY_CALLBACK) return result;
@@ -110,10 +118,7 @@ CURLcode ExplainLimit(const HandleState& state, CURLcode result) {
     text = "The server's reply is larger than " + std::to_string(ReplySizeCap()) + " bytes";
   else
     return result;
-  if (state.errorBuffer != nullptr) {
-    std::strncpy(state.errorBuffer, text.c_str(), CURL_ERROR_SIZE - 1);
-    state.errorBuffer[CURL_ERROR_SIZE - 1] = '\0';
-  }
+  SetErrorText(state, text);
   return reached == LimitReached::ReplyTooLarge ? CURLE_FILESIZE_EXCEEDED : result;
 }
 
@@ -256,8 +261,14 @@ CURLcode __wrap_curl_easy_perform(CURL* handle) {
   const HandleState state = vesko::Snapshot(handle);
   if (state.failedVerification) return vesko::ReadCertificateOnly(handle, state);
 
-  vesko::ApplyPolicy(handle, state);
-  CURLcode result = vesko::ExplainLimit(state, __real_curl_easy_perform(handle));
+  std::string refusal;
+  CURLcode result = vesko::ApplyOriginRules(handle, state.url, refusal);
+  if (result != CURLE_OK) {
+    vesko::SetErrorText(state, refusal);
+  } else {
+    vesko::ApplyPolicy(handle, state);
+    result = vesko::ExplainLimit(state, __real_curl_easy_perform(handle));
+  }
   if (result == CURLE_PEER_FAILED_VERIFICATION) {
     const std::string error = vesko::ErrorText(state, result);
     vesko::Update(handle, [&](HandleState& s) {
@@ -276,6 +287,7 @@ void __wrap_curl_easy_reset(CURL* handle) {
 
 void __wrap_curl_easy_cleanup(CURL* handle) {
   vesko::Forget(handle);
+  vesko::ForgetHandleOrigin(handle);
   __real_curl_easy_cleanup(handle);
 }
 

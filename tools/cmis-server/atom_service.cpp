@@ -197,7 +197,8 @@ void AtomService::handle(const httplib::Request& req, httplib::Response& res, st
 
   std::string host = req.get_header_value("Host");
   if (!hostIsPlain(host)) host = req.local_addr + ":" + std::to_string(req.local_port);
-  std::string binding = options_.scheme + "://" + host + options_.bindingPath;
+  std::string binding =
+      (options_.linkOrigin.empty() ? options_.scheme + "://" + host : options_.linkOrigin) + options_.bindingPath;
 
   Call call{req, res, body, basicUserOf(req), nullptr, {}, {}, parseQuery(req.target)};
   try {

@@ -29,7 +29,8 @@ struct AtomServiceOptions {
   std::map<std::string, std::string> users;  // name -> password
   std::string bindingPath;                   // starts with "/", no trailing "/"
   std::string scheme = "http";
-  bool verbose = false;  // request lines and bodies on standard error
+  std::string linkOrigin;  // when set, the links in replies name it in place of this server
+  bool verbose = false;    // request lines and bodies on standard error
   // When set, decides in place of the Basic check against `users` whether a request may
   // pass (a server with credentials of its own: tokens, say).
   std::function<bool(const httplib::Request&)> authenticate;

@@ -89,6 +89,7 @@ int main(int argc, char** argv) {
   serviceOptions.users = options.users;
   serviceOptions.bindingPath = options.bindingPath;
   serviceOptions.scheme = tls ? "https" : "http";
+  serviceOptions.linkOrigin = options.linkOrigin;
   serviceOptions.verbose = options.verbose;
   vtools::AtomService service(serviceOptions, std::move(repositories));
   service.install(runner);

@@ -16,6 +16,8 @@ const char* const kUsage =
     "  --binding-path PATH     path of the AtomPub service document\n"
     "                          (default /alfresco/api/-default-/public/cmis/versions/1.1/atom)\n"
     "  --log FILE              append one line per request: method, target, user, status\n"
+    "  --link-origin URL       links in replies name this scheme://host:port instead of this\n"
+    "                          server (a server whose links lead elsewhere)\n"
     "  --verbose               print each request (credentials left out) on standard error\n"
     "Prints the binding URL, then \"control http://127.0.0.1:PORT\", once it listens.\n";
 
@@ -79,6 +81,14 @@ CmisServerOptions parseOptions(const std::vector<std::string>& arguments) {
         throw std::invalid_argument("--binding-path must start with \"/\" and name a path");
       }
       o.bindingPath = path;
+    } else if (a == "--link-origin") {
+      std::string origin = value();
+      const size_t scheme = origin.find("://");
+      if (scheme == std::string::npos || scheme == 0 || origin.find('/', scheme + 3) != std::string::npos ||
+          origin.size() == scheme + 3) {
+        throw std::invalid_argument("--link-origin expects scheme://host:port, got \"" + origin + "\"");
+      }
+      o.linkOrigin = origin;
     } else if (a == "--log") {
       o.logFile = value();
     } else if (a == "--verbose") {

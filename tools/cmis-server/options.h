@@ -18,6 +18,7 @@ struct CmisServerOptions {
   std::string tlsKey;
   std::string bindingPath = "/alfresco/api/-default-/public/cmis/versions/1.1/atom";
   std::string logFile;
+  std::string linkOrigin;  // scheme://host:port that the links in replies name; empty: this server
   bool verbose = false;
   bool help = false;
 };

@@ -1,0 +1,112 @@
+#include "repository/session_origin.h"
+
+#include <mutex>
+#include <unordered_map>
+
+extern "C" {
+CURL* __real_curl_easy_init();
+CURLcode __real_curl_easy_setopt(CURL* handle, CURLoption option, ...);
+}
+
+namespace vesko {
+namespace {
+
+thread_local const std::optional<Origin>* scopeOrigin = nullptr;
+
+// The origin of every handle that has one. Made on first use and never destroyed, like the
+// transport's own table: handles are released from static destructors at exit too.
+struct OriginTable {
+  std::mutex mutex;
+  std::unordered_map<CURL*, std::optional<Origin>> origins;
+};
+
+OriginTable& Origins() {
+  static OriginTable* const table = new OriginTable();
+  return *table;
+}
+
+std::string Lower(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
+
+// The handle's origin, taken from `url` when it has none yet.
+std::optional<Origin> HandleOrigin(CURL* handle, const std::string& url) {
+  OriginTable& table = Origins();
+  std::lock_guard<std::mutex> lock(table.mutex);
+  const auto found = table.origins.find(handle);
+  if (found != table.origins.end()) return found->second;
+  std::optional<Origin> origin = OriginOf(url);
+  table.origins.emplace(handle, origin);
+  return origin;
+}
+
+}  // namespace
+
+std::optional<Origin> OriginOf(const std::string& url) {
+  CURLU* parsed = curl_url();
+  if (parsed == nullptr) return std::nullopt;
+  std::optional<Origin> origin;
+  char* scheme = nullptr;
+  char* host = nullptr;
+  char* port = nullptr;
+  if (curl_url_set(parsed, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK &&
+      curl_url_get(parsed, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+      curl_url_get(parsed, CURLUPART_HOST, &host, 0) == CURLUE_OK &&
+      curl_url_get(parsed, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK) {
+    origin = Origin{Lower(scheme), Lower(host), std::strtol(port, nullptr, 10)};
+  }
+  curl_free(scheme);
+  curl_free(host);
+  curl_free(port);
+  curl_url_cleanup(parsed);
+  return origin;
+}
+
+SessionOriginScope::SessionOriginScope(const std::string& bindingUrl) : origin_(OriginOf(bindingUrl)) {
+  scopeOrigin = &origin_;
+}
+
+SessionOriginScope::~SessionOriginScope() { scopeOrigin = nullptr; }
+
+void NoteNewHandle(CURL* handle) {
+  if (scopeOrigin == nullptr) return;
+  OriginTable& table = Origins();
+  std::lock_guard<std::mutex> lock(table.mutex);
+  table.origins[handle] = *scopeOrigin;
+}
+
+void ForgetHandleOrigin(CURL* handle) {
+  OriginTable& table = Origins();
+  std::lock_guard<std::mutex> lock(table.mutex);
+  table.origins.erase(handle);
+}
+
+CURLcode ApplyOriginRules(CURL* handle, const std::string& url, std::string& refusal) {
+  const std::optional<Origin> origin = HandleOrigin(handle, url);
+  const std::optional<Origin> target = OriginOf(url);
+  const bool secure = origin && origin->scheme == "https";
+  const char* protocols = secure ? "https" : "http,https";
+  __real_curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, protocols);
+  __real_curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, protocols);
+  __real_curl_easy_setopt(handle, CURLOPT_UNRESTRICTED_AUTH, 0L);
+  if (secure && (!target || target->scheme != "https")) {
+    refusal = "A secure connection's link to an address that is not https was not followed";
+    return CURLE_UNSUPPORTED_PROTOCOL;
+  }
+  if (!origin || !target || *target != *origin) {
+    __real_curl_easy_setopt(handle, CURLOPT_USERPWD, static_cast<const char*>(nullptr));
+    __real_curl_easy_setopt(handle, CURLOPT_USERNAME, static_cast<const char*>(nullptr));
+    __real_curl_easy_setopt(handle, CURLOPT_PASSWORD, static_cast<const char*>(nullptr));
+  }
+  return CURLE_OK;
+}
+
+}  // namespace vesko
+
+extern "C" CURL* __wrap_curl_easy_init() {
+  CURL* handle = __real_curl_easy_init();
+  if (handle != nullptr) vesko::NoteNewHandle(handle);
+  return handle;
+}
