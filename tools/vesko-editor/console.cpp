@@ -461,20 +461,20 @@ const std::vector<Console::Topic>& Console::Commands() {
   static const std::vector<Topic> topics = {
       {"What the editor shows",
        {
-           {"help", "", "this list", &Console::Help},
-           {"show", "", "everything the editor shows", &Console::Show},
-           {"plugins", "", "the loaded plug-ins", &Console::Plugins},
-           {"tables", "", "published function tables", &Console::Tables},
-           {"ribbon", "", "tabs and buttons with their state", &Console::Ribbon},
-           {"places", "", "the File view's pages and places", &Console::Places},
-           {"progress", "", "the progress dialog", &Console::Progress},
-           {"hostlists", "", "lists the editor made over place pages", &Console::HostLists},
+           {"help", "", "this list", &Console::Shows<&Console::PrintHelp>},
+           {"show", "", "everything the editor shows", &Console::Shows<&Console::PrintState>},
+           {"plugins", "", "the loaded plug-ins", &Console::Shows<&Console::PrintPlugins>},
+           {"tables", "", "published function tables", &Console::Shows<&Console::PrintTables>},
+           {"ribbon", "", "tabs and buttons with their state", &Console::Shows<&Console::PrintRibbon>},
+           {"places", "", "the File view's pages and places", &Console::Shows<&Console::PrintPlaces>},
+           {"progress", "", "the progress dialog", &Console::Shows<&Console::PrintProgress>},
+           {"hostlists", "", "lists the editor made over place pages", &Console::Shows<&Console::PrintHostLists>},
            {"problems", "", "faults the editor noticed in the plug-in's calls", &Console::ProblemList},
            {"log", "[N]", "the last N host calls (20)", &Console::Log},
        }},
       {"Documents",
        {
-           {"docs", "", "open documents", &Console::Docs},
+           {"docs", "", "open documents", &Console::Shows<&Console::PrintDocuments>},
            {"open", "PATH", "open a file", &Console::Open},
            {"new", "NAME", "a new document that has no file yet", &Console::New},
            {"save", "[N]", "save a document (the active one)", &Console::Save},
@@ -523,46 +523,6 @@ const std::vector<Console::Topic>& Console::Commands() {
 
 // ---- what the editor shows ----
 
-bool Console::Help(const Arguments&) {
-  PrintHelp();
-  return true;
-}
-
-bool Console::Show(const Arguments&) {
-  PrintState();
-  return true;
-}
-
-bool Console::Plugins(const Arguments&) {
-  PrintPlugins();
-  return true;
-}
-
-bool Console::Tables(const Arguments&) {
-  PrintTables();
-  return true;
-}
-
-bool Console::Ribbon(const Arguments&) {
-  PrintRibbon();
-  return true;
-}
-
-bool Console::Places(const Arguments&) {
-  PrintPlaces();
-  return true;
-}
-
-bool Console::Progress(const Arguments&) {
-  PrintProgress();
-  return true;
-}
-
-bool Console::HostLists(const Arguments&) {
-  PrintHostLists();
-  return true;
-}
-
 bool Console::ProblemList(const Arguments&) {
   PrintProblems("");
   return true;
@@ -580,11 +540,6 @@ bool Console::Log(const Arguments& args) {
 }
 
 // ---- documents ----
-
-bool Console::Docs(const Arguments&) {
-  PrintDocuments();
-  return true;
-}
 
 bool Console::Open(const Arguments& args) {
   if (args.size() != 1) return Fail("open PATH");

@@ -65,19 +65,15 @@ class Console {
   };
   static const std::vector<Topic>& Commands();
 
-  // What the editor shows.
-  bool Help(const Arguments&);
-  bool Show(const Arguments&);
-  bool Plugins(const Arguments&);
-  bool Tables(const Arguments&);
-  bool Ribbon(const Arguments&);
-  bool Places(const Arguments&);
-  bool Progress(const Arguments&);
-  bool HostLists(const Arguments&);
+  // What the editor shows: a command that only prints.
+  template <void (Console::*print)()>
+  bool Shows(const Arguments&) {
+    (this->*print)();
+    return true;
+  }
   bool ProblemList(const Arguments&);
   bool Log(const Arguments&);
   // Documents.
-  bool Docs(const Arguments&);
   bool Open(const Arguments&);
   bool New(const Arguments&);
   bool Save(const Arguments&);
