@@ -14,6 +14,8 @@ void SaveLastEnterLocation(const CString&, int, const CString&) { NoteUnfinished
 
 void AddBackstagePlace(int, const CString&) { NoteUnfinishedCall("AddBackstagePlace"); }
 
+void RestoreSavedPlaces() { NoteUnfinishedCall("RestoreSavedPlaces"); }
+
 void OnPlaceClicked(const std::string&) { NoteUnfinishedCall("OnPlaceClicked"); }
 
 }  // namespace vesko

@@ -21,6 +21,8 @@ extern CString PendingPlaceRemoval;
 void SaveLastEnterLocation(const CString& signInKey, int serverKind, const CString& repositoriesJson);
 // Adds (or updates) the backstage place of an account on both pages.
 void AddBackstagePlace(int serverKind, const CString& signInKey);
+// Adds the places of every saved account to both pages.
+void RestoreSavedPlaces();
 // The host reports a click on a backstage place.
 void OnPlaceClicked(const std::string& placeName);
 

@@ -7,6 +7,8 @@ namespace vesko {
 
 void CreateRecentFileLists() { NoteUnfinishedCall("CreateRecentFileLists"); }
 
+void RebuildRecentFileList(int) { NoteUnfinishedCall("RebuildRecentFileList"); }
+
 void RemoveRecentItem(const LocationEntry&, bool) { NoteUnfinishedCall("RemoveRecentItem"); }
 
 void OnRecentItemPinChanged(const std::string&, const CString&, int) { NoteUnfinishedCall("OnRecentItemPinChanged"); }

@@ -9,6 +9,8 @@ namespace vesko {
 
 // Creates the two lists and fills them; safe to repeat.
 void CreateRecentFileLists();
+// Fills the list of the kind's edition again from the remembered documents.
+void RebuildRecentFileList(int serverKind);
 // Removes the entry's item from its list, refreshing the host's lists when asked.
 void RemoveRecentItem(const LocationEntry& entry, bool refresh);
 // The host's notifications about one item.

@@ -223,8 +223,10 @@ bool CmisObject::checkOut(boost::shared_ptr<CmisObject>& workingCopy) {
   }
   // The document is checked out on the server from here on; a failure below only means that
   // no working copy is handed over.
+  copy->checkedOutVersionLabel = versionLabel;
   try {
     refresh();
+    copy->checkedOutVersionLabel = versionLabel;
     copy->versionLabel = "pwc";
     copy->isVersionSeriesCheckedOut = isVersionSeriesCheckedOut;
     copy->checkedOutBy = checkedOutBy;

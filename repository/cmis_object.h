@@ -86,6 +86,8 @@ class CmisObject {
   std::string description;
   std::string path;  // first of the object's paths; key of the client's caches
   std::string versionLabel;
+  // A private working copy made by checkOut: the label of the version that was checked out.
+  std::string checkedOutVersionLabel;
   bool canCheckOut = false;
   bool canCheckIn = false;
   bool canCancelCheckOut = false;

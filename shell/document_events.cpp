@@ -1,31 +1,282 @@
-// Not built yet: each event records that it was reached and does nothing else.
 #include "shell/document_events.h"
 
-#include "hostaccess/unfinished_calls.h"
+#include <map>
+#include <mutex>
+#include <vector>
+
+#include "history/location_entry.h"
+#include "history/location_history.h"
+#include "hostaccess/host_api.h"
+#include "hostaccess/host_objects.h"
+#include "hostaccess/message_box.h"
+#include "hostaccess/plugin_app.h"
+#include "hostaccess/server_kind.h"
+#include "locations/recent_lists.h"
+#include "repository/cmis_client.h"
+#include "repository/cmis_object.h"
+#include "repository/connector_session.h"
+#include "repository/text.h"
+#include "repository/working_copy.h"
+#include "resources/resource_ids.h"
+#include "shell/ribbon.h"
 
 namespace vesko {
 
-void OnDocActivated(HostHandle) { NoteUnfinishedCall("OnDocActivated"); }
+int TempCopySaveAsPending = 0;
 
-void OnDocSaved(HostHandle, int) { NoteUnfinishedCall("OnDocSaved"); }
+namespace {
 
-void OnDocWillClose(HostHandle) { NoteUnfinishedCall("OnDocWillClose"); }
+// Which server document a local path holds, by account, repository and version series: a
+// working copy and the version it was checked out from count as one document.
+struct BoundObject {
+  std::string url;
+  std::string repositoryId;
+  std::string series;
 
-int OnDocTempCopyQuery(HostHandle, int*) {
-  NoteUnfinishedCall("OnDocTempCopyQuery");
-  return 0;
+  bool operator==(const BoundObject& other) const {
+    return url == other.url && repositoryId == other.repositoryId && series == other.series;
+  }
+};
+
+BoundObject BindingOf(const CmisObject& object) {
+  std::string series = object.object ? ReadStringProperty(object.object, "cmis:versionSeriesId") : std::string();
+  if (series.empty()) series = object.id;
+  if (series.empty()) series = "path:" + object.path;
+  return BoundObject{object.url, object.repositoryId, series};
 }
 
-void OnDocDeactivated() { NoteUnfinishedCall("OnDocDeactivated"); }
+// What the download workers may read of OpenDocuments: the paths and whose they are.
+std::mutex boundMutex;
+std::map<std::wstring, BoundObject> boundPaths;
 
-bool DownloadSessionDocument() {
-  NoteUnfinishedCall("DownloadSessionDocument");
+// Whether the path, or the converted PDF beside it, holds a server document other than `object`.
+bool BoundToAnother(const std::wstring& path, const BoundObject& object) {
+  std::lock_guard<std::mutex> lock(boundMutex);
+  for (const std::wstring& candidate : {path, path + L".pdf"}) {
+    const auto found = boundPaths.find(candidate);
+    if (found != boundPaths.end() && !(found->second == object)) return true;
+  }
   return false;
+}
+
+// "dir/name (n).ext" for n = 2, 3, ...: the first one no other server document holds.
+std::wstring DistinctPath(const std::wstring& path, const BoundObject& object) {
+  const std::size_t slash = path.find_last_of(L'/');
+  const std::size_t nameStart = slash == std::wstring::npos ? 0 : slash + 1;
+  std::size_t dot = path.find_last_of(L'.');
+  if (dot == std::wstring::npos || dot <= nameStart) dot = path.size();
+  for (int n = 2; n < 10000; ++n) {
+    std::wstring candidate = path.substr(0, dot) + L" (" + std::to_wstring(n) + L")" + path.substr(dot);
+    if (!BoundToAnother(candidate, object)) return candidate;
+  }
+  return std::wstring();
+}
+
+HWND MainHwnd() { return reinterpret_cast<HWND>(HostMainWindow()); }
+
+boost::shared_ptr<CmisObject> TrackedObject(const std::wstring& path) {
+  const auto found = theApp.OpenDocuments.find(path);
+  return found == theApp.OpenDocuments.end() ? boost::shared_ptr<CmisObject>() : found->second;
+}
+
+// The folder that holds a server path: up to its last "/", "/" for the top folder.
+std::wstring ParentFolder(const std::wstring& path) {
+  const std::size_t slash = path.find_last_of(L'/');
+  if (slash == std::wstring::npos || slash == 0) return L"/";
+  return path.substr(0, slash);
+}
+
+void RememberOpenedDocument(const CmisObject& object) {
+  if (SessionInstance == nullptr) return;
+  const CString user(Utf8ToWide(SessionInstance->userName).c_str());
+  const CString password(Utf8ToWide(SessionInstance->password).c_str());
+  const CString url(Utf8ToWide(object.url).c_str());
+  const CString repository(Utf8ToWide(object.repositoryId).c_str());
+  const CString cmisUser(Utf8ToWide(object.user).c_str());
+  const std::wstring path = Utf8ToWide(object.path);
+  const std::uint32_t stamp = CurrentStamp();
+  LocationEntry file;
+  file.Assign(1, user, password, url, repository, cmisUser, CString(path.c_str()), object.serverKind, stamp);
+  LocationEntry folder;
+  folder.Assign(0, user, password, url, repository, cmisUser, CString(ParentFolder(path).c_str()), object.serverKind,
+                stamp);
+  SaveFolderEntry(folder, false, true);
+  SaveFileEntry(file, false, true);
+  RebuildRecentFileList(object.serverKind);
+}
+
+}  // namespace
+
+CString HostDocumentPath(HostHandle document) {
+  if (document == 0) return CString();
+  HostWideString path;
+  CallHost(hostfn::DocGetFilePath, document, path.handle());
+  return path.Text();
+}
+
+void TrackOpenDocument(const std::wstring& path, const boost::shared_ptr<CmisObject>& object) {
+  if (!object) return;
+  theApp.OpenDocuments[path] = object;
+  std::lock_guard<std::mutex> lock(boundMutex);
+  boundPaths[path] = BindingOf(*object);
+}
+
+void ForgetOpenDocument(const std::wstring& path) {
+  theApp.OpenDocuments.erase(path);
+  std::lock_guard<std::mutex> lock(boundMutex);
+  boundPaths.erase(path);
+}
+
+void OnDocActivated(HostHandle document) {
+  if (document == 0) return;
+  const std::wstring path = HostDocumentPath(document).str();
+  if (SessionInstance != nullptr) SessionInstance->localFilePath = path;
+  boost::shared_ptr<CmisObject> object = TrackedObject(path);
+  if (!object && SessionInstance != nullptr && SessionInstance->currentObject &&
+      SessionInstance->currentObject->localFilePath == path) {
+    object = SessionInstance->currentObject;
+  }
+  if (object) {
+    ShowArchiveCategory(true, object->serverKind);
+    CurrentDocument = object;
+  } else {
+    ShowArchiveCategory(false, 0);
+    ResetCurrentDocument();
+  }
+}
+
+void OnDocSaved(HostHandle document, int flag) {
+  if (flag != 0) {
+    OnDocActivated(document);
+    return;
+  }
+  if (theApp.SuppressSaveEvent == 1) return;
+  TempCopySaveAsPending = 0;
+  const boost::shared_ptr<CmisObject> current = CurrentDocument;
+  if (!current || document == 0) return;
+
+  if (!current->canCheckIn && !current->canCheckOut) {
+    std::string clientUser;
+    try {
+      clientUser = current->getClient()->user;
+    } catch (...) {
+      clientUser.clear();
+    }
+    if (!clientUser.empty() && clientUser == current->checkedOutBy) return;
+    int answer = 0;
+    {
+      MessageBoxButtonHook relabel(res::kStrSaveAsButton, res::kStrContinueButton);
+      answer = ShowMessageBox(res::kStrSavedToTempFile, kBoxOkCancelTask, current->serverKind, MainHwnd());
+    }
+    if (answer == kAnswerOk) {
+      CallHost(hostfn::RibbonShowBackstagePage, CallHost(hostfn::AppGetRibbonBar, 0), "File_Main_FilePageSaveAs");
+      TempCopySaveAsPending = 1;
+    }
+    return;
+  }
+  if (HostDocumentPath(document).str() != current->localFilePath) return;
+  if (!current->uploadContent())
+    ShowMessageBox(res::kStrSaveToServerFailed, kBoxWarning, current->serverKind, MainHwnd());
+}
+
+void OnDocWillClose(HostHandle document) {
+  const std::wstring path = HostDocumentPath(document).str();
+  const boost::shared_ptr<CmisObject> object = TrackedObject(path);
+  if (object) {
+    CurrentDocument = object;
+    if (object->canCheckIn &&
+        ShowMessageBox(res::kStrCheckInBeforeClose, kBoxQuestion, object->serverKind, MainHwnd()) == kAnswerYes) {
+      // The document that closes is checked in, whichever is in front.
+      CheckInDocument(document, object);
+    }
+    ForgetOpenDocument(path);
+    ResetCurrentDocument();
+    // The ribbon's commands go on acting on the document in front.
+    const HostHandle active = CallHost(hostfn::AppGetActiveDoc);
+    if (active != 0 && active != document) {
+      if (boost::shared_ptr<CmisObject> front = TrackedObject(HostDocumentPath(active).str())) CurrentDocument = front;
+    }
+  }
+  if (CallHost(hostfn::AppIsInactiveMode) == 0 && theApp.OpenDocuments.empty()) {
+    const HostHandle bar = CallHost(hostfn::AppGetRibbonBar, 0);
+    const HostHandle category = bar ? CallHost(hostfn::RibbonFindCategory, bar, "Ribbon_Category_Vesko_Archive") : 0;
+    if (category != 0) CallHost(hostfn::RibbonCategoryShow, category, 0);
+  }
+}
+
+int OnDocTempCopyQuery(HostHandle document, int* out) {
+  const HostHandle active = CallHost(hostfn::AppGetActiveDoc);
+  if (document != active) {
+    if (boost::shared_ptr<CmisObject> object = TrackedObject(HostDocumentPath(document).str()))
+      CurrentDocument = object;
+  }
+  if (!CurrentDocument || CurrentDocument->canCheckIn || CurrentDocument->canCheckOut) return 0;
+  if (CallHost(hostfn::DocTestState, document) == 0) return 0;
+  CallHost(hostfn::DocUpdateState, document, 0, 0, 0);
+  CallHost(hostfn::DocApplyState, document);
+  if (TempCopySaveAsPending == 1 && document != active) CallHost(hostfn::AppActivateDoc, document);
+  if (out != nullptr) *out = TempCopySaveAsPending;
+  TempCopySaveAsPending = 0;
+  return 1;
+}
+
+void OnDocDeactivated() {
+  ShowArchiveCategory(false, 0);
+  ResetCurrentDocument();
 }
 
 bool OpenDownloadedDocument() {
-  NoteUnfinishedCall("OpenDownloadedDocument");
-  return false;
+  if (SessionInstance == nullptr || !SessionInstance->currentObject) return false;
+  const boost::shared_ptr<CmisObject> object = SessionInstance->currentObject;
+  const std::wstring localPath = object->localFilePath;
+  if (localPath.empty()) return false;
+  const std::wstring pdfPath = localPath + L".pdf";
+
+  const int count = CallHost(hostfn::AppGetDocCount);
+  for (int i = 0; i < count; ++i) {
+    const HostHandle open = CallHost(hostfn::AppGetDoc, i);
+    const std::wstring openPath = HostDocumentPath(open).str();
+    if (openPath == localPath || (object->kind == CmisKindDocument && openPath == pdfPath)) {
+      CallHost(hostfn::AppActivateDoc, open);
+      return true;
+    }
+  }
+
+  // Everything below works on the document the host opened, never on another one in front.
+  const HostHandle opened = CallHost(hostfn::DocOpen, localPath.c_str(), L"", 1, 0);
+  if (opened == 0 || HostDocumentPath(opened).str() != localPath) return false;
+  if (object->kind == CmisKindDocument) {
+    object->setLocalFilePath(pdfPath);
+    CallHost(hostfn::DocSaveAs, opened, pdfPath.c_str(), 0, 0, 0, 0);
+    CurrentDocument = object;
+  }
+  ShowArchiveCategory(true, object->serverKind);
+  object->sessionUser = SessionInstance->userName;
+  TrackOpenDocument(object->localFilePath, object);
+  RememberOpenedDocument(*object);
+  return true;
+}
+
+bool DownloadSessionDocument() {
+  if (SessionInstance == nullptr) return false;
+  const boost::shared_ptr<CmisObject> object = SessionInstance->currentObject;
+  if (!object) return false;
+  std::wstring path = MakeLocalWorkingCopyPath(object);
+  if (path.empty()) return false;
+  // One local path holds one server document: a document of the same name from elsewhere
+  // gets a path of its own, so that its content never goes back to the server as this one.
+  const BoundObject binding = BindingOf(*object);
+  if (BoundToAnother(path, binding)) path = DistinctPath(path, binding);
+  if (path.empty()) return false;
+
+  const int count = CallHost(hostfn::AppGetDocCount);
+  for (int i = 0; i < count; ++i) {
+    if (HostDocumentPath(CallHost(hostfn::AppGetDoc, i)).str() == path) {
+      if (object->localFilePath.empty()) object->setLocalFilePath(path);
+      return true;
+    }
+  }
+  return object->downloadContent(path);
 }
 
 }  // namespace vesko

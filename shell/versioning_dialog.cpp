@@ -1,14 +1,292 @@
 #include "shell/versioning_dialog.h"
 
-#include "hostaccess/unfinished_calls.h"
+#include <cmath>
+#include <cwchar>
+#include <map>
+#include <stdexcept>
+
+#include "history/location_history.h"
+#include "hostaccess/host_api.h"
+#include "hostaccess/language_resource.h"
+#include "hostaccess/message_box.h"
+#include "hostaccess/module_workers.h"
+#include "hostaccess/plugin_app.h"
+#include "hostaccess/worker_messages.h"
+#include "locations/recent_lists.h"
+#include "repository/cmis_client.h"
+#include "repository/cmis_client_factory.h"
+#include "repository/cmis_object.h"
+#include "repository/connector_session.h"
+#include "repository/text.h"
 #include "resources/resource_ids.h"
+#include "shell/document_events.h"
+#include "shell/ribbon.h"
 
 namespace vesko {
 
-DlgVersioning::DlgVersioning(int kind, bool upload, CWnd* parent)
-    : CDialogEx(res::kDlgCheckIn, parent), serverKind(kind), uploadNew(upload) {}
+bool CloseActiveDocAfterUpload = false;
 
-// Not built yet: records that it was reached and does nothing else.
-void DlgVersioning::OnWorkDone(bool) { NoteUnfinishedCall("DlgVersioning::OnWorkDone"); }
+namespace {
+
+// The integer part of the decimal number the text begins with (after white space), truncated
+// toward zero; 0 when it begins with none. False when the number does not fit an int.
+bool ReadTruncated(const CString& text, long long& value) {
+  const double read = std::wcstod(text.GetString(), nullptr);
+  if (!std::isfinite(read) || std::fabs(read) > 2147483647.0) return false;
+  value = static_cast<long long>(read);
+  return true;
+}
+
+CString Decimal(long long value) { return CString(std::to_wstring(value)); }
+
+void Post(UINT message, WPARAM wParam, LPARAM lParam) { PostToHideWindow(message, wParam, lParam); }
+
+}  // namespace
+
+VersionChoiceTexts WorkOutVersionChoices(const CString& versionLabel, const CString& majorText,
+                                         const CString& minorText, const CString& noVersionText) {
+  VersionChoiceTexts texts;
+  CString text;
+  if (!versionLabel.IsEmpty()) {
+    text = CString(L" ") + versionLabel;
+  } else {
+    text = noVersionText;
+    texts.showNone = true;
+  }
+  text.Trim();
+  if (text == noVersionText) return texts;
+
+  long long major = 0;
+  if (!ReadTruncated(text, major)) return texts;
+  const int dot = text.Find(L'.');
+  CString tail = dot >= 0 ? text.Mid(dot + 1) : text;
+  const int limit = text.GetLength() - 1;
+  if (tail.GetLength() > limit) tail = tail.Left(limit < 0 ? 0 : limit);
+  long long minor = 0;
+  if (!ReadTruncated(tail, minor)) return texts;
+
+  texts.changed = true;
+  texts.major = majorText + L" " + Decimal(major + 1) + L".0";
+  texts.minor = minorText + L" " + Decimal(major) + L"." + Decimal(minor + 1);
+  return texts;
+}
+
+IMPLEMENT_DYNAMIC(DlgVersioning, CDialogEx)
+
+BEGIN_MESSAGE_MAP(DlgVersioning, CDialogEx)
+  ON_BN_CLICKED(IDOK, &DlgVersioning::OnOK)
+  ON_WM_CTLCOLOR()
+END_MESSAGE_MAP()
+
+DlgVersioning::DlgVersioning(int kind, bool upload, CWnd* parent)
+    : CDialogEx(res::kDlgCheckIn, parent),
+      whiteBrush(new CBrush(RGB(255, 255, 255))),
+      uploadNew(upload),
+      serverKind(kind),
+      ownerWindow(parent ? parent->GetSafeHwnd() : nullptr) {}
+
+DlgVersioning::~DlgVersioning() { delete whiteBrush; }
+
+void DlgVersioning::DoDataExchange(CDataExchange* dx) {
+  CDialogEx::DoDataExchange(dx);
+  DDX_Control(dx, res::kIdcCheckInMinor, minorButton);
+  DDX_Control(dx, res::kIdcCheckInMajor, majorButton);
+  DDX_Control(dx, res::kIdcCheckInNone, noneButton);
+}
+
+BOOL DlgVersioning::OnInitDialog() {
+  CDialogEx::OnInitDialog();
+  LanguageResource::Instance().PrepareDialog(GetSafeHwnd(), res::kDlgCheckIn);
+  minorButton.SetCheck(BST_CHECKED);
+  if (uploadNew) return TRUE;
+
+  // The labels count on from the version that was checked out: a working copy's own label
+  // ("pwc" on common servers) says nothing about it.
+  std::string label;
+  if (document)
+    label = document->checkedOutVersionLabel.empty() ? document->versionLabel : document->checkedOutVersionLabel;
+  const LanguageResource& strings = LanguageResource::Instance();
+  const VersionChoiceTexts texts =
+      WorkOutVersionChoices(CString(Utf8ToWide(label)), strings.LoadString(res::kStrMajorVersion),
+                            strings.LoadString(res::kStrMinorVersion), strings.LoadString(res::kStrNoVersion));
+  noneButton.EnableWindow(texts.showNone ? TRUE : FALSE);
+  noneButton.ShowWindow(texts.showNone ? SW_SHOW : SW_HIDE);
+  if (texts.changed) {
+    majorButton.SetWindowText(texts.major);
+    minorButton.SetWindowText(texts.minor);
+  }
+  return TRUE;
+}
+
+HBRUSH DlgVersioning::OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor) {
+  if (ctlColor == CTLCOLOR_DLG || ctlColor == CTLCOLOR_STATIC) {
+    dc->SetTextColor(RGB(0, 0, 0));
+    dc->SetBkColor(RGB(255, 255, 255));
+    return *whiteBrush;
+  }
+  return CDialogEx::OnCtlColor(dc, wnd, ctlColor);
+}
+
+void DlgVersioning::SetWorking(bool working) {
+  working_ = working;
+  for (int id : {IDOK, IDCANCEL}) {
+    if (CWnd* button = GetDlgItem(id)) button->EnableWindow(working ? FALSE : TRUE);
+  }
+}
+
+void DlgVersioning::OnOK() {
+  if (working_) return;
+  UpdateData(TRUE);
+  const bool major = majorButton.GetCheck() == BST_CHECKED;
+  const bool minor = minorButton.GetCheck() == BST_CHECKED;
+  const bool none = noneButton.GetCheck() == BST_CHECKED;
+  if (!major && !minor && !none) {
+    ShowMessageBox(res::kStrSelectVersionType, kBoxError, serverKind, GetSafeHwnd());
+    return;
+  }
+  versionChoice = major ? 0 : (minor ? 1 : 2);
+  checkedOut_ = document;
+  // The worker holds this dialog's address until its result has been handled: nothing but
+  // that result may end the dialog.
+  SetWorking(true);
+  if (StartModuleWorker(&UploadOrCheckInThreadProc, this) == nullptr) {
+    SetWorking(false);
+    ShowMessageBox(res::kStrCheckInFailed, kBoxInformation, serverKind, ownerWindow);
+  }
+}
+
+void DlgVersioning::OnCancel() {
+  if (working_) return;
+  CDialogEx::OnCancel();
+}
+
+void DlgVersioning::OnWorkDone(bool ok) {
+  if (!uploadNew) {
+    working_ = false;
+    if (ok) {
+      if (renamedToPdf) {
+        // The converted document is remembered under its new ".pdf" name from now on.
+        LocationEntry entry = renamedEntry;
+        RemoveFileEntry(entry);
+        entry.Path += L".pdf";
+        SaveFileEntry(entry, false, true);
+        RebuildRecentFileList(entry.Kind);
+      }
+      TakeOverFromWorkingCopy();
+      ShowMessageBox(res::kStrCheckedIn, kBoxInformation, serverKind, ownerWindow);
+      if (document) CCmisClientFactory::Instance()->markOtherUsersStale(document->sessionUser);
+    } else {
+      ShowMessageBox(res::kStrCheckInFailed, kBoxInformation, serverKind, ownerWindow);
+    }
+    EndDialog(IDOK);
+    return;
+  }
+
+  if (!ok) {
+    ShowMessageBox(res::kStrSaveDocumentFailed, kBoxInformation, serverKind, ownerWindow);
+    delete this;
+    return;
+  }
+  const HostHandle active = CallHost(hostfn::AppGetActiveDoc);
+  if (CloseActiveDocAfterUpload && CallHost(hostfn::DocClose, active, 0, 0, 0) != 0) CloseActiveDocAfterUpload = false;
+  CString name;
+  if (SessionInstance != nullptr && SessionInstance->currentObject) {
+    name = CString(Utf8ToWide(SessionInstance->currentObject->name));
+  }
+  CString question;
+  question.Format(LanguageResource::Instance().LoadString(res::kStrSavedOpenNow), name.GetString());
+  if (ShowMessageBox(question, kBoxQuestion, serverKind, ownerWindow) == kAnswerYes &&
+      StartModuleWorker(&DownloadAndOpenThreadProc, this) != nullptr) {
+    return;  // the download's result deletes the dialog
+  }
+  delete this;
+}
+
+void DlgVersioning::TakeOverFromWorkingCopy() {
+  // The working copy is gone from the server: the document that came back in its place is
+  // what the editor's copy now stands for, so that the next save or command reaches it.
+  if (!checkedOut_ || !document || document == checkedOut_) return;
+  const std::wstring path = checkedOut_->localFilePath;
+  const auto open = theApp.OpenDocuments.find(path);
+  if (path.empty() || open == theApp.OpenDocuments.end() || open->second != checkedOut_) return;
+  document->setLocalFilePath(path);
+  if (document->sessionUser.empty()) document->sessionUser = checkedOut_->sessionUser;
+  checkedOut_->setLocalFilePath(std::wstring());
+  TrackOpenDocument(path, document);
+  if (CurrentDocument == checkedOut_) CurrentDocument = document;
+}
+
+UINT UploadOrCheckInThreadProc(LPVOID param) {
+  auto* dialog = static_cast<DlgVersioning*>(param);
+  bool ok = false;
+  if (dialog->uploadNew) {
+    Post(WM_PROGRESS_TEXT, res::kStrUploading, 0);
+    Post(WM_PROGRESS_POS, 0, 35);
+    try {
+      ConnectorSession* session = SessionInstance;
+      if (session == nullptr || !session->client) throw std::runtime_error("no connection");
+      CmisObjectPtr created =
+          session->client->createDocument(session->localFilePath, dialog->fileName, dialog->folderPath, dialog->typeId);
+      session->currentObject = created;
+      ok = true;
+    } catch (...) {
+      ok = false;
+    }
+    Post(WM_PROGRESS_POS, 0, 100);
+  } else {
+    Post(WM_PROGRESS_TEXT, res::kStrCheckingIn, 0);
+    Post(WM_PROGRESS_POS, 0, 20);
+    try {
+      const CmisObjectPtr document = dialog->document;
+      if (!document) throw std::runtime_error("no document");
+      std::string contentName = document->name;
+      if (document->kind == CmisKindDocument) {
+        if (!document->sessionUser.empty()) {
+          dialog->renamedEntry.Assign(1, CString(Utf8ToWide(document->sessionUser)),
+                                      CString(Utf8ToWide(document->password)), CString(Utf8ToWide(document->url)),
+                                      CString(Utf8ToWide(document->repositoryId)), CString(Utf8ToWide(document->user)),
+                                      CString(Utf8ToWide(document->path)), document->serverKind, CurrentStamp());
+          dialog->renamedToPdf = true;
+        }
+        contentName += ".pdf";
+        document->updateProperties({{"cmis:name", contentName}, {"cmis:contentStreamMimeType", "application/pdf"}});
+        document->kind = CmisKindPdf;
+      }
+      Post(WM_PROGRESS_POS, 0, 40);
+      ok = document->checkIn(contentName, dialog->versionChoice == 0);
+    } catch (...) {
+      ok = false;
+    }
+    Post(WM_PROGRESS_POS, 0, 100);
+    if (ok) {
+      try {
+        const CmisObjectPtr document = dialog->document;
+        boost::shared_ptr<CCmisClient> client = document->getClient();
+        if (CmisObjectPtr replacement = client->detachFromListing(document)) dialog->document = replacement;
+        dialog->document->tryRefresh();
+      } catch (...) {
+        // The check-in stands; only the re-read of the new version failed.
+      }
+    }
+  }
+  Post(WM_VERSIONING_DONE, ok ? 1 : 0, reinterpret_cast<LPARAM>(dialog));
+  ReleaseThreadTlsState();
+  return 0;
+}
+
+UINT DownloadAndOpenThreadProc(LPVOID param) {
+  bool ok = false;
+  Post(WM_PROGRESS_TEXT, res::kStrDownloadingFile, 0);
+  Post(WM_PROGRESS_POS, 0, 40);
+  try {
+    ok = DownloadSessionDocument();
+  } catch (...) {
+    ok = false;
+  }
+  Post(WM_PROGRESS_POS, 0, 100);
+  Post(WM_DOWNLOAD_DONE, ok ? kRedownloadDone : kRedownloadFailed, reinterpret_cast<LPARAM>(param));
+  ReleaseThreadTlsState();
+  return 0;
+}
 
 }  // namespace vesko

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <boost/make_shared.hpp>
+
 #include <atomic>
 #include <thread>
 
@@ -17,9 +19,12 @@
 #include "hostaccess/unfinished_calls.h"
 #include "hostaccess/worker_messages.h"
 #include "platform/host/host.h"
+#include "repository/cmis_object.h"
 #include "repository/connector_session.h"
 #include "repository/protection.h"
+#include "repository/text.h"
 #include "resources/resource_ids.h"
+#include "shell/document_events.h"
 #include "shell/plugin_entry.h"
 #include "shell/versioning_dialog.h"
 #include "tests/fixtures/temp_dir.h"
@@ -199,8 +204,18 @@ TEST_F(HideWndTest, FailedRedownloadReportsAndFreesTheCheckInDialog) {
   EXPECT_EQ(Boxes()[0].style, 0x30u);
   EXPECT_EQ(Boxes()[0].caption, L"Vesko Archive Connector");
 
+  // After an upload the new document's copy opens in the editor and is tracked.
+  const std::wstring copy = Utf8ToWide(keys_.write("new.pdf", "%PDF-1.4 new"));
+  auto object = boost::make_shared<CmisObject>("http://h/atom", "-default-", "alice", "pw", ArchiveOpen, nullptr);
+  object->kind = CmisKindPdf;
+  object->setLocalFilePath(copy);
+  ConnectorSession::Instance()->currentObject = object;
   Post(WM_DOWNLOAD_DONE, kRedownloadDone, reinterpret_cast<LPARAM>(new DlgVersioning(ArchiveOpen, false, nullptr)));
-  EXPECT_TRUE(WasUnfinishedCallReached("OpenDownloadedDocument"));
+  ASSERT_EQ(host_.documents().size(), 1u);
+  EXPECT_EQ(host_.documentTable.Get(host_.documents()[0])->path, copy);
+  EXPECT_EQ(theApp.OpenDocuments.count(copy), 1u);
+  ForgetOpenDocument(copy);
+  ConnectorSession::Destroy();
 }
 
 TEST_F(HideWndTest, AMissingLocationIsForgottenAndItsKeyFreed) {
@@ -393,10 +408,10 @@ TEST_F(HideWndTest, BrowserDownloadResultsOpenTheCopyOrGiveTheBrowserBack) {
   EXPECT_EQ(failed.mayShow, 1);
   EXPECT_FALSE(WasUnfinishedCallReached("OpenDownloadedDocument"));
 
-  // The document could not be opened (nothing opens documents yet): the browser comes back.
+  // The document could not be opened (the session holds none): the browser comes back.
   DlgEcmFileBrowser downloaded(AlfrescoOpen, nullptr);
   Post(WM_DOWNLOAD_DONE, kDownloadOpened, reinterpret_cast<LPARAM>(&downloaded));
-  EXPECT_TRUE(WasUnfinishedCallReached("OpenDownloadedDocument"));
+  EXPECT_TRUE(host_.documents().empty());
   EXPECT_EQ(downloaded.mayShow, 1);
   EXPECT_EQ(Boxes().size(), 1u);
 }
@@ -405,11 +420,13 @@ TEST_F(HideWndTest, SelectionMovesAndUploadResultsReachTheirDialogs) {
   DlgEcmFileBrowser browser(AlfrescoOpen, nullptr);
   Post(WM_LIST_KEY_MOVED, 0, reinterpret_cast<LPARAM>(&browser));
   Post(WM_LIST_KEY_MOVED, 0, 0);
-  DlgVersioning versioning(AlfrescoOpen, true, nullptr);
-  Post(WM_VERSIONING_DONE, 1, reinterpret_cast<LPARAM>(&versioning));
+  // An upload's result: the question to open the new document; No frees the dialog.
+  host_.QueueMessageBoxAnswer(IDNO);
+  Post(WM_VERSIONING_DONE, 1, reinterpret_cast<LPARAM>(new DlgVersioning(AlfrescoOpen, true, nullptr)));
   Post(WM_VERSIONING_DONE, 1, 0);
-  EXPECT_EQ(UnfinishedCallsReached(),
-            (std::vector<std::string>{"DlgEcmFileBrowser::UpdateCheckOutButton", "DlgVersioning::OnWorkDone"}));
+  EXPECT_EQ(UnfinishedCallsReached(), (std::vector<std::string>{"DlgEcmFileBrowser::UpdateCheckOutButton"}));
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(Boxes()[0].text, L"The document '' has been saved successfully. Would you like to open it now?");
 }
 
 }  // namespace

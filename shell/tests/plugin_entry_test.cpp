@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <boost/make_shared.hpp>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -20,7 +22,9 @@
 #include "repository/cmis_object.h"
 #include "repository/connector_session.h"
 #include "repository/text.h"
+#include "shell/document_events.h"
 #include "shell/hide_wnd.h"
+#include "shell/ribbon.h"
 #include "shell/tests/linked_module.h"
 #include "tests/fixtures/cmis_server.h"
 #include "tests/fixtures/temp_dir.h"
@@ -93,7 +97,8 @@ TEST_F(PluginEntryTest, InactiveModeStartsNothingAndUnloadTakesNothingDown) {
   EXPECT_EQ(SessionInstance, nullptr);
   EXPECT_EQ(ServiceEndpointsInstance, nullptr);
   EXPECT_EQ(host.registrations.Live().size(), 0u);
-  EXPECT_FALSE(WasUnfinishedCallReached("CreateArchiveRibbon"));
+  EXPECT_TRUE(host.registeredCategories.empty());
+  EXPECT_FALSE(WasUnfinishedCallReached("RestoreSavedPlaces"));
   EXPECT_FALSE(IsModuleRunning());
 
   EXPECT_EQ(module.Unload(), 1);
@@ -118,7 +123,8 @@ TEST_F(PluginEntryTest, InitBuildsEverythingInOrderAndUnloadLeavesOnlyTheKeptRec
   EXPECT_EQ(CountRegistrations(host, RecordKind::RecentList), 1);
   EXPECT_NE(PlaceCallbacksHandle, 0u);
   EXPECT_NE(RecentListCallbacksHandle, 0u);
-  EXPECT_EQ(UnfinishedCallsReached(), (std::vector<std::string>{"CreateArchiveRibbon", "CreateRecentFileLists"}));
+  EXPECT_EQ(UnfinishedCallsReached(), (std::vector<std::string>{"RestoreSavedPlaces", "CreateRecentFileLists"}));
+  EXPECT_EQ(host.registeredCategories, std::vector<std::string>{"Ribbon_Category_Vesko_Archive"});
 
   // A place page as the backstage code would keep it.
   OpenPagePlaces[L"Alfresco_bob_1"] = new DlgLastLocation(AlfrescoOpen, L"key", 1, nullptr);
@@ -311,15 +317,17 @@ TEST_F(PluginEntryTest, RecordsTheHostKeepsReachNothingAfterUnload) {
   ASSERT_EQ(module.Start(), 1);
   EXPECT_EQ(module.Unload(), 1);
 
+  const HostHandle document = host.NewDocument(L"local.pdf", "%PDF-1.4");
+  const int ribbonUpdates = host.ribbonBars.Get(host.frames.Get(host.frameOrder.at(0))->ribbonBar)->updates;
   host.FireAppCallback(hostabi::app_record::kCancelRequest);
-  host.FireDocEvent(hostabi::doc_record::kActivated, 0);
+  host.FireDocEvent(hostabi::doc_record::kActivated, document);
   host.FireDocDeactivated();
   host.FireAppEvent(hostabi::app_event_record::kRebuildUi);
   EXPECT_EQ(SessionInstance, nullptr);  // the cancel request made no session
-  EXPECT_FALSE(WasUnfinishedCallReached("OnDocActivated"));
-  EXPECT_FALSE(WasUnfinishedCallReached("OnDocDeactivated"));
+  // Neither document event touched the ribbon, and no rebuild happened.
+  EXPECT_EQ(host.ribbonBars.Get(host.frames.Get(host.frameOrder.at(0))->ribbonBar)->updates, ribbonUpdates);
   const auto calls = UnfinishedCallsReached();
-  EXPECT_EQ(std::count(calls.begin(), calls.end(), "CreateArchiveRibbon"), 1);
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "CreateRecentFileLists"), 1);
 }
 
 TEST_F(PluginEntryTest, HostEventsReachTheirHandlersWhileRunning) {
@@ -329,22 +337,40 @@ TEST_F(PluginEntryTest, HostEventsReachTheirHandlersWhileRunning) {
 
   host.FireAppEvent(hostabi::app_event_record::kRebuildUi);
   const auto calls = UnfinishedCallsReached();
-  EXPECT_EQ(std::count(calls.begin(), calls.end(), "CreateArchiveRibbon"), 2);
+  // The second build finds the category: no second one, no places restored again.
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "RestoreSavedPlaces"), 1);
+  EXPECT_EQ(host.registeredCategories.size(), 1u);
   EXPECT_EQ(std::count(calls.begin(), calls.end(), "CreateRecentFileLists"), 2);
 
-  host.FireDocEvent(hostabi::doc_record::kActivated, 0);
-  host.FireDocSaved(0, 0);
-  host.FireDocEvent(hostabi::doc_record::kWillClose, 0);
-  host.FireDocTempCopyQuery(0);
+  // The document events reach their handlers: a server document that cannot go back to the
+  // server shows the category while in front, warns when saved, and leaves the tracking when
+  // it closes.
+  const HostHandle document = host.NewDocument(L"copy.pdf", "%PDF-1.4");
+  const std::wstring path = host.documentTable.Get(document)->path;
+  auto object = boost::make_shared<CmisObject>("http://h/atom", "-default-", "bob", "pw", AlfrescoOpen, nullptr);
+  TrackOpenDocument(path, object);
+  HostHandle bar = host.frames.Get(host.frameOrder.at(0))->ribbonBar;
+  auto category = host.categories.Get(host.FindCategory(bar, "Ribbon_Category_Vesko_Archive"));
+  host.FireDocEvent(hostabi::doc_record::kActivated, document);
+  EXPECT_TRUE(category->visible);
+  EXPECT_EQ(CurrentDocument, object);
+  host.QueueMessageBoxAnswer(IDCANCEL);
+  host.FireDocSaved(document, 0);
+  ASSERT_EQ(host.messageBoxes().size(), 1u);
+  EXPECT_EQ(host.messageBoxes()[0].style, 0x2041u);
+  EXPECT_EQ(host.FireDocTempCopyQuery(document).size(), 1u);
   host.FireDocDeactivated();
+  EXPECT_FALSE(category->visible);
+  EXPECT_EQ(CurrentDocument, nullptr);
+  host.FireDocEvent(hostabi::doc_record::kWillClose, document);
+  EXPECT_TRUE(theApp.OpenDocuments.empty());
   host.FirePlaceClicked("Alfresco_bob_1");
   host.FireRecentRemoved("Ribbon_Recent_File_List_ID_ALFRESCO", L"key");
   host.FireRecentPinChanged("Ribbon_Recent_File_List_ID_ALFRESCO", L"key", 1);
   host.FireLogin();
   host.FireLogout();
   for (const char* handler :
-       {"OnDocActivated", "OnDocSaved", "OnDocWillClose", "OnDocTempCopyQuery", "OnDocDeactivated", "OnPlaceClicked",
-        "OnRecentItemRemoved", "OnRecentItemPinChanged", "OnHostAccountLogin", "OnAccountLogout"}) {
+       {"OnPlaceClicked", "OnRecentItemRemoved", "OnRecentItemPinChanged", "OnHostAccountLogin", "OnAccountLogout"}) {
     EXPECT_TRUE(WasUnfinishedCallReached(handler)) << handler;
   }
 
@@ -381,26 +407,29 @@ TEST_F(PluginEntryTest, ExportsTheAlfrescoTableWhoseEntriesRunTheSignInDialog) {
   EXPECT_EQ(std::count(calls.begin(), calls.end(), "DlgLogin::DoModal"), 2);
 }
 
+// One module start per test program run: the module opens the editor's resource service once
+// per process, as it does in the editor.
 TEST_F(PluginEntryTest, ImportHooksTheLoginTableWhenTheHostHasOne) {
-  {
-    vhost::Host host(Options());
-    vtest::LinkedModule module(host);
-    ASSERT_EQ(module.Start(), 1);
-    EXPECT_NE(theApp.LoginHft, 0u);
-    EXPECT_NE(host.loginCallback, nullptr);
-    EXPECT_NE(host.logoutCallback, nullptr);
-  }
-  {
-    // A table without its login entry: the logout one is still hooked.
-    theApp.LoginHft = 0;
-    vhost::Host host(Options());
-    host.functionTables.Get(host.loginTable)->entries[loginfn::SetLoginCallback.index] = nullptr;
-    vtest::LinkedModule module(host);
-    ASSERT_EQ(module.Start(), 1);
-    EXPECT_EQ(theApp.LoginHft, host.loginTable);
-    EXPECT_EQ(host.loginCallback, nullptr);
-    EXPECT_NE(host.logoutCallback, nullptr);
-  }
+  vhost::Host host(Options());
+  vtest::LinkedModule module(host);
+  ASSERT_EQ(module.Start(), 1);
+  EXPECT_NE(theApp.LoginHft, 0u);
+  EXPECT_NE(host.loginCallback, nullptr);
+  EXPECT_NE(host.logoutCallback, nullptr);
+}
+
+TEST_F(PluginEntryTest, ImportHooksTheLogoutEntryOfATableWithoutItsLoginEntry) {
+  theApp.LoginHft = 0;
+  vhost::Host host(Options());
+  host.functionTables.Get(host.loginTable)->entries[loginfn::SetLoginCallback.index] = nullptr;
+  vtest::LinkedModule module(host);
+  ASSERT_EQ(module.Start(), 1);
+  EXPECT_EQ(theApp.LoginHft, host.loginTable);
+  EXPECT_EQ(host.loginCallback, nullptr);
+  EXPECT_NE(host.logoutCallback, nullptr);
+}
+
+TEST_F(PluginEntryTest, ImportWithoutALoginTableHooksNothing) {
   theApp.LoginHft = 0;
   vhost::Host host(Options(false, /*loginTable=*/false));
   vtest::LinkedModule module(host);

@@ -1,0 +1,352 @@
+// The document workflow of the module in the stand-in editor against cmis-server: a server
+// document opened as a local copy, checked out, edited and saved (uploaded into the working
+// copy), checked in through the Check In dialog or its check-out discarded, closed with the
+// offer to check it in; and what the server's faults do to each step.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <boost/make_shared.hpp>
+
+#include <string>
+#include <vector>
+
+#include "history/location_history.h"
+#include "hostaccess/plugin_app.h"
+#include "hostaccess/server_kind.h"
+#include "platform/host/automation.h"
+#include "platform/host/dialog_automation.h"
+#include "platform/mfc/dialog.h"
+#include "repository/cmis_client.h"
+#include "repository/cmis_client_factory.h"
+#include "repository/cmis_object.h"
+#include "repository/connector_session.h"
+#include "repository/text.h"
+#include "resources/resource_ids.h"
+#include "shell/document_events.h"
+#include "shell/ribbon.h"
+#include "shell/tests/linked_module.h"
+#include "shell/versioning_dialog.h"
+#include "tests/fixtures/cmis_server.h"
+#include "tests/fixtures/temp_dir.h"
+
+namespace vesko {
+namespace {
+
+constexpr const char* kCheckOut = "VeskoArchive_Toolbar_ID_Check_Out";
+constexpr const char* kCheckIn = "VeskoArchive_Toolbar_ID_Check_In";
+constexpr const char* kDiscard = "VeskoArchive_Toolbar_ID_Discard_CheckOut";
+constexpr const char* kQ1 = "%PDF-1.4 first quarter\n%%EOF\n";
+constexpr const char* kQ2 = "%PDF-1.4 second quarter\n%%EOF\n";
+
+// The user in front of the Check In dialog: picks a version and presses OK once it shows.
+struct CheckInUser {
+  vhost::DialogAutomation* dialogs = nullptr;
+  int choice = res::kIdcCheckInMinor;
+  bool acted = false;
+  bool tryCancelWhileWorking = false;
+  std::vector<std::wstring> labels;  // major, minor, and whether None showed
+  std::string error;
+};
+CheckInUser checkInUser;
+
+void CALLBACK ActInCheckIn(HWND, UINT, UINT_PTR, DWORD) {
+  vhost::DialogAutomation& d = *checkInUser.dialogs;
+  auto dialog = d.Dialog(res::kDlgCheckIn);
+  if (!dialog || !dialog->visible || checkInUser.acted) return;
+  checkInUser.acted = true;
+  for (int id : {res::kIdcCheckInMajor, res::kIdcCheckInMinor, res::kIdcCheckInNone}) {
+    for (const vhost::ControlView& c : dialog->controls) {
+      if (c.id == id) checkInUser.labels.push_back(c.visible ? c.text : L"(hidden)");
+    }
+  }
+  d.Click(checkInUser.choice, &checkInUser.error, res::kDlgCheckIn);
+  d.Click(IDOK, &checkInUser.error, res::kDlgCheckIn);
+  if (checkInUser.tryCancelWhileWorking) {
+    // The worker holds the dialog: neither Cancel nor the close box may end it now.
+    std::string ignored;
+    d.Click(IDCANCEL, &ignored, res::kDlgCheckIn);
+    d.Close(&ignored, res::kDlgCheckIn);
+    auto still = d.Dialog(res::kDlgCheckIn);
+    if (!still) checkInUser.error = "the Check In dialog ended while its worker ran";
+  }
+}
+
+class DocumentWorkflowTest : public ::testing::Test {
+ protected:
+  DocumentWorkflowTest() : module_(host_), automation_(host_) {
+    setenv("VESKO_CONNECTOR_KEY_FILE", (dir_.path() + "/protection.key").c_str(), 1);
+    setenv("TMPDIR", dir_.path().c_str(), 1);
+    vhost::ClearProblems();
+    server_.addDocument("/Reports/q1.pdf", kQ1);
+    server_.addDocument("/Archive/q1.pdf", kQ2);
+    server_.addDocument("/Reports/q2.pdf", kQ2);
+  }
+  ~DocumentWorkflowTest() override { ::KillTimer(nullptr, timer_); }
+
+  void SetUp() override {
+    ASSERT_EQ(module_.Start(), 1);
+    SignIn(vtest::CmisServer::kAlice, vtest::CmisServer::kAlicePassword);
+    checkInUser = CheckInUser();
+    checkInUser.dialogs = &dialogs_;
+    platform::SetModalTimeout(30000);
+    timer_ = ::SetTimer(nullptr, 0, 20, &ActInCheckIn);
+  }
+  void TearDown() override {
+    EXPECT_EQ(checkInUser.error, "");
+    EXPECT_EQ(vhost::Problems(), std::vector<std::string>{});
+  }
+
+  // What the Sign In dialog leaves behind.
+  void SignIn(const std::string& user, const std::string& password) {
+    ConnectorSession* session = SessionInstance;
+    session->serverUrl = server_.bindingUrl();
+    session->userName = user;
+    session->password = password;
+    session->client = CCmisClientFactory::Instance()->getClient(server_.bindingUrl(), user, password,
+                                                                server_.repositoryId(), AlfrescoOpen);
+  }
+
+  // What the browser does for a double-click on a listed document: download, then open.
+  HostHandle Open(const std::string& folder, const std::string& name) {
+    CmisObjectPtr listed;
+    for (const CmisObjectPtr& child : SessionInstance->client->getChildren(folder)) {
+      if (child->name == name) listed = child;
+    }
+    if (!listed) {
+      ADD_FAILURE() << folder << "/" << name << " is not listed";
+      return 0;
+    }
+    SessionInstance->currentObject = listed;
+    if (!DownloadSessionDocument() || !OpenDownloadedDocument()) {
+      ADD_FAILURE() << "could not open " << folder << "/" << name;
+      return 0;
+    }
+    return host_.activeDocument();
+  }
+
+  // Bob checks a new major version in through a client of his own.
+  void NewVersionAsBob(const std::string& path) {
+    auto client = CCmisClientFactory::Instance()->getClient(server_.bindingUrl(), vtest::CmisServer::kBob,
+                                                            vtest::CmisServer::kBobPassword, server_.repositoryId(),
+                                                            AlfrescoOpen);
+    CmisObjectPtr document = client->getObjectByPath(path, true);
+    CmisObjectPtr copy;
+    ASSERT_TRUE(document->checkOut(copy));
+    ASSERT_TRUE(copy);
+    copy->setLocalFilePath(Utf8ToWide(dir_.write("bob.pdf", "%PDF-1.4 bob's\n%%EOF\n")));
+    ASSERT_TRUE(copy->checkIn(std::string(), true));
+  }
+
+  bool Enabled(const char* button) {
+    auto view = automation_.RibbonButton(button);
+    return view && view->enabled;
+  }
+  std::string Property(const std::string& object, const std::string& id) { return server_.property(object, id); }
+  std::string WorkingCopyId(const std::string& object) { return Property(object, "cmis:versionSeriesCheckedOutId"); }
+  std::wstring Box(std::size_t fromEnd = 0) {
+    auto boxes = host_.messageBoxes();
+    return boxes.size() > fromEnd ? boxes[boxes.size() - 1 - fromEnd].text : L"(none)";
+  }
+
+  void CheckOut() {
+    automation_.AnswerNextMessageBox(IDOK);
+    ASSERT_TRUE(automation_.PressRibbonButton(kCheckOut));
+    ASSERT_EQ(Box(), L"File checked out successfully. Remember to check this file in once you are done editing it.");
+  }
+
+  vtest::TempDir dir_;
+  vtest::CmisServer server_;
+  vhost::Host host_;
+  vtest::LinkedModule module_;
+  vhost::Automation automation_;
+  vhost::DialogAutomation dialogs_;
+  UINT_PTR timer_ = 0;
+};
+
+TEST_F(DocumentWorkflowTest, OpenedDocumentShowsTheCategoryAndIsRemembered) {
+  const HostHandle document = Open("/Reports", "q1.pdf");
+  ASSERT_NE(document, 0u);
+  const std::wstring path = automation_.DocumentPath(document);
+  EXPECT_EQ(vtest::readFile(WideToUtf8(path)), kQ1);
+  EXPECT_EQ(theApp.OpenDocuments.count(path), 1u);
+  EXPECT_EQ(automation_.ActiveCategory(), "Ribbon_Category_Vesko_Archive");
+  EXPECT_TRUE(Enabled(kCheckOut));
+  EXPECT_FALSE(Enabled(kCheckIn));
+  EXPECT_FALSE(Enabled(kDiscard));
+
+  const LocationList files = LoadFileEntries(AlfrescoOpen, false);
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(files[0].Path, L"/Reports/q1.pdf");
+  EXPECT_EQ(files[0].User, L"alice");
+  EXPECT_EQ(LoadCurrentFolder(AlfrescoOpen).Path, L"/Reports");
+
+  // Opening it again only brings it to the front.
+  EXPECT_EQ(Open("/Reports", "q1.pdf"), document);
+  EXPECT_EQ(host_.documents().size(), 1u);
+}
+
+TEST_F(DocumentWorkflowTest, SameNameFromAnotherFolderGetsAPathOfItsOwn) {
+  const HostHandle first = Open("/Reports", "q1.pdf");
+  const HostHandle second = Open("/Archive", "q1.pdf");
+  ASSERT_NE(first, 0u);
+  ASSERT_NE(second, 0u);
+  ASSERT_NE(first, second);
+  const std::wstring firstPath = automation_.DocumentPath(first);
+  const std::wstring secondPath = automation_.DocumentPath(second);
+  EXPECT_NE(firstPath, secondPath);
+  EXPECT_EQ(vtest::readFile(WideToUtf8(firstPath)), kQ1);
+  EXPECT_EQ(vtest::readFile(WideToUtf8(secondPath)), kQ2);
+  EXPECT_EQ(theApp.OpenDocuments.at(firstPath)->path, "/Reports/q1.pdf");
+  EXPECT_EQ(theApp.OpenDocuments.at(secondPath)->path, "/Archive/q1.pdf");
+}
+
+TEST_F(DocumentWorkflowTest, CheckOutEditSaveAndCheckInMakeTheNextVersion) {
+  const struct {
+    int choice;
+    const char* version;
+    bool major;
+  } cases[] = {{res::kIdcCheckInMajor, "2.0", true}, {res::kIdcCheckInMinor, "1.1", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.version);
+    const std::string doc = c.major ? "/Reports/q1.pdf" : "/Reports/q2.pdf";
+    const HostHandle document = Open("/Reports", c.major ? "q1.pdf" : "q2.pdf");
+    ASSERT_NE(document, 0u);
+    const std::wstring path = automation_.DocumentPath(document);
+    CheckOut();
+    EXPECT_EQ(Property(doc, "cmis:versionSeriesCheckedOutBy"), "alice");
+    ASSERT_FALSE(WorkingCopyId(doc).empty());
+    EXPECT_EQ(CurrentDocument->id, WorkingCopyId(doc));
+    EXPECT_EQ(theApp.OpenDocuments.at(path), CurrentDocument);
+    EXPECT_FALSE(Enabled(kCheckOut));
+    EXPECT_TRUE(Enabled(kCheckIn));
+    EXPECT_TRUE(Enabled(kDiscard));
+
+    // The save goes into the working copy on the server.
+    ASSERT_TRUE(automation_.EditDocument("edited " + std::string(c.version), document));
+    ASSERT_TRUE(automation_.SaveDocument(document));
+    const std::string edited = vtest::readFile(WideToUtf8(path));
+    EXPECT_NE(edited.find("edited"), std::string::npos);
+    EXPECT_EQ(server_.content(WorkingCopyId(doc)), edited);
+
+    checkInUser.acted = false;
+    checkInUser.labels.clear();
+    checkInUser.choice = c.choice;
+    automation_.AnswerNextMessageBox(IDOK);
+    ASSERT_TRUE(automation_.PressRibbonButton(kCheckIn));
+    EXPECT_TRUE(checkInUser.acted);
+    // The labels count on from the version that was checked out.
+    EXPECT_EQ(checkInUser.labels, (std::vector<std::wstring>{L"Major Version 2.0", L"Minor Version 1.1", L"(hidden)"}));
+    EXPECT_EQ(Box(), L"The document has been checked in successfully");
+    EXPECT_EQ(Property(doc, "cmis:versionLabel"), c.version);
+    EXPECT_EQ(server_.content(doc), edited);
+    EXPECT_TRUE(WorkingCopyId(doc).empty());
+    // The editor's copy now stands for the new version.
+    EXPECT_TRUE(Enabled(kCheckOut));
+    EXPECT_FALSE(Enabled(kCheckIn));
+    EXPECT_EQ(CurrentDocument->versionLabel, c.version);
+    EXPECT_EQ(theApp.OpenDocuments.at(path), CurrentDocument);
+  }
+}
+
+TEST_F(DocumentWorkflowTest, TheCheckInDialogStaysUntilItsWorkerHasAnswered) {
+  ASSERT_NE(Open("/Reports", "q1.pdf"), 0u);
+  CheckOut();
+  checkInUser.tryCancelWhileWorking = true;
+  server_.stall("PUT", "checkin=true", std::chrono::milliseconds(300));
+  automation_.AnswerNextMessageBox(IDOK);
+  ASSERT_TRUE(automation_.PressRibbonButton(kCheckIn));
+  EXPECT_EQ(Box(), L"The document has been checked in successfully");
+  EXPECT_EQ(Property("/Reports/q1.pdf", "cmis:versionLabel"), "1.1");
+}
+
+TEST_F(DocumentWorkflowTest, DiscardPutsTheServerVersionBackInPlace) {
+  const HostHandle document = Open("/Reports", "q1.pdf");
+  const std::wstring path = automation_.DocumentPath(document);
+  CheckOut();
+  const std::string pwc = WorkingCopyId("/Reports/q1.pdf");
+  automation_.AnswerNextMessageBox(IDOK);
+  ASSERT_TRUE(automation_.PressRibbonButton(kDiscard));
+  EXPECT_EQ(Box(), L"File checkout discarded. Other users can check out and modify this file.");
+  EXPECT_FALSE(server_.exists(pwc));
+  EXPECT_TRUE(WorkingCopyId("/Reports/q1.pdf").empty());
+  EXPECT_TRUE(Enabled(kCheckOut));
+  EXPECT_FALSE(Enabled(kCheckIn));
+  EXPECT_FALSE(Enabled(kDiscard));
+  ASSERT_TRUE(CurrentDocument);
+  EXPECT_NE(CurrentDocument->id, pwc);
+  EXPECT_EQ(CurrentDocument->localFilePath, path);
+  EXPECT_EQ(theApp.OpenDocuments.at(path), CurrentDocument);
+}
+
+TEST_F(DocumentWorkflowTest, CheckOutRefusesWhatTheServerChangedOrSomebodyElseHolds) {
+  ASSERT_NE(Open("/Reports", "q1.pdf"), 0u);
+  const CmisObjectPtr opened = CurrentDocument;
+  // A new version on the server since the document was opened.
+  NewVersionAsBob("/Reports/q1.pdf");
+  ASSERT_EQ(Property("/Reports/q1.pdf", "cmis:versionLabel"), "2.0");
+  automation_.AnswerNextMessageBox(IDOK);
+  ASSERT_TRUE(automation_.PressRibbonButton(kCheckOut));
+  EXPECT_EQ(Box(),
+            L"The document on the server has been updated. You cannot check it out. Please save your changes as "
+            L"another copy.");
+  EXPECT_EQ(CurrentDocument, opened);
+  EXPECT_TRUE(WorkingCopyId("/Reports/q1.pdf").empty());
+
+  // Another user holds the check-out.
+  ASSERT_NE(Open("/Reports", "q2.pdf"), 0u);
+  server_.checkOutAs("/Reports/q2.pdf", vtest::CmisServer::kBob);
+  automation_.AnswerNextMessageBox(IDOK);
+  ASSERT_TRUE(automation_.PressRibbonButton(kCheckOut));
+  EXPECT_EQ(Box(), L"Could not check out file. Try again later.");
+  EXPECT_EQ(Property("/Reports/q2.pdf", "cmis:versionSeriesCheckedOutBy"), "bob");
+}
+
+TEST_F(DocumentWorkflowTest, ClosingACheckedOutDocumentChecksInThatOne) {
+  const HostHandle q1 = Open("/Reports", "q1.pdf");
+  CheckOut();
+  ASSERT_TRUE(automation_.EditDocument("edited q1", q1));
+  const HostHandle q2 = Open("/Reports", "q2.pdf");
+  ASSERT_NE(q2, q1);
+  const CmisObjectPtr front = CurrentDocument;
+  ASSERT_EQ(host_.activeDocument(), q2);
+
+  automation_.AnswerNextMessageBox(IDYES);  // check in before closing?
+  automation_.AnswerNextMessageBox(IDOK);   // checked in
+  ASSERT_TRUE(automation_.CloseDocument(q1));
+  EXPECT_TRUE(checkInUser.acted);
+  EXPECT_EQ(Box(), L"The document has been checked in successfully");
+  EXPECT_EQ(Box(1), L"Do you want to check the file in before closing to make changes available for other users?");
+  EXPECT_EQ(Property("/Reports/q1.pdf", "cmis:versionLabel"), "1.1");
+  EXPECT_NE(server_.content("/Reports/q1.pdf")->find("edited q1"), std::string::npos);
+  EXPECT_EQ(Property("/Reports/q2.pdf", "cmis:versionLabel"), "1.0");
+  EXPECT_EQ(theApp.OpenDocuments.size(), 1u);
+  EXPECT_EQ(CurrentDocument, front);
+}
+
+TEST_F(DocumentWorkflowTest, FailuresOfTheServerKeepTheLocalCopyAndSaySo) {
+  const HostHandle document = Open("/Reports", "q1.pdf");
+  const std::wstring path = automation_.DocumentPath(document);
+  CheckOut();
+
+  // The upload on save fails: the local copy keeps the edit.
+  server_.failOnce("PUT", "/content", 500);
+  ASSERT_TRUE(automation_.EditDocument("kept locally", document));
+  ASSERT_TRUE(automation_.SaveDocument(document));
+  EXPECT_EQ(Box(), L"Failed to save the document to the server");
+  EXPECT_NE(vtest::readFile(WideToUtf8(path)).find("kept locally"), std::string::npos);
+
+  // The check-in fails: the document stays checked out, and the result ends the dialog.
+  server_.failOnce("PUT", "checkin=true", 500);
+  automation_.AnswerNextMessageBox(IDOK);
+  ASSERT_TRUE(automation_.PressRibbonButton(kCheckIn));
+  EXPECT_TRUE(checkInUser.acted);
+  EXPECT_EQ(Box(), L"Failed to check in file, please try later.");
+  EXPECT_FALSE(WorkingCopyId("/Reports/q1.pdf").empty());
+  EXPECT_EQ(Property("/Reports/q1.pdf", "cmis:versionLabel"), "1.0");
+  EXPECT_TRUE(Enabled(kCheckIn));
+  EXPECT_FALSE(dialogs_.Dialog(res::kDlgCheckIn).has_value());
+  EXPECT_FALSE(automation_.OpenProgressDialog().has_value());
+}
+
+}  // namespace
+}  // namespace vesko
