@@ -17,6 +17,17 @@ std::vector<CWinThread*> workers;
 
 bool HasEnded(CWinThread* worker) { return WaitForSingleObject(worker->m_hThread, 0) == WAIT_OBJECT_0; }
 
+// Waits for the worker's end answering only what is sent to this thread meanwhile: a worker
+// may need the UI thread before it can end, and no posted message may run in the middle of
+// unload.
+void AwaitEnd(CWinThread* worker) {
+  HANDLE thread = worker->m_hThread;
+  while (MsgWaitForMultipleObjects(1, &thread, FALSE, INFINITE, QS_SENDMESSAGE) == WAIT_OBJECT_0 + 1) {
+    MSG msg;
+    PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+  }
+}
+
 // Forgets workers that have ended.  Called with workersMutex held.
 void PruneEnded() {
   auto ended =
@@ -50,9 +61,8 @@ void StopModuleWorkers() {
       worker = workers.back();
       workers.pop_back();
     }
-    // Out of the list, nobody else deletes it.  The UI thread keeps answering messages that
-    // workers send it while it waits here.
-    WaitForSingleObject(worker->m_hThread, INFINITE);
+    // Out of the list, nobody else deletes it.
+    AwaitEnd(worker);
     delete worker;
   }
 }

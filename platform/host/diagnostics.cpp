@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "platform/host/handles.h"
+#include "platform/win/problems.h"
 
 namespace vhost {
 namespace {
@@ -25,13 +26,22 @@ void ReportProblem(const std::string& text) {
 }
 
 std::vector<std::string> Problems() {
-  std::lock_guard<std::mutex> lock(ProblemMutex());
-  return ProblemList();
+  std::vector<std::string> problems;
+  {
+    std::lock_guard<std::mutex> lock(ProblemMutex());
+    problems = ProblemList();
+  }
+  // What the window system noticed belongs to the same list.
+  for (std::string& problem : platform::Problems()) problems.push_back(std::move(problem));
+  return problems;
 }
 
 void ClearProblems() {
-  std::lock_guard<std::mutex> lock(ProblemMutex());
-  ProblemList().clear();
+  {
+    std::lock_guard<std::mutex> lock(ProblemMutex());
+    ProblemList().clear();
+  }
+  platform::ClearProblems();
 }
 
 const char* HandleKindName(HandleKind kind) {

@@ -24,93 +24,115 @@ class ThreadObject : public platform::WaitableObject {
   std::atomic<DWORD> exitCode{STILL_ACTIVE};
 };
 
+void WorkerEnded() {
+  std::lock_guard<std::mutex> workers(g_workersMutex);
+  --g_liveWorkers;
+  g_workersChanged.notify_all();
+}
+
+}  // namespace
+
+namespace platform {
+
+// What the worker and its CWinThread share: the worker never touches the object once it has
+// been deleted.
+struct ThreadControl {
+  std::mutex mutex;
+  std::condition_variable changed;
+  CWinThread* owner = nullptr;  // null once deleted
+  DWORD threadId = 0;           // set by the worker when it begins
+  bool suspended = false;
+  bool cancelled = false;
+  std::shared_ptr<ThreadObject> done = std::make_shared<ThreadObject>();
+};
+
+}  // namespace platform
+
+namespace {
+
+void RunWorker(const std::shared_ptr<platform::ThreadControl>& control, AFX_THREADPROC proc, LPVOID param) {
+  {
+    std::unique_lock<std::mutex> lock(control->mutex);
+    control->threadId = GetCurrentThreadId();
+    control->changed.notify_all();
+    control->changed.wait(lock, [&] { return !control->suspended; });
+    if (control->cancelled) {
+      control->done->Signal();
+      lock.unlock();
+      WorkerEnded();
+      return;
+    }
+  }
+  UINT code = 0;
+  try {
+    code = proc(param);
+  } catch (const ThreadExit& e) {
+    code = e.code;
+  }
+  control->done->exitCode = code;
+  CWinThread* autoDeleted = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(control->mutex);
+    if (control->owner && control->owner->m_bAutoDelete) autoDeleted = control->owner;
+  }
+  control->done->Signal();
+  delete autoDeleted;
+  WorkerEnded();
+}
+
 }  // namespace
 
 CWinThread::CWinThread(AFX_THREADPROC proc, LPVOID param) : proc_(proc), param_(param) {}
 
 CWinThread::~CWinThread() {
-  {
-    // A worker that was never resumed ends without running.
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (suspended_) {
-      cancelled_ = true;
-      suspended_ = false;
-      resumed_.notify_all();
-    }
-  }
-  if (thread_.joinable()) {
-    // Deleted from its own worker (auto-delete): the thread ends right after.
-    if (thread_.get_id() == std::this_thread::get_id()) {
-      thread_.detach();
-    } else {
-      // The UI thread answers the worker's sends while it waits for its end.
-      if (m_hThread && platform::IsUiThread()) WaitForSingleObject(m_hThread, INFINITE);
-      thread_.join();
+  if (control_) {
+    std::lock_guard<std::mutex> lock(control_->mutex);
+    control_->owner = nullptr;
+    if (control_->suspended) {
+      // A worker that was never resumed ends without running.
+      control_->cancelled = true;
+      control_->suspended = false;
+      control_->changed.notify_all();
+    } else if (!control_->done->IsSignalled() && control_->threadId != GetCurrentThreadId()) {
+      platform::ReportProblem("a thread object was deleted while its worker still runs");
     }
   }
   if (m_hThread) CloseHandle(m_hThread);
 }
 
 BOOL CWinThread::CreateThread(DWORD flags, UINT) {
-  if (!proc_ || thread_.joinable()) return FALSE;
-  auto object = std::make_shared<ThreadObject>();
-  done_ = object;
-  m_hThread = platform::RegisterHandle(object);
-  // Held while thread_ is assigned: the worker begins by taking it, so it never sees a
-  // half-made object (an auto-deleting worker may delete it at once).
-  std::lock_guard<std::mutex> lock(mutex_);
-  suspended_ = (flags & CREATE_SUSPENDED) != 0;
+  if (!proc_ || control_) return FALSE;
+  auto control = std::make_shared<platform::ThreadControl>();
+  control->owner = this;
+  control->suspended = (flags & CREATE_SUSPENDED) != 0;
+  HANDLE handle = platform::RegisterHandle(control->done);
   ++g_liveWorkers;
   try {
-    thread_ = std::thread([this] { run(); });
+    std::thread([control, proc = proc_, param = param_] { RunWorker(control, proc, param); }).detach();
   } catch (const std::system_error&) {
     --g_liveWorkers;
-    CloseHandle(m_hThread);
-    m_hThread = nullptr;
+    CloseHandle(handle);
     return FALSE;
   }
+  // The thread's id is known when CreateThread returns, as on the real platform.
+  std::unique_lock<std::mutex> lock(control->mutex);
+  control->changed.wait(lock, [&] { return control->threadId != 0; });
+  m_nThreadID = control->threadId;
+  m_hThread = handle;
+  control_ = std::move(control);
   return TRUE;
 }
 
 DWORD CWinThread::ResumeThread() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  DWORD was = suspended_ ? 1 : 0;
-  suspended_ = false;
-  resumed_.notify_all();
+  if (!control_) return static_cast<DWORD>(-1);
+  std::lock_guard<std::mutex> lock(control_->mutex);
+  DWORD was = control_->suspended ? 1 : 0;
+  control_->suspended = false;
+  control_->changed.notify_all();
   return was;
 }
 
-DWORD CWinThread::ExitCode() const { return exitCode_; }
-
-void CWinThread::run() {
-  {
-    std::unique_lock<std::mutex> lock(mutex_);
-    resumed_.wait(lock, [this] { return !suspended_; });
-    m_nThreadID = GetCurrentThreadId();
-    if (cancelled_) {
-      std::static_pointer_cast<ThreadObject>(done_)->Signal();
-      std::lock_guard<std::mutex> workers(g_workersMutex);
-      --g_liveWorkers;
-      g_workersChanged.notify_all();
-      return;
-    }
-  }
-  UINT code = 0;
-  try {
-    code = proc_(param_);
-  } catch (const ThreadExit& e) {
-    code = e.code;
-  }
-  exitCode_ = code;
-  auto object = std::static_pointer_cast<ThreadObject>(done_);
-  object->exitCode = code;
-  bool autoDelete = m_bAutoDelete != FALSE;
-  object->Signal();
-  if (autoDelete) delete this;  // nothing of this object is touched after this line
-  std::lock_guard<std::mutex> lock(g_workersMutex);
-  --g_liveWorkers;
-  g_workersChanged.notify_all();
-}
+DWORD CWinThread::ExitCode() const { return control_ ? control_->done->exitCode.load() : STILL_ACTIVE; }
 
 CWinThread* AfxBeginThread(AFX_THREADPROC proc, LPVOID param, int priority, UINT stackSize, DWORD flags,
                            LPSECURITY_ATTRIBUTES) {
@@ -154,7 +176,7 @@ namespace platform {
 
 bool RecursiveLock::Lock(DWORD timeout) {
   const auto self = std::this_thread::get_id();
-  return WaitAnsweringSends(
+  return PlainWait(
       [&](DWORD slice) {
         std::unique_lock<std::mutex> lock(mutex_);
         auto free = [&] { return depth_ == 0 || owner_ == self; };
@@ -166,7 +188,7 @@ bool RecursiveLock::Lock(DWORD timeout) {
         ++depth_;
         return true;
       },
-      timeout);
+      timeout, "a lock");
 }
 
 bool RecursiveLock::Unlock() {
@@ -213,8 +235,8 @@ namespace platform {
 int LiveWorkerCount() { return g_liveWorkers; }
 
 bool WaitForWorkers(DWORD timeoutMs) {
-  // Workers may need the UI thread to end: the wait answers their sends.
-  return WaitAnsweringSends(
+  // A plain wait: a worker that sends to the UI thread meanwhile is reported.
+  return PlainWait(
       [](DWORD slice) {
         std::unique_lock<std::mutex> lock(g_workersMutex);
         auto none = [] { return g_liveWorkers.load() == 0; };
@@ -224,7 +246,7 @@ bool WaitForWorkers(DWORD timeoutMs) {
         }
         return g_workersChanged.wait_for(lock, std::chrono::milliseconds(slice), none);
       },
-      timeoutMs);
+      timeoutMs, "the wait for the workers");
 }
 
 }  // namespace platform

@@ -4,8 +4,9 @@
 // started CREATE_SUSPENDED waits for ResumeThread.  m_hThread is a waitable handle (signalled
 // when the worker has ended) that lives as long as the CWinThread; with m_bAutoDelete (the
 // default) the CWinThread deletes itself when the worker ends, so a caller that waits on it
-// turns auto-delete off first.  platform::LiveWorkerCount tells how many workers are still
-// running, so tests can assert that nothing outlives unload.
+// turns auto-delete off first.  Deleting a CWinThread closes its handle and waits for nothing;
+// deleting it while its worker still runs is reported (the worker would use a freed object).  platform::LiveWorkerCount
+// tells how many workers are still running, so tests can assert that nothing outlives unload.
 #pragma once
 
 #include <atomic>
@@ -24,6 +25,10 @@
 #define CREATE_SUSPENDED 0x00000004u
 
 typedef UINT(CALLBACK* AFX_THREADPROC)(LPVOID);
+
+namespace platform {
+struct ThreadControl;
+}  // namespace platform
 
 class CWinThread : public CCmdTarget {
  public:
@@ -48,17 +53,11 @@ class CWinThread : public CCmdTarget {
   BOOL m_bAutoDelete = TRUE;
 
  private:
-  void run();
   AFX_THREADPROC proc_;
   LPVOID param_;
   int priority_ = THREAD_PRIORITY_NORMAL;
-  std::mutex mutex_;
-  std::condition_variable resumed_;
-  bool suspended_ = false;
-  bool cancelled_ = false;
-  std::shared_ptr<platform::WaitableObject> done_;
-  std::atomic<DWORD> exitCode_{STILL_ACTIVE};
-  std::thread thread_;
+  // Shared with the worker, which outlives this object when it is deleted early.
+  std::shared_ptr<platform::ThreadControl> control_;
 };
 
 CWinThread* AfxBeginThread(AFX_THREADPROC proc, LPVOID param, int priority = THREAD_PRIORITY_NORMAL, UINT stackSize = 0,
@@ -125,7 +124,7 @@ class CCriticalSection : public CSyncObject {
   platform::RecursiveLock lock_;
 };
 
-// Holds a lock for a scope; on the UI thread a waiting Lock still answers sent messages.
+// Holds a lock for a scope.  Locking is a plain wait: it answers no sent message.
 class CSingleLock {
  public:
   explicit CSingleLock(CSyncObject* object, BOOL initialLock = FALSE);
@@ -144,7 +143,7 @@ class CSingleLock {
 namespace platform {
 // Workers started by AfxBeginThread that have not ended yet.
 int LiveWorkerCount();
-// Waits (bounded) until no worker runs; true when none is left.  On the UI thread it answers
-// the workers' sends meanwhile, so a worker that needs the UI thread to finish can end.
+// Waits (bounded) until no worker runs; true when none is left.  A plain wait: a worker that
+// sends to the UI thread meanwhile is reported.
 bool WaitForWorkers(DWORD timeoutMs);
 }  // namespace platform

@@ -78,30 +78,93 @@ TEST_F(Queue, PostsToAGoneWindowAreDroppedCountedAndHookedForTheirPayload) {
   EXPECT_NE(gone, next.hwnd) << "handles are never reused";
 }
 
-TEST_F(Queue, WorkerSendDoesNotDeadlockAgainstAWaitingUiThread) {
-  Recorder w;
-  HANDLE finished = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  std::thread worker([&] {
-    SendMessageW(w.hwnd, WM_USER + 3, 0, 0);
-    SetEvent(finished);
-  });
-  // The UI thread blocks on the worker, which needs the UI thread: the wait answers the send.
-  EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(finished, 5000));
-  worker.join();
-  EXPECT_EQ(std::vector<UINT>{WM_USER + 3}, w.seen);
-  CloseHandle(finished);
+bool AnyProblemMentions(const std::string& text) {
+  for (const std::string& problem : platform::Problems())
+    if (problem.find(text) != std::string::npos) return true;
+  return false;
 }
 
-TEST_F(Queue, SendsNotBegunWithinTheBoundAreWithdrawn) {
+// The UI thread waits for a worker that sends or posts to it.  Only a message-aware wait
+// answers the send; a plain wait is the deadlock of the real platform, reported here and ended
+// by the stand-in's send time-out.
+TEST_F(Queue, OnlyAMessageAwareWaitAnswersAWorkersSendAPlainOneIsReportedAsADeadlock) {
+  struct Row {
+    const char* name;
+    bool messageAware;
+    bool workerSends;
+    bool reported;
+  };
+  const Row rows[] = {
+      {"plain wait, worker sends", false, true, true},
+      {"plain wait, worker posts", false, false, false},
+      {"message-aware wait, worker sends", true, true, false},
+      {"message-aware wait, worker posts", true, false, false},
+  };
+  platform::SetSendTimeout(1500);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    platform::ClearProblems();
+    Recorder w;
+    HANDLE finished = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::thread worker([&] {
+      if (row.workerSends)
+        SendMessageW(w.hwnd, WM_USER + 3, 0, 0);
+      else
+        PostMessageW(w.hwnd, WM_USER + 3, 0, 0);
+      SetEvent(finished);
+    });
+    DWORD result = WAIT_FAILED;
+    if (!row.messageAware) {
+      result = WaitForSingleObject(finished, 5000);
+    } else {
+      for (int rounds = 0; rounds < 100; ++rounds) {
+        result = MsgWaitForMultipleObjects(1, &finished, FALSE, 5000, QS_SENDMESSAGE);
+        if (result != WAIT_OBJECT_0 + 1) break;
+        MSG msg;
+        EXPECT_FALSE(PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE)) << "sent messages only";
+      }
+    }
+    worker.join();
+    EXPECT_EQ(WAIT_OBJECT_0, result) << "the wait completes";
+    EXPECT_EQ(row.reported, AnyProblemMentions("deadlock"));
+    EXPECT_EQ(row.messageAware && row.workerSends, w.seen == std::vector<UINT>{WM_USER + 3})
+        << "answered inside the wait";
+    platform::PumpMessages();
+    EXPECT_EQ(!(row.workerSends && !row.messageAware), w.seen == std::vector<UINT>{WM_USER + 3})
+        << "the post waits for the pump; a withdrawn send is never delivered";
+    CloseHandle(finished);
+  }
+  platform::SetSendTimeout(60000);
+  platform::ClearProblems();
+}
+
+TEST_F(Queue, APollAnswersNoSend) {
+  Recorder w;
+  HANDLE never = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  std::thread worker([&] { SendMessageW(w.hwnd, WM_USER + 5, 0, 0); });
+  for (int i = 0; i < 5000 && platform::PendingSendCount() == 0; ++i) Sleep(1);
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(WAIT_TIMEOUT, WaitForSingleObject(never, 0));
+  EXPECT_TRUE(w.seen.empty());
+  EXPECT_EQ(1u, platform::PendingSendCount());
+  ASSERT_TRUE(platform::PumpUntil([&] { return !w.seen.empty(); }, 5000));
+  worker.join();
+  EXPECT_TRUE(platform::Problems().empty()) << "a poll never blocks, so it is no deadlock";
+  CloseHandle(never);
+}
+
+TEST_F(Queue, SendsNotBegunWithinTheBoundAreWithdrawnAndReportedNotASilentZero) {
+  platform::ClearProblems();
   Recorder w;
   platform::SetSendTimeout(50);
   LRESULT result = -1;
   std::thread worker([&] { result = SendMessageW(w.hwnd, WM_USER + 4, 0, 0); });
   worker.join();  // nobody pumps
   EXPECT_EQ(0, result);
+  EXPECT_TRUE(AnyProblemMentions("withdrawn"));
   platform::PumpMessages();
   EXPECT_TRUE(w.seen.empty()) << "a withdrawn send is never delivered later";
   platform::SetSendTimeout(60000);
+  platform::ClearProblems();
 }
 
 TEST_F(Queue, EveryPostIsEitherHandledOrDroppedWhileWorkersRaceAWindowsEnd) {

@@ -114,7 +114,9 @@ BEGIN_MESSAGE_MAP(Target, CWnd)
 END_MESSAGE_MAP()
 // clang-format on
 
-TEST(Threads, WorkersReachWindowsThroughTheUiThread) {
+// The UI thread waits for the worker with a message-aware wait: a plain one would never answer
+// the worker's call on the button.
+TEST(Threads, WorkersReachWindowsThroughTheUiThreadOnlyWhileItRetrievesMessages) {
   platform::SetUiThread();
   Target target;
   ASSERT_TRUE(target.CreateEx(0, L"Hidden", L"VeskoArchiveHideWindow", WS_CHILD, CRect(), nullptr, 0));
@@ -124,15 +126,28 @@ TEST(Threads, WorkersReachWindowsThroughTheUiThread) {
   CWinThread* t = AfxBeginThread(disableFromWorker, &shared, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
   t->m_bAutoDelete = FALSE;
   t->ResumeThread();
-  ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(t->m_hThread, 5000));
+  DWORD result;
+  while ((result = MsgWaitForMultipleObjects(1, &t->m_hThread, FALSE, 5000, QS_SENDMESSAGE)) == WAIT_OBJECT_0 + 1) {
+    MSG msg;
+    PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+  }
+  ASSERT_EQ(WAIT_OBJECT_0, result);
   delete t;
   EXPECT_FALSE(button.IsWindowEnabled());
   ASSERT_TRUE(platform::PumpUntil([&] { return target.handledOn != std::thread::id(); }, 5000));
   EXPECT_EQ(std::this_thread::get_id(), target.handledOn);
 }
 
-TEST(Threads, AUiThreadWaitingForALockStillAnswersTheHoldersSend) {
+bool AnyProblemMentions(const std::string& text) {
+  for (const std::string& problem : platform::Problems())
+    if (problem.find(text) != std::string::npos) return true;
+  return false;
+}
+
+// A lock is a plain wait: the holder's send waits until the stand-in withdraws it.
+TEST(Threads, AUiThreadWaitingForALockAnswersNoSendSoTheDeadlockIsReported) {
   platform::SetUiThread();
+  platform::SetSendTimeout(1500);
   Target target;
   ASSERT_TRUE(target.CreateEx(0, L"Hidden", L"", WS_CHILD, CRect(), nullptr, 0));
   CMutex mutex;
@@ -144,13 +159,14 @@ TEST(Threads, AUiThreadWaitingForALockStillAnswersTheHoldersSend) {
   });
   for (int i = 0; i < 5000 && !held; ++i) Sleep(1);
   EXPECT_TRUE(held);
-  DWORD start = GetTickCount();
   CSingleLock lock(&mutex);
-  EXPECT_TRUE(lock.Lock(5000));
-  EXPECT_LT(GetTickCount() - start, 2000u);
-  EXPECT_EQ(std::this_thread::get_id(), target.handledOn);
+  EXPECT_TRUE(lock.Lock(5000)) << "the withdrawn send lets the holder go";
+  EXPECT_EQ(std::thread::id(), target.handledOn) << "never answered";
+  EXPECT_TRUE(AnyProblemMentions("deadlock"));
   lock.Unlock();
   holder.join();
+  platform::SetSendTimeout(60000);
+  platform::ClearProblems();
 }
 
 UINT CALLBACK sendThenEnd(LPVOID param) {
@@ -158,16 +174,43 @@ UINT CALLBACK sendThenEnd(LPVOID param) {
   return 0;
 }
 
-TEST(Threads, AUiThreadWaitingForTheWorkersToEndAnswersTheirSends) {
+// The worker cannot end before its send is answered, and a plain wait never answers it.
+TEST(Threads, AUiThreadWaitingForTheWorkersToEndAnswersNoSendSoTheDeadlockIsReported) {
   platform::SetUiThread();
+  platform::SetSendTimeout(1500);
   Target target;
   ASSERT_TRUE(target.CreateEx(0, L"Hidden", L"", WS_CHILD, CRect(), nullptr, 0));
   ASSERT_NE(nullptr, AfxBeginThread(sendThenEnd, target.m_hWnd));
-  // The worker cannot end before its send is answered, and only the waiting thread can.
-  DWORD start = GetTickCount();
   EXPECT_TRUE(platform::WaitForWorkers(5000));
-  EXPECT_LT(GetTickCount() - start, 2000u);
-  EXPECT_EQ(std::this_thread::get_id(), target.handledOn);
+  EXPECT_EQ(std::thread::id(), target.handledOn);
+  EXPECT_TRUE(AnyProblemMentions("deadlock"));
+  platform::SetSendTimeout(60000);
+  platform::ClearProblems();
+}
+
+UINT CALLBACK waitForEvent(LPVOID param) {
+  WaitForSingleObject(static_cast<HANDLE>(param), 5000);
+  return 0;
+}
+
+TEST(Threads, DeletingAThreadObjectClosesItsHandleWaitsForNothingAndIsReportedWhileItRuns) {
+  platform::ClearProblems();
+  HANDLE go = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  CWinThread* t = AfxBeginThread(waitForEvent, go, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
+  ASSERT_NE(nullptr, t);
+  EXPECT_NE(0u, t->m_nThreadID) << "known when the thread is made";
+  t->m_bAutoDelete = FALSE;
+  t->ResumeThread();
+  HANDLE handle = t->m_hThread;
+  DWORD start = GetTickCount();
+  delete t;
+  EXPECT_LT(GetTickCount() - start, 1000u);
+  EXPECT_EQ(WAIT_FAILED, WaitForSingleObject(handle, 0)) << "closed";
+  EXPECT_TRUE(AnyProblemMentions("deleted while its worker still runs"));
+  SetEvent(go);
+  EXPECT_TRUE(platform::WaitForWorkers(5000));
+  CloseHandle(go);
+  platform::ClearProblems();
 }
 
 class App : public CWinApp {};

@@ -103,8 +103,9 @@ std::shared_ptr<platform::WaitableObject> waitableOf(HANDLE handle) {
 DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds) {
   auto waitable = waitableOf(handle);
   if (!waitable) return WAIT_FAILED;
-  // The UI thread answers sent messages while it waits (see platform/win/messages.h).
-  bool signalled = platform::WaitAnsweringSends([&](DWORD slice) { return waitable->Wait(slice); }, milliseconds);
+  // A plain wait: it answers no sent message (see platform/win/messages.h).
+  bool signalled =
+      platform::PlainWait([&](DWORD slice) { return waitable->Wait(slice); }, milliseconds, "WaitForSingleObject");
   return signalled ? WAIT_OBJECT_0 : WAIT_TIMEOUT;
 }
 

@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "platform/win/clock.h"
+#include "platform/win/handles.h"
+#include "platform/win/problems.h"
 
 namespace platform {
 namespace {
@@ -36,7 +38,13 @@ struct Sent {
   const std::function<void()>* task = nullptr;  // RunOnUiThread
   LRESULT result = 0;
   State state = State::Waiting;
+  std::chrono::steady_clock::time_point queued = std::chrono::steady_clock::now();
+  bool reportedBlocked = false;  // a plain wait on the UI thread has been reported for it
 };
+
+// How long a worker's send may wait for a UI thread that sits in a plain wait before that is
+// reported.
+constexpr auto kBlockedSendLimit = std::chrono::milliseconds(1000);
 
 struct Timer {
   HWND hwnd;
@@ -234,11 +242,51 @@ bool awaitSent(Queue& q, std::unique_lock<std::mutex>& lock, const std::shared_p
       item->state == Sent::State::Waiting) {
     q.sent.erase(std::find(q.sent.begin(), q.sent.end(), item));
     item->state = Sent::State::Withdrawn;
+    const DWORD waited = q.sendTimeout;
+    lock.unlock();
+    ReportProblem("a send of message " + std::to_string(item->message) + " waited " + std::to_string(waited) +
+                  " ms for the UI thread and was withdrawn; on the real platform the sender would still wait");
+    lock.lock();
     return false;
   }
   // Begun (or no bound): the handler may refer to the sender's frame, so wait for its end.
   q.sentDone.wait(lock, isDone);
   return true;
+}
+
+// UI thread, in a plain wait: reports each send that has waited for it too long.
+void reportBlockedSends(const char* what) {
+  Queue& q = queue();
+  std::vector<long long> waited;
+  {
+    std::lock_guard<std::mutex> lock(q.mutex);
+    const auto now = Clock::now();
+    for (auto& item : q.sent)
+      if (!item->reportedBlocked && now - item->queued > kBlockedSendLimit) {
+        item->reportedBlocked = true;
+        waited.push_back(std::chrono::duration_cast<std::chrono::milliseconds>(now - item->queued).count());
+      }
+  }
+  for (long long ms : waited)
+    ReportProblem(std::string("the UI thread waits in ") + what + " while a send from another thread has waited " +
+                  std::to_string(ms) + " ms for it: a deadlock on the real platform (wait with " +
+                  "MsgWaitForMultipleObjects and peek for sent messages)");
+}
+
+// UI thread: whether the queue holds what the wake mask names.
+bool queueHolds(DWORD wakeMask) {
+  Queue& q = queue();
+  std::lock_guard<std::mutex> lock(q.mutex);
+  if ((wakeMask & QS_SENDMESSAGE) && !q.sent.empty()) return true;
+  if ((wakeMask & (QS_POSTMESSAGE | QS_ALLPOSTMESSAGE)) &&
+      std::any_of(q.posted.begin(), q.posted.end(), [](const Posted& p) { return !p.task; }))
+    return true;
+  if (wakeMask & QS_TIMER) {
+    const auto now = Clock::now();
+    for (const Timer& t : q.timers)
+      if (t.due <= now) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -256,6 +304,7 @@ HWND RegisterWindow(WindowTarget* target) {
 void UnregisterWindow(HWND window) {
   Queue& q = queue();
   std::vector<MSG> dropped;
+  std::vector<UINT> undelivered;
   {
     std::lock_guard<std::mutex> lock(q.mutex);
     if (q.windows.erase(reinterpret_cast<uintptr_t>(window)) == 0) return;
@@ -274,6 +323,7 @@ void UnregisterWindow(HWND window) {
     for (auto it = q.sent.begin(); it != q.sent.end();) {
       if (!(*it)->task && (*it)->hwnd == window) {
         (*it)->state = Sent::State::Done;
+        undelivered.push_back((*it)->message);
         it = q.sent.erase(it);
       } else {
         ++it;
@@ -281,6 +331,9 @@ void UnregisterWindow(HWND window) {
     }
   }
   q.sentDone.notify_all();
+  for (UINT message : undelivered)
+    ReportProblem("a send of message " + std::to_string(message) +
+                  " from another thread was never delivered: its window went first");
   runDropHooks(dropped);
 }
 
@@ -356,12 +409,12 @@ void PostToUiThread(std::function<void()> task) {
   q.wake.notify_all();
 }
 
-bool WaitAnsweringSends(const std::function<bool(DWORD slice)>& waitFor, DWORD timeoutMs) {
-  if (!IsUiThread()) return waitFor(timeoutMs);
+bool PlainWait(const std::function<bool(DWORD slice)>& waitFor, DWORD timeoutMs, const char* what) {
+  if (timeoutMs == 0 || !IsUiThread()) return waitFor(timeoutMs);
   const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
   for (;;) {
-    serviceAllSent();
-    long long slice = 5;
+    reportBlockedSends(what);
+    long long slice = 50;
     if (timeoutMs != INFINITE) {
       auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
       slice = std::clamp<long long>(left, 0, slice);
@@ -455,10 +508,50 @@ LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 BOOL PeekMessageW(LPMSG msg, HWND window, UINT first, UINT last, UINT remove) {
   if (!platform::IsUiThread() || msg == nullptr) return FALSE;
   platform::serviceAllSent();
+  const UINT kinds = remove & 0xFFFF0000u;
+  if (kinds != 0 && (kinds & PM_QS_POSTMESSAGE) == 0) return FALSE;  // sent messages only
   platform::Posted p;
   if (!platform::takeNext(p, window, first, last, (remove & PM_REMOVE) != 0, false)) return FALSE;
   *msg = p.msg;
   return TRUE;
+}
+
+DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds, DWORD wakeMask) {
+  std::vector<std::shared_ptr<platform::WaitableObject>> objects;
+  for (DWORD i = 0; i < count; ++i) {
+    auto object = platform::LookupHandleAs<platform::WaitableObject>(handles ? handles[i] : nullptr);
+    if (!object) {
+      SetLastError(ERROR_INVALID_HANDLE);
+      return WAIT_FAILED;
+    }
+    objects.push_back(std::move(object));
+  }
+  const bool ui = platform::IsUiThread();
+  const auto deadline = milliseconds == INFINITE ? platform::Clock::time_point::max()
+                                                 : platform::Clock::now() + std::chrono::milliseconds(milliseconds);
+  for (;;) {
+    if (waitAll) {
+      if (!objects.empty() &&
+          std::all_of(objects.begin(), objects.end(), [](const auto& o) { return o->IsSignalled(); })) {
+        for (auto& o : objects) o->Wait(0);
+        return WAIT_OBJECT_0;
+      }
+    } else {
+      for (DWORD i = 0; i < count; ++i)
+        if (objects[i]->Wait(0)) return WAIT_OBJECT_0 + i;
+    }
+    if (ui && platform::queueHolds(wakeMask)) return WAIT_OBJECT_0 + count;
+    if (platform::Clock::now() >= deadline) return WAIT_TIMEOUT;
+    // Short slices: a signal ends the wait within a few milliseconds, a queued message at once.
+    auto until = std::min(deadline, platform::Clock::now() + std::chrono::milliseconds(2));
+    if (ui) {
+      auto& q = queue();
+      std::unique_lock<std::mutex> lock(q.mutex);
+      q.wake.wait_until(lock, until, [&q] { return !q.sent.empty(); });
+    } else {
+      std::this_thread::sleep_until(until);
+    }
+  }
 }
 
 LRESULT DispatchMessageW(const MSG* msg) {

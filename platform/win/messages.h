@@ -8,11 +8,15 @@
 //   see it, so the owner of a payload can free it.
 // - SendMessageW on the UI thread calls the window directly.  From another thread it is
 //   marshalled to the UI thread and waits for the answer.  Sent messages are handled before
-//   posted ones, in every pump and modal loop, and also while the UI thread is blocked in
-//   WaitForSingleObject, a CSingleLock or platform::WaitForWorkers, so a worker that sends to the
-//   UI thread never deadlocks against a UI thread that waits for that worker.  A send that the UI
-//   thread has not begun within the send time-out (platform::SetSendTimeout) is withdrawn and
-//   answers 0 with ERROR_TIMEOUT.
+//   posted ones, and only where the UI thread retrieves messages: pumps and modal loops,
+//   PeekMessageW (with PM_QS_SENDMESSAGE: sent messages only), and a MsgWaitForMultipleObjects
+//   whose wake mask holds QS_SENDMESSAGE returns so that the caller can peek.  Plain waits
+//   (WaitForSingleObject, CSingleLock, platform::WaitForWorkers) answer nothing: a UI thread
+//   that sits in one while a worker's send has waited for it longer than a second is reported
+//   (platform/win/problems.h), as it would hang there for good on the real platform.
+// - A send that the UI thread has not begun within the send time-out (platform::SetSendTimeout;
+//   the real platform has none) is withdrawn, answers 0 with ERROR_TIMEOUT and is reported, as
+//   is a send whose window goes before it is answered.
 // - Timers post WM_TIMER (or call their TIMERPROC) when the queue has nothing else to do.
 // - Nothing runs by itself: the host pumps (platform::PumpMessages, platform::PumpUntil),
 //   and modal loops pump while they run.
@@ -105,12 +109,35 @@ typedef MSG* LPMSG;
 #define PM_NOREMOVE 0x0000u
 #define PM_REMOVE 0x0001u
 
+// Wake masks of MsgWaitForMultipleObjects, and PeekMessageW's PM_QS_* filters built from them.
+#define QS_KEY 0x0001u
+#define QS_MOUSEMOVE 0x0002u
+#define QS_MOUSEBUTTON 0x0004u
+#define QS_POSTMESSAGE 0x0008u
+#define QS_TIMER 0x0010u
+#define QS_PAINT 0x0020u
+#define QS_SENDMESSAGE 0x0040u
+#define QS_HOTKEY 0x0080u
+#define QS_ALLPOSTMESSAGE 0x0100u
+#define QS_MOUSE (QS_MOUSEMOVE | QS_MOUSEBUTTON)
+#define QS_INPUT (QS_MOUSE | QS_KEY)
+#define QS_ALLEVENTS (QS_INPUT | QS_POSTMESSAGE | QS_TIMER | QS_PAINT | QS_HOTKEY)
+#define QS_ALLINPUT (QS_INPUT | QS_POSTMESSAGE | QS_TIMER | QS_PAINT | QS_HOTKEY | QS_SENDMESSAGE)
+#define PM_QS_SENDMESSAGE (QS_SENDMESSAGE << 16)
+#define PM_QS_POSTMESSAGE ((QS_POSTMESSAGE | QS_HOTKEY | QS_TIMER) << 16)
+
 BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-// UI thread only: takes the next posted message (or due timer) within [first, last] (0, 0:
-// any) for the window (null: any); sent messages are handled first, functions queued by
-// platform::PostToUiThread stay for the pump.  FALSE when there is none.
+// UI thread only: answers the sends that wait, then takes the next posted message (or due timer)
+// within [first, last] (0, 0: any) for the window (null: any); with PM_QS_SENDMESSAGE alone it
+// answers the sends and takes nothing.  Functions queued by platform::PostToUiThread stay for
+// the pump.  FALSE when nothing was taken.
 BOOL PeekMessageW(LPMSG msg, HWND window, UINT first, UINT last, UINT remove);
+// Waits for one of the objects (or all, with waitAll) or for the UI thread's queue to hold what
+// the wake mask names: WAIT_OBJECT_0 + i for object i, WAIT_OBJECT_0 + count for the queue,
+// WAIT_TIMEOUT, WAIT_FAILED for a bad handle.  It answers no send itself: the caller peeks.
+// Off the UI thread the queue never wakes it.
+DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds, DWORD wakeMask);
 LRESULT DispatchMessageW(const MSG* msg);
 inline BOOL TranslateMessage(const MSG*) { return FALSE; }
 BOOL IsWindow(HWND window);
@@ -174,12 +201,11 @@ bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs);
 bool RunOnUiThread(const std::function<void()>& task);
 // Queues the function behind the posted messages.
 void PostToUiThread(std::function<void()> task);
-// Blocking waits: calls waitFor(slice) until it answers true or the time-out has passed
-// (INFINITE: no bound), and answers false then.  Off the UI thread it is one call for the whole
-// time; on the UI thread the slices are short and the sent messages that arrive are handled
-// between them, so that a worker sending to the UI thread never deadlocks against a UI thread
-// that waits for that worker.
-bool WaitAnsweringSends(const std::function<bool(DWORD slice)>& waitFor, DWORD timeoutMs);
+// A plain wait, named for its report by what: calls waitFor(slice) until it answers true or the
+// time-out has passed (INFINITE: no bound), and answers false then.  It answers no send.  Off
+// the UI thread, and for a time-out of 0 (a poll), it is one call; on the UI thread the slices
+// are short, and a worker's send that has waited longer than a second meanwhile is reported.
+bool PlainWait(const std::function<bool(DWORD slice)>& waitFor, DWORD timeoutMs, const char* what);
 
 // Sends from other threads that wait for the UI thread now.
 size_t PendingSendCount();

@@ -7,6 +7,7 @@
 #include "platform/win/gdi.h"
 #include "platform/win/handles.h"
 #include "platform/win/messages.h"
+#include "platform/win/problems.h"
 #include "platform/win/resources.h"
 #include "platform/win/shell.h"
 #include "platform/win/text.h"
