@@ -57,9 +57,9 @@ void RunWorker(const std::shared_ptr<platform::ThreadControl>& control, AFX_THRE
     control->changed.notify_all();
     control->changed.wait(lock, [&] { return !control->suspended; });
     if (control->cancelled) {
-      control->done->Signal();
       lock.unlock();
       WorkerEnded();
+      control->done->Signal();
       return;
     }
   }
@@ -75,9 +75,11 @@ void RunWorker(const std::shared_ptr<platform::ThreadControl>& control, AFX_THRE
     std::lock_guard<std::mutex> lock(control->mutex);
     if (control->owner && control->owner->m_bAutoDelete) autoDeleted = control->owner;
   }
-  control->done->Signal();
   delete autoDeleted;
+  // Counted out before the handle is signalled: whoever saw the handle signalled finds the
+  // worker gone from the count too.
   WorkerEnded();
+  control->done->Signal();
 }
 
 }  // namespace
