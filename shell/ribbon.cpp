@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "browsing/document_open.h"
 #include "hostaccess/host_api.h"
 #include "hostaccess/host_objects.h"
 #include "hostaccess/language_resource.h"
@@ -64,25 +65,6 @@ int EnabledSlot() {
 HWND MainHwnd() { return reinterpret_cast<HWND>(HostMainWindow()); }
 
 CString LoadText(UINT id) { return LanguageResource::Instance().LoadString(id); }
-
-// The working copy of a document its user has just checked out, asked of the server by the
-// id its version series names when the check-out itself handed none over.
-CmisObjectPtr FetchWorkingCopy(CmisObject& document, const boost::shared_ptr<CCmisClient>& client) {
-  try {
-    document.refresh();
-    const std::string copyId = ReadStringProperty(document.object, "cmis:versionSeriesCheckedOutId");
-    if (copyId.empty()) return CmisObjectPtr();
-    CmisObjectPtr copy = client->wrapObject(client->fetchObjectById(copyId));
-    if (!copy) return copy;
-    copy->checkedOutVersionLabel = document.versionLabel;
-    copy->isVersionSeriesCheckedOut = document.isVersionSeriesCheckedOut;
-    copy->checkedOutBy = document.checkedOutBy;
-    client->addToCache(copy);
-    return copy;
-  } catch (...) {
-    return CmisObjectPtr();
-  }
-}
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "browsing/document_open.h"
 #include "history/location_history.h"
 #include "hostaccess/plugin_app.h"
 #include "hostaccess/server_kind.h"
@@ -135,6 +136,13 @@ class DocumentWorkflowTest : public ::testing::Test {
     ASSERT_TRUE(copy);
     copy->setLocalFilePath(Utf8ToWide(dir_.write("bob.pdf", "%PDF-1.4 bob's\n%%EOF\n")));
     ASSERT_TRUE(copy->checkIn(std::string(), true));
+  }
+
+  CmisObjectPtr Listed(const std::string& folder, const std::string& name) {
+    for (const CmisObjectPtr& child : SessionInstance->client->getChildren(folder)) {
+      if (child->name == name) return child;
+    }
+    return CmisObjectPtr();
   }
 
   bool Enabled(const char* button) {
@@ -346,6 +354,83 @@ TEST_F(DocumentWorkflowTest, FailuresOfTheServerKeepTheLocalCopyAndSaySo) {
   EXPECT_TRUE(Enabled(kCheckIn));
   EXPECT_FALSE(dialogs_.Dialog(res::kDlgCheckIn).has_value());
   EXPECT_FALSE(automation_.OpenProgressDialog().has_value());
+}
+
+TEST_F(DocumentWorkflowTest, BrowserOpenChecksOutWhereItMayAndAsksWhereItMustNot) {
+  server_.addDocument("/Reports/notes.docx", "PK notes", "application/vnd.openxmlformats-officedocument");
+  server_.checkOutAs("/Reports/q2.pdf", vtest::CmisServer::kBob);
+  const std::wstring bobsQuestion =
+      L"q2.pdf file has been checked out by another user.\r\nWould you like to download and open a local copy of "
+      L"the document?";
+  const struct {
+    const char* name;
+    const char* document;
+    bool checkOut;
+    int answer;  // 0: no question expected
+    std::wstring question;
+    DocumentOpenStep step;
+    bool workingCopy;  // the session's current object is a new working copy
+  } cases[] = {
+      {"open bob's document", "q2.pdf", false, 0, L"", DocumentOpenStep::Download, false},
+      {"check out bob's document, yes", "q2.pdf", true, IDYES, bobsQuestion, DocumentOpenStep::Download, false},
+      {"check out bob's document, no", "q2.pdf", true, IDNO, bobsQuestion, DocumentOpenStep::Stop, false},
+      {"convert, no", "notes.docx", true, IDNO, L"Not a supported PDF file, do you want to convert it into PDF?",
+       DocumentOpenStep::Stop, false},
+      {"convert, yes: no check-out", "notes.docx", true, IDYES,
+       L"Not a supported PDF file, do you want to convert it into PDF?", DocumentOpenStep::Download, false},
+      {"check out", "q1.pdf", true, 0, L"", DocumentOpenStep::Download, true},
+      {"check out what alice holds already", "q1.pdf", true, 0, L"", DocumentOpenStep::Download, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CmisObjectPtr listed = Listed("/Reports", c.document);
+    ASSERT_TRUE(listed);
+    SessionInstance->currentObject.reset();
+    const std::size_t boxes = host_.messageBoxes().size();
+    if (c.answer != 0) automation_.AnswerNextMessageBox(c.answer);
+    EXPECT_EQ(PrepareDocumentOpen(listed, c.checkOut, AlfrescoOpen, nullptr), c.step);
+    EXPECT_EQ(host_.messageBoxes().size(), boxes + (c.answer != 0 ? 1 : 0));
+    if (c.answer != 0) {
+      EXPECT_EQ(Box(), c.question);
+    }
+    if (c.step == DocumentOpenStep::Download) {
+      ASSERT_TRUE(SessionInstance->currentObject);
+      const std::string pwc = WorkingCopyId(std::string("/Reports/") + c.document);
+      EXPECT_EQ(SessionInstance->currentObject->id == pwc, c.workingCopy);
+      EXPECT_EQ(SessionInstance->currentObject != listed, c.workingCopy);
+    }
+  }
+  EXPECT_TRUE(WorkingCopyId("/Reports/notes.docx").empty());
+  EXPECT_EQ(Property("/Reports/q2.pdf", "cmis:versionSeriesCheckedOutBy"), "bob");
+}
+
+TEST_F(DocumentWorkflowTest, BrowserOpenOfAFailedCheckOutAsksForALocalCopy) {
+  for (int answer : {IDNO, IDYES}) {
+    const CmisObjectPtr listed = Listed("/Reports", "q1.pdf");
+    server_.failOnce("POST", "checkedout", 500);
+    automation_.AnswerNextMessageBox(answer);
+    EXPECT_EQ(PrepareDocumentOpen(listed, true, AlfrescoOpen, nullptr),
+              answer == IDYES ? DocumentOpenStep::Download : DocumentOpenStep::Stop);
+    EXPECT_EQ(Box(), L"Check out failed, do you still want to open the document?");
+    EXPECT_TRUE(WorkingCopyId("/Reports/q1.pdf").empty());
+  }
+  EXPECT_EQ(SessionInstance->currentObject, Listed("/Reports", "q1.pdf"));
+}
+
+TEST_F(DocumentWorkflowTest, BrowserOpenOfADeletedDocumentForgetsItAndListsAgain) {
+  const HostHandle document = Open("/Reports", "q1.pdf");
+  ASSERT_TRUE(automation_.CloseDocument(document));
+  ASSERT_EQ(LoadFileEntries(AlfrescoOpen, false).size(), 1u);
+  const CmisObjectPtr listed = Listed("/Reports", "q1.pdf");
+  server_.remove("/Reports/q1.pdf");
+  SessionInstance->currentObject.reset();
+  EXPECT_EQ(PrepareDocumentOpen(listed, false, AlfrescoOpen, nullptr), DocumentOpenStep::ListAgain);
+  EXPECT_EQ(Box(), L"Download failed");
+  EXPECT_FALSE(SessionInstance->currentObject);
+  // The hidden window hears of it and the remembered document goes.
+  platform::PumpMessages();
+  EXPECT_TRUE(LoadFileEntries(AlfrescoOpen, false).empty());
+  EXPECT_FALSE(SessionInstance->client->findCached("/Reports/q1.pdf"));
 }
 
 }  // namespace
