@@ -118,14 +118,20 @@ DialogTemplate PlacePageDialog() {
 
 DialogTemplate FilePropertiesDialog() {
   using namespace res;
+  DialogItemTemplate grid =
+      Item(kIdcPropertiesGrid, ControlKind::PropertyGrid, kTabChild | WS_BORDER, L"", 17, 41, 291, 172);
+  grid.initData = {{L"MFCPropertyGrid_HeaderCtrl", L"TRUE"},      {L"MFCPropertyGrid_DescriptionArea", L"FALSE"},
+                   {L"MFCPropertyGrid_AlphabeticMode", L"FALSE"}, {L"MFCPropertyGrid_ModifiedProperties", L"TRUE"},
+                   {L"MFCPropertyGrid_VSDotNetLook", L"TRUE"},    {L"MFCPropertyGrid_DescriptionRows", L"0"}};
   return Dialog(kDlgFileProperties, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, L"Document Properties", 325, 244,
                 {
                     Item(kIdOk, ControlKind::Button, kTabChild | BS_DEFPUSHBUTTON, L"OK", 202, 225, 50, 14),
                     Item(kIdCancel, ControlKind::Button, kTabChild | BS_PUSHBUTTON, L"Cancel", 258, 225, 50, 14),
-                    Item(kIdcPropertiesGrid, ControlKind::PropertyGrid, kTabChild | WS_BORDER, L"", 17, 41, 291, 172),
+                    grid,
                     Item(kIdcPropertiesTip, ControlKind::Static, kChild | SS_LEFT,
                          L"Tip: Double-click a property to edit it.", 44, 20, 120, 8),
-                    Item(kIdcPropertiesIcon, ControlKind::Static, kChild, L"", 18, 15, 20, 20),
+                    // A frame in the template; the dialog turns it into the bitmap static.
+                    Item(kIdcPropertiesIcon, ControlKind::Static, kChild | SS_BLACKFRAME, L"", 18, 15, 20, 20),
                 });
 }
 

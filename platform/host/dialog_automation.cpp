@@ -32,6 +32,7 @@ std::string KindOf(CWnd* control) {
   if (cls == L"Edit") return "edit";
   if (cls == L"ComboBox") return "combo box";
   if (cls == L"SysListView32") return "list";
+  if (cls == L"MfcPropertyGrid") return "property grid";
   std::string out;
   for (wchar_t c : cls) out += static_cast<char>(c < 128 ? c : '?');
   return out.empty() ? "window" : out;
@@ -55,6 +56,23 @@ ControlView ViewOf(CWnd* control) {
   if (auto* list = dynamic_cast<CListCtrl*>(control)) {
     for (int i = 0; i < list->GetItemCount(); ++i) v.items.push_back(static_cast<LPCWSTR>(list->GetItemText(i, 0)));
     v.selection = list->GetNextItem(-1, LVNI_SELECTED);
+  }
+  if (auto* grid = dynamic_cast<CMFCPropertyGridCtrl*>(control)) {
+    for (int i = 0; i < grid->GetPropertyCount(); ++i) {
+      CMFCPropertyGridProperty* p = grid->GetProperty(i);
+      PropertyRowView row;
+      row.label = static_cast<LPCWSTR>(p->GetName());
+      try {
+        row.value = static_cast<LPCWSTR>(p->GetValue().ToText());
+      } catch (const CException&) {}
+      row.description = static_cast<LPCWSTR>(p->GetDescription());
+      row.enabled = p->IsEnabled() != FALSE;
+      row.editable = row.enabled && p->IsAllowEdit();
+      row.modified = p->IsModified() != FALSE;
+      row.data = p->GetData();
+      v.rows.push_back(row);
+    }
+    v.firstColumnWidth = grid->GetLeftColumnWidth();
   }
   return v;
 }
@@ -190,6 +208,20 @@ bool DialogAutomation::DoubleClick(int controlId, int index, std::string* error,
   }
   bool done = list->UserDoubleClickItem(index);
   if (!done) SetError(error, "could not open row " + std::to_string(index));
+  return done;
+}
+
+bool DialogAutomation::EditProperty(int controlId, int row, const std::wstring& value, std::string* error,
+                                    unsigned templateId) {
+  CWnd* control = FindControl(templateId, controlId, error);
+  if (!control) return false;
+  auto* grid = dynamic_cast<CMFCPropertyGridCtrl*>(control);
+  if (!grid) {
+    SetError(error, "control " + std::to_string(controlId) + " is no property grid");
+    return false;
+  }
+  bool done = grid->UserEditProperty(row, value.c_str());
+  if (!done) SetError(error, "row " + std::to_string(row) + " cannot be edited");
   return done;
 }
 

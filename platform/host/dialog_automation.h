@@ -10,6 +10,17 @@
 
 namespace vhost {
 
+// One row of a property grid.
+struct PropertyRowView {
+  std::wstring label;
+  std::wstring value;  // as text; "" for a value that has no text form
+  std::wstring description;
+  bool enabled = false;
+  bool editable = false;  // enabled and open to editing
+  bool modified = false;
+  uintptr_t data = 0;
+};
+
 struct ControlView {
   int id = 0;
   std::string kind;  // "button", "check box", "radio button", "static", "edit", "combo box", "list", "link", ...
@@ -21,6 +32,8 @@ struct ControlView {
   int check = 0;
   std::vector<std::wstring> items;  // combo box entries or list rows (first column)
   int selection = -1;
+  std::vector<PropertyRowView> rows;  // a property grid's rows
+  int firstColumnWidth = 0;           // a property grid's first header column, in pixels
 };
 
 struct DialogView {
@@ -51,6 +64,10 @@ class DialogAutomation {
   bool Click(int controlId, std::string* error = nullptr, unsigned templateId = 0);
   bool Select(int controlId, int index, std::string* error = nullptr, unsigned templateId = 0);
   bool DoubleClick(int controlId, int index, std::string* error = nullptr, unsigned templateId = 0);
+  // Edits row `row` of a property grid as a user would (double-click, type, Enter): refused
+  // for a disabled or read-only row.
+  bool EditProperty(int controlId, int row, const std::wstring& value, std::string* error = nullptr,
+                    unsigned templateId = 0);
   // The dialog's close box (WM_CLOSE).
   bool Close(std::string* error = nullptr, unsigned templateId = 0);
 

@@ -202,6 +202,8 @@ BOOL CDialog::CreateFromTemplate(CWnd* parent, bool modal) {
                                       platform::DialogUnitsToPixels(item.x, item.y, item.cx, item.cy));
       w->owned = objectFor(item.kind);
       platform::detail::Bind(w, w->owned.get());
+      if (item.kind == platform::ControlKind::PropertyGrid)
+        static_cast<CMFCPropertyGridCtrl*>(w->owned.get())->ApplyTemplateSettings(item.initData);
       if (item.kind == platform::ControlKind::Button && (item.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON)
         defId_ = item.id;  // the last one wins, as with the system's dialog manager
     }

@@ -1,6 +1,7 @@
 #include "platform/mfc/property_grid.h"
 
 #include <algorithm>
+#include <cwchar>
 #include <cwctype>
 
 #include "platform/mfc/control_support.h"
@@ -99,6 +100,24 @@ void CMFCPropertyGridCtrl::EnableHeaderCtrl(BOOL enable, LPCWSTR left, LPCWSTR r
     w.columns.push_back({left ? left : L"", LVCFMT_LEFT, leftWidth});
     w.columns.push_back({right ? right : L"", LVCFMT_LEFT, (w.rect.right - w.rect.left) - leftWidth});
   });
+}
+
+void CMFCPropertyGridCtrl::ApplyTemplateSettings(const std::vector<std::pair<std::wstring, std::wstring>>& settings) {
+  for (const auto& [name, value] : settings) {
+    BOOL on = value == L"TRUE" ? TRUE : FALSE;
+    if (name == L"MFCPropertyGrid_HeaderCtrl")
+      EnableHeaderCtrl(on);
+    else if (name == L"MFCPropertyGrid_DescriptionArea")
+      EnableDescriptionArea(on);
+    else if (name == L"MFCPropertyGrid_AlphabeticMode")
+      SetAlphabeticMode(on);
+    else if (name == L"MFCPropertyGrid_ModifiedProperties")
+      MarkModifiedProperties(on);
+    else if (name == L"MFCPropertyGrid_VSDotNetLook")
+      SetVSDotNetLook(on);
+    else if (name == L"MFCPropertyGrid_DescriptionRows")
+      SetDescriptionRows(static_cast<int>(std::wcstol(value.c_str(), nullptr, 10)));
+  }
 }
 
 CHeaderCtrl& CMFCPropertyGridCtrl::GetHeaderCtrl() {

@@ -3,6 +3,8 @@
 
 #include <exception>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/mfc/header_ctrl.h"
@@ -102,10 +104,19 @@ class CMFCPropertyGridCtrl : public CWnd {
   void EnableDescriptionArea(BOOL enable = TRUE) { description_ = enable != FALSE; }
   BOOL IsDescriptionArea() const { return description_; }
   void SetDescriptionRows(int rows) { descriptionRows_ = rows; }
+  int GetDescriptionRows() const { return descriptionRows_; }
   void SetVSDotNetLook(BOOL on = TRUE) { dotNetLook_ = on != FALSE; }
+  BOOL IsVSDotNetLook() const { return dotNetLook_; }
   void MarkModifiedProperties(BOOL mark = TRUE, BOOL redraw = TRUE) { markModified_ = mark != FALSE; }
   BOOL IsMarkModifiedProperties() const { return markModified_; }
   void SetAlphabeticMode(BOOL on = TRUE) { alphabetic_ = on != FALSE; }
+  BOOL IsAlphabeticMode() const { return alphabetic_; }
+  // The settings a dialog template keeps for the grid in its init data ("MFCPropertyGrid_HeaderCtrl",
+  // "MFCPropertyGrid_DescriptionArea", "MFCPropertyGrid_AlphabeticMode",
+  // "MFCPropertyGrid_ModifiedProperties", "MFCPropertyGrid_VSDotNetLook" as "TRUE" or "FALSE",
+  // "MFCPropertyGrid_DescriptionRows" as a number); the dialog applies them when it makes the
+  // control, before its own initialisation runs.  Unknown names are ignored.
+  void ApplyTemplateSettings(const std::vector<std::pair<std::wstring, std::wstring>>& settings);
   CHeaderCtrl& GetHeaderCtrl();
   int GetLeftColumnWidth() const;
 

@@ -25,6 +25,9 @@ HBITMAP CStatic::SetBitmap(HBITMAP bitmap) {
   return WithWindow(
       m_hWnd,
       [&](Window& w) {
+        // Like the system's static control, only a bitmap static takes a bitmap; any other
+        // static (text, frame, icon) refuses it and keeps what it showed.
+        if ((w.style & SS_TYPEMASK) != SS_BITMAP) return static_cast<HBITMAP>(nullptr);
         ++w.invalidations;
         return std::exchange(w.bitmap, bitmap);
       },

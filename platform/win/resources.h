@@ -12,6 +12,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/win/types.h"
@@ -60,7 +61,9 @@
 #define SS_CENTER 0x1u
 #define SS_RIGHT 0x2u
 #define SS_ICON 0x3u
+#define SS_BLACKFRAME 0x7u
 #define SS_BITMAP 0xEu
+#define SS_TYPEMASK 0x1Fu  // the static's kind: text, frame, icon, bitmap, ...
 #define SS_NOTIFY 0x100u
 #define SS_CENTERIMAGE 0x200u
 // Combo box styles.
@@ -100,6 +103,9 @@ struct DialogItemTemplate {
   std::wstring text;
   bool visible = true;
   int x = 0, y = 0, cx = 0, cy = 0;
+  // The template's init data for the control (name, value), read by the class library's
+  // controls that keep settings there (the property grid).
+  std::vector<std::pair<std::wstring, std::wstring>> initData;
 };
 
 // A modal dialog is shown after OnInitDialog when its style holds WS_VISIBLE; without it the

@@ -406,6 +406,15 @@ void Console::PrintDialog(const vhost::DialogView& d) {
     for (std::size_t i = 0; i < c.items.size(); ++i)
       Print("      " + std::to_string(i) + (static_cast<int>(i) == c.selection ? " > " : "   ") + Quote(c.items[i]) +
             "\n");
+    if (c.kind == "property grid") Print("      first column " + std::to_string(c.firstColumnWidth) + " px\n");
+    for (std::size_t i = 0; i < c.rows.size(); ++i) {
+      const vhost::PropertyRowView& row = c.rows[i];
+      std::string rowLine = "      " + std::to_string(i) + " " + Quote(row.label) + " = " + Quote(row.value);
+      if (!row.description.empty()) rowLine += " - " + Quote(row.description);
+      rowLine += row.editable ? " editable" : (row.enabled ? " read-only" : " disabled");
+      if (row.modified) rowLine += " modified";
+      Print(rowLine + "\n");
+    }
   }
 }
 
@@ -504,6 +513,8 @@ const std::vector<Console::Topic>& Console::Commands() {
            {"click", "ID", "click a button, link or static of the top dialog", &Console::Click},
            {"select", "ID N", "select entry N of a combo box or list", &Console::Select},
            {"dblclick", "ID N", "open row N of a list", &Console::DoubleClick},
+           {"property", "ID ROW TEXT", "edit row ROW of a property grid of the top dialog (TEXT may be empty)",
+            &Console::Property},
            {"closedialog", "", "the top dialog's close box", &Console::CloseDialog},
            {"row", "open|pin ITEM N", "open row N of the host list over dialog item ITEM, or click its pin",
             &Console::Row},
@@ -754,6 +765,17 @@ bool Console::DoubleClick(const Arguments& args) {
   if (args.size() != 2 || !Number(args[0]) || !Number(args[1])) return Fail("dblclick ID N");
   std::string error;
   return dialogs_.DoubleClick(*Number(args[0]), *Number(args[1]), &error) ? true : Fail(error);
+}
+
+bool Console::Property(const Arguments& args) {
+  if (args.size() < 2 || !Number(args[0]) || !Number(args[1])) return Fail("property ID ROW TEXT");
+  // The text as typed after the two numbers.
+  std::size_t at = rawArguments_.find(args[1], args[0].size());
+  at = at == std::string::npos ? rawArguments_.size() : std::min(rawArguments_.size(), at + args[1].size() + 1);
+  std::string error;
+  return dialogs_.EditProperty(*Number(args[0]), *Number(args[1]), Widen(rawArguments_.substr(at)), &error)
+             ? true
+             : Fail(error);
 }
 
 bool Console::CloseDialog(const Arguments&) {

@@ -99,6 +99,7 @@ class Console {
   bool Click(const Arguments&);
   bool Select(const Arguments&);
   bool DoubleClick(const Arguments&);
+  bool Property(const Arguments&);
   bool CloseDialog(const Arguments&);
   bool Row(const Arguments&);
   bool CancelProgress(const Arguments&);

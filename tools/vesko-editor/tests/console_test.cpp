@@ -200,6 +200,13 @@ TEST(ConsoleEditor, CommandsActInsideTheDialogAPluginRuns) {
                                        "dialog\n"
                                        "expect 100 edit \"Ada Lovelace\"\n"
                                        "expect 101 edit *** focused\n"
+                                       "expect 102 property grid\n"
+                                       "expect 0 \"Title\" = \"Draft\" - \"what it is called\" editable\n"
+                                       "expect 1 \"Size\" = \"12\" disabled\n"
+                                       "property 102 1 13\n"
+                                       "property 102 0 Final  cut\n"
+                                       "dialog\n"
+                                       "expect 0 \"Title\" = \"Final  cut\" - \"what it is called\" editable modified\n"
                                        "click 1\n"
                                        "dialogs\n"
                                        "expect Dialogs: none\n"
@@ -209,6 +216,7 @@ TEST(ConsoleEditor, CommandsActInsideTheDialogAPluginRuns) {
             std::string::npos)
       << run.standardOutput;
   EXPECT_EQ(run.standardOutput.find("error: expected"), std::string::npos) << run.standardOutput;
+  EXPECT_NE(run.standardOutput.find("error: row 1 cannot be edited"), std::string::npos) << run.standardOutput;
   // What is typed into a password field is neither echoed nor shown.
   EXPECT_NE(run.standardOutput.find("> type 101 ***"), std::string::npos) << run.standardOutput;
   EXPECT_EQ(run.standardOutput.find("hunter2"), std::string::npos) << run.standardOutput;

@@ -4,7 +4,8 @@
 //   entry 0  const char* Events()   what happened, "event;event;..."
 //   entry 1  void ClearEvents()
 //   entry 2  void SetButtonEnabled(int)   what the ribbon button's enabled-state callback answers
-//   entry 3  void RunDialog()             a modal dialog 4711 with an edit 100, a password edit 101
+//   entry 3  void RunDialog()             a modal dialog 4711 with an edit 100, a password edit 101,
+//                                         a property grid 102 (an open row and a disabled one)
 //                                         and OK / Cancel
 //   entry 4  void OpenSiteLogin()         asks the shell to open a page whose address holds a token
 // It also builds a ribbon tab with one button, a backstage place and a recent-file list.
@@ -68,6 +69,15 @@ extern "C" void SetButtonEnabled(int enabled) { buttonEnabled = enabled; }
 // A dialog that notes what was typed into it and how it ended.
 class NameDialog : public CDialog {
  public:
+  BOOL OnInitDialog() override {
+    CDialog::OnInitDialog();
+    auto* grid = static_cast<CMFCPropertyGridCtrl*>(GetDlgItem(102));
+    grid->AddProperty(new CMFCPropertyGridProperty(L"Title", COleVariant(L"Draft"), L"what it is called"));
+    auto* size = new CMFCPropertyGridProperty(L"Size", COleVariant(12L), nullptr, 7);
+    size->Enable(FALSE);
+    grid->AddProperty(size);
+    return TRUE;
+  }
   void OnOK() override {
     CString typed;
     GetDlgItemText(100, typed);
@@ -110,7 +120,12 @@ extern "C" void RunDialog() {
   secret.id = 101;
   secret.style = WS_TABSTOP | ES_PASSWORD;
   secret.y = 24;
-  t.items = {edit, secret, ok, cancel};
+  platform::DialogItemTemplate grid;
+  grid.id = 102;
+  grid.kind = platform::ControlKind::PropertyGrid;
+  grid.x = 10, grid.y = 70, grid.cx = 140, grid.cy = 40;
+  grid.initData = {{L"MFCPropertyGrid_HeaderCtrl", L"TRUE"}};
+  t.items = {edit, secret, grid, ok, cancel};
   NameDialog dialog;
   dialog.InitModalIndirect(t);
   Note("dialog:" + std::to_string(dialog.DoModal()));
