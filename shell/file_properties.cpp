@@ -23,11 +23,11 @@ BEGIN_MESSAGE_MAP(DlgFileProperties, CDialogEx)
   ON_WM_PAINT()
 END_MESSAGE_MAP()
 
-DlgFileProperties::DlgFileProperties(const boost::shared_ptr<CmisObject>& document, CWnd* parent)
+DlgFileProperties::DlgFileProperties(const boost::shared_ptr<CmisObject>& shown, CWnd* parent)
     : CDialogEx(res::kDlgFileProperties, parent),
       whiteBrush(new CBrush(kWhite)),
       propertyGrid(nullptr),
-      document(document) {}
+      document(shown) {}
 
 DlgFileProperties::~DlgFileProperties() { delete whiteBrush; }
 
