@@ -12,6 +12,7 @@
 
 #include "repository/connector_session.h"
 #include "repository/json.h"
+#include "repository/reply_check.h"
 #include "repository/text.h"
 #include "repository/transfer_policy.h"
 
@@ -93,6 +94,7 @@ class Request {
  public:
   explicit Request(const std::string& url) : handle_(curl_easy_init()) {
     if (handle_ == nullptr) throw std::bad_alloc();
+    reply_check::LeaveUnchecked(handle_);  // read with the checks of this file
     curl_easy_setopt(handle_, CURLOPT_URL, url.c_str());
     // The account service speaks HTTP; a URL of any other scheme gets no answer.
     curl_easy_setopt(handle_, CURLOPT_PROTOCOLS_STR, "http,https");

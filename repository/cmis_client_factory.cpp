@@ -5,6 +5,7 @@
 
 #include <boost/algorithm/string/predicate.hpp>
 
+#include "repository/reply_check.h"
 #include "repository/session_origin.h"
 
 namespace vesko {
@@ -113,8 +114,22 @@ std::unique_ptr<libcmis::Session> CCmisClientFactory::createSession(const std::s
   certHandler_->clearDecisions();
   // The session's requests keep to the binding's origin (session_origin.h).
   SessionOriginScope origin(url);
-  return std::unique_ptr<libcmis::Session>(libcmis::SessionFactory::createSession(
-      url, user, password, repositoryId, false, libcmis::OAuth2DataPtr(), false));
+  reply_check::TakeProblem();
+  std::unique_ptr<libcmis::Session> session;
+  try {
+    session.reset(libcmis::SessionFactory::createSession(url, user, password, repositoryId, false,
+                                                         libcmis::OAuth2DataPtr(), false));
+  } catch (const libcmis::Exception&) {
+    // A service document that the transport refused sends the library on to its other
+    // bindings, whose failure would be the message: say what was wrong with the reply.
+    const std::string problem = reply_check::TakeProblem();
+    if (!problem.empty()) throw libcmis::Exception(problem, "runtime");
+    throw;
+  }
+  // The library opens a session on a repository id the server does not have (a remembered
+  // location whose repository was removed), and the session's first use then ends the process.
+  if (session && !session->getRepository()) session.reset();
+  return session;
 }
 
 void CCmisClientFactory::removeClients(const std::string& url, const std::string& user, const std::string& repositoryId,

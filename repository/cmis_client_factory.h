@@ -58,7 +58,8 @@ class CCmisClientFactory {
   // Throws what opening the session throws, and then keeps nothing.
   boost::shared_ptr<CCmisClient> getClient(const std::string& url, const std::string& user, const std::string& password,
                                            const std::string& repositoryId, int serverKind);
-  // A new session, or none when no binding answers at the URL. Throws the library's errors.
+  // A new session, or none when no binding answers at the URL or the server has no repository
+  // of that id. Throws the library's errors.
   std::unique_ptr<libcmis::Session> createSession(const std::string& url, const std::string& user,
                                                   const std::string& password, const std::string& repositoryId);
   // Archive kinds: the one client of the key. Other kinds: every client of exactly that kind

@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "repository/connector_session.h"
+#include "repository/reply_check.h"
 #include "repository/session_origin.h"
 #include "repository/transfer_policy.h"
 
@@ -242,6 +243,7 @@ CURLcode __wrap_curl_easy_setopt(CURL* handle, CURLoption option, ...) {
     } else {
       result = __real_curl_easy_setopt(handle, option, value);
     }
+    if (result == CURLE_OK) vesko::reply_check::NoteOption(handle, option, value);
     if (result == CURLE_OK && (option == CURLOPT_URL || option == CURLOPT_ERRORBUFFER)) {
       vesko::Update(handle, [&](HandleState& state) {
         if (option == CURLOPT_URL) {
@@ -267,7 +269,10 @@ CURLcode __wrap_curl_easy_perform(CURL* handle) {
     vesko::SetErrorText(state, refusal);
   } else {
     vesko::ApplyPolicy(handle, state);
-    result = vesko::ExplainLimit(state, __real_curl_easy_perform(handle));
+    std::string problem;
+    result = vesko::ExplainLimit(
+        state, vesko::reply_check::Perform(handle, state.contentDownload, &__real_curl_easy_perform, problem));
+    if (!problem.empty()) vesko::SetErrorText(state, problem);
   }
   if (result == CURLE_PEER_FAILED_VERIFICATION) {
     const std::string error = vesko::ErrorText(state, result);
@@ -283,11 +288,13 @@ CURLcode __wrap_curl_easy_perform(CURL* handle) {
 void __wrap_curl_easy_reset(CURL* handle) {
   __real_curl_easy_reset(handle);
   vesko::Forget(handle);
+  vesko::reply_check::Forget(handle);
 }
 
 void __wrap_curl_easy_cleanup(CURL* handle) {
   vesko::Forget(handle);
   vesko::ForgetHandleOrigin(handle);
+  vesko::reply_check::Forget(handle);
   __real_curl_easy_cleanup(handle);
 }
 
