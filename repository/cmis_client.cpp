@@ -113,7 +113,7 @@ CmisObjectPtr CCmisClient::getObjectByPath(const std::string& objectPath, bool r
     found = wrapObject(requireSession().getObjectByPath(objectPath));
     if (found) addToCache(found);
   } else if (reread) {
-    found->readFrom(requireSession().getObjectByPath(objectPath));
+    readInto(*found, requireSession().getObjectByPath(objectPath));
   }
   if (!found) throw NullObject();
   return found;
@@ -122,6 +122,7 @@ CmisObjectPtr CCmisClient::getObjectByPath(const std::string& objectPath, bool r
 CmisObjectPtr CCmisClient::wrapObject(const libcmis::ObjectPtr& o, const std::string& listedIn) {
   CmisObjectPtr wrapped(new CmisObject(url, repositoryId, user, password, serverKind, o));
   if (!o) throw NullObject();
+  wrapped->sessionOwner = weak_from_this().lock();
   try {
     wrapped->readFrom(o, listedIn);
   } catch (const libcmis::Exception&) {
@@ -226,12 +227,19 @@ void CCmisClient::clearCaches() {
   objectCache.clear();
 }
 
+void CCmisClient::readInto(CmisObject& target, const libcmis::ObjectPtr& o) {
+  // The former owner stays until the object it read has been let go.
+  const boost::shared_ptr<CCmisClient> former = target.sessionOwner;
+  if (o) target.sessionOwner = weak_from_this().lock();
+  target.readFrom(o);
+}
+
 void CCmisClient::refreshByPath(CmisObject& target, const std::string& objectPath) {
-  target.readFrom(requireSession().getObjectByPath(objectPath));
+  readInto(target, requireSession().getObjectByPath(objectPath));
 }
 
 void CCmisClient::refreshById(CmisObject& target, const std::string& objectId) {
-  target.readFrom(requireSession().getObject(objectId));
+  readInto(target, requireSession().getObject(objectId));
 }
 
 libcmis::ObjectPtr CCmisClient::fetchObjectById(const std::string& objectId) {

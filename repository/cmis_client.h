@@ -6,6 +6,7 @@
 
 #include <libcmis/session.hxx>
 
+#include <boost/enable_shared_from_this.hpp>
 #include <boost/shared_ptr.hpp>
 
 #include <atomic>
@@ -24,7 +25,11 @@ std::string ParentPath(const std::string& path);
 
 // Operations that reach the server throw libcmis::Exception; without a session they throw
 // ("Invaild Session", "runtime") and change nothing. A client is used by one thread at a time.
-class CCmisClient {
+//
+// The factory hands a client out through handles; the client's own objects hold the client
+// itself (CmisObject::sessionOwner). When the last handle goes, the caches are emptied, so
+// the client goes once no object of it is held elsewhere.
+class CCmisClient : public boost::enable_shared_from_this<CCmisClient> {
  public:
   // A client without a session; CCmisClientFactory hands the session over.
   CCmisClient(const std::string& url, const std::string& user, const std::string& password,
@@ -79,6 +84,8 @@ class CCmisClient {
 
  private:
   libcmis::Session& requireSession() const;
+  // Reads `o` into `target`, which from then on keeps this client alive.
+  void readInto(CmisObject& target, const libcmis::ObjectPtr& o);
 };
 
 }  // namespace vesko

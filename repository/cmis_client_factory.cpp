@@ -15,6 +15,17 @@ namespace {
 // The archive service's open and save-as kinds.
 bool IsArchiveKind(int serverKind) { return serverKind == 0 || serverKind == 1; }
 
+// A handle of the client: what the factory and everyone but the client's own objects hold.
+// When the last handle goes, only the client's objects can still reach the client, and its
+// caches hold some of those: the caches are emptied, so that what only they held goes, and
+// the client goes with the last of its objects that someone else holds.
+boost::shared_ptr<CCmisClient> HandleOf(const boost::shared_ptr<CCmisClient>& client) {
+  return boost::shared_ptr<CCmisClient>(client.get(), [owner = client](CCmisClient* released) mutable {
+    released->clearCaches();
+    owner.reset();
+  });
+}
+
 // The process-wide factory; empty until the first Instance call.
 std::mutex ClientFactoryInstanceLock;
 boost::shared_ptr<CCmisClientFactory> ClientFactoryInstance;
@@ -102,6 +113,7 @@ boost::shared_ptr<CCmisClient> CCmisClientFactory::getClient(const std::string& 
   // threads must meanwhile reach the clients they already have.
   boost::shared_ptr<CCmisClient> client(new CCmisClient(url, user, password, repositoryId, serverKind));
   client->adoptSession(createSession(client->url, client->user, client->password, client->repositoryId));
+  client = HandleOf(client);
 
   std::lock_guard<std::mutex> guard(lock_);
   // Another thread may have opened the same client meanwhile; the first one stays.

@@ -31,15 +31,6 @@ libcmis::DocumentPtr AsDocument(const libcmis::ObjectPtr& o) {
   return boost::dynamic_pointer_cast<libcmis::Document>(o);
 }
 
-// A private working copy: it says so, or it is the object its version series names as the
-// checked-out copy.
-bool IsPrivateWorkingCopy(const libcmis::ObjectPtr& o) {
-  if (!o) return false;
-  if (ReadBoolProperty(o, "cmis:isPrivateWorkingCopy")) return true;
-  const std::string pwcId = ReadStringProperty(o, "cmis:versionSeriesCheckedOutId");
-  return !pwcId.empty() && pwcId == o->getId();
-}
-
 bool Allowed(const libcmis::AllowableActionsPtr& actions, libcmis::ObjectAction::Type action) {
   return actions && actions->isAllowed(action);
 }
@@ -131,6 +122,15 @@ void CmisObject::readFrom(const libcmis::ObjectPtr& o, const std::string& listed
   if (libcmis::DocumentPtr document = AsDocument(o)) contentLength = document->getContentLength();
 }
 
+bool CmisObject::isPrivateWorkingCopy() const {
+  if (!object) return false;
+  if (ReadBoolProperty(object, "cmis:isPrivateWorkingCopy")) return true;
+  const std::string objectId = object->getId();
+  if (!workingCopyId.empty() && objectId == workingCopyId) return true;
+  const std::string pwcId = ReadStringProperty(object, "cmis:versionSeriesCheckedOutId");
+  return !pwcId.empty() && pwcId == objectId;
+}
+
 boost::shared_ptr<CCmisClient> CmisObject::getClient() const {
   return CCmisClientFactory::Instance()->getClient(url, user, password, repositoryId, serverKind);
 }
@@ -146,7 +146,7 @@ void CmisObject::refresh(libcmis::Object* version) {
   }
   // A working copy can share its document's path, and the path then names the document: the
   // copy is found again by its id, which stays the same while it is edited.
-  if (!path.empty() && !IsPrivateWorkingCopy(object)) {
+  if (!path.empty() && !isPrivateWorkingCopy()) {
     getClient()->refreshByPath(*this, path);
   } else if (object) {
     getClient()->refreshById(*this, object->getId());
@@ -217,6 +217,8 @@ bool CmisObject::checkOut(boost::shared_ptr<CmisObject>& workingCopy) {
     client = getClient();
     copy.reset(
         new CmisObject(client->url, client->repositoryId, client->user, client->password, client->serverKind, pwc));
+    copy->sessionOwner = sessionOwner;  // the copy came through this object's session
+    copy->workingCopyId = pwc->getId();
     copy->readFrom(pwc);
   } catch (...) {
     return false;
@@ -242,8 +244,9 @@ bool CmisObject::cancelCheckOut() {
   try {
     // Cancelling a check-out deletes the object it is sent to, so it must only ever reach the
     // private working copy, never the checked-out document itself.
-    if (IsPrivateWorkingCopy(object)) {
+    if (isPrivateWorkingCopy()) {
       document->cancelCheckout();
+      workingCopyId.clear();  // gone on the server
     } else {
       const std::string pwcId = ReadStringProperty(object, "cmis:versionSeriesCheckedOutId");
       if (pwcId.empty()) return false;  // not checked out, or the copy is not visible to us
@@ -273,6 +276,7 @@ bool CmisObject::checkIn(const std::string& fileName, bool majorVersion) {
     libcmis::DocumentPtr newVersion =
         document->checkIn(majorVersion, std::string(), libcmis::PropertyPtrMap(), content, kPdfContentType, sentName);
     if (!newVersion) return false;
+    workingCopyId.clear();  // the working copy became the new version
     readFrom(newVersion);
     if (versionLabel.empty()) tryRefresh();
     return true;

@@ -55,7 +55,8 @@ class CmisObject {
 
   // Checks the document out. True once the server has checked it out; `workingCopy` then
   // receives the private working copy unless re-reading this object or caching the copy
-  // failed, in which case it is left as it was.
+  // failed, in which case it is left as it was. The copy is known as a working copy by its id
+  // (workingCopyId) also when the server does not say so.
   bool checkOut(boost::shared_ptr<CmisObject>& workingCopy);
   // Discards the check-out: cancels the private working copy (this object or, when this is
   // the checked-out document, its working copy) and re-reads this object as the latest version.
@@ -68,10 +69,19 @@ class CmisObject {
   bool downloadContent(const std::wstring& localPath);
   void setLocalFilePath(const std::wstring& path) { localFilePath = path; }
 
+  // Whether the held object is a private working copy: the server flags it as one, its
+  // version series names it as the checked-out copy, or checkOut made it (workingCopyId).
+  bool isPrivateWorkingCopy() const;
+
   int kind = CmisKindUnread;
   std::wstring localFilePath;
   std::string sessionUser;
   libcmis::ObjectPtr object;
+  // The client whose session `object` was read through. The library object points at that
+  // session, so the client lives as long as this object holds what it read, also after the
+  // factory let go of it. Only for keeping it alive: work goes through getClient(). Empty for
+  // a client that is not shared.
+  boost::shared_ptr<CCmisClient> sessionOwner;
   const std::string url;
   const std::string user;
   const std::string password;
@@ -95,6 +105,9 @@ class CmisObject {
   bool canCreateDocument = false;  // folders only
   bool canCreateFolder = false;    // folders only
   std::string checkedOutBy;        // empty unless the version series is checked out
+  // The id of the private working copy that checkOut made this object as; cleared by its
+  // check-in and by discarding the check-out.
+  std::string workingCopyId;
   std::int64_t contentLength = 0;  // documents only
   const int serverKind;
 };

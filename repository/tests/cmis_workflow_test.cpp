@@ -7,6 +7,11 @@
 #include "tests/fixtures/temp_dir.h"
 
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <boost/weak_ptr.hpp>
 
 namespace vesko {
 namespace {
@@ -155,6 +160,24 @@ TEST_F(WorkflowServerTest, UploadFailures) {
   server.refuseConnections();
   EXPECT_FALSE(pwc->uploadContent());
   server.acceptConnections();
+  // The same when only the upload cannot connect (sent on to a port that refuses), while
+  // the server itself could be read again.
+  {
+    const int refusing = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(bind(refusing, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);  // bound, not listening
+    ASSERT_EQ(getsockname(refusing, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    server.redirect("PUT", "content", "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)));
+    server.clearLog();
+    EXPECT_FALSE(pwc->uploadContent());
+    EXPECT_GE(server.countRequests("PUT", "content"), 1u);
+    EXPECT_EQ(server.countRequests("GET", ""), 0u);
+    server.clearFaults();
+    close(refusing);
+  }
   server.clearLog();
 
   // A refused upload re-reads the object so that it matches the server again.
@@ -199,6 +222,98 @@ TEST_F(WorkflowServerTest, RefreshWithoutPathFindsTheObjectById) {
   EXPECT_EQ(document->path, "/Reports/q1.pdf");
   server.remove("/Reports/q1.pdf");
   EXPECT_FALSE(document->tryRefresh());
+}
+
+TEST_F(WorkflowServerTest, AnObjectKeepsItsClientAliveAfterTheFactoryLetsGo) {
+  CmisObjectList listing = client->getChildren("/Reports");  // more objects of the client, cached
+  const boost::weak_ptr<CCmisClient> owner = document->sessionOwner;
+  ASSERT_FALSE(owner.expired());
+  client.reset();
+  listing.clear();
+  CCmisClientFactory::Instance()->removeClients(server.bindingUrl(), "", "", 2);
+
+  // The document's library object still reaches the server through its own session.
+  EXPECT_FALSE(owner.expired());
+  const std::string copy = dir.file("q1.pdf");
+  ASSERT_TRUE(document->downloadContent(Utf8ToWide(copy)));
+  EXPECT_EQ(vtest::readFile(copy), "%PDF-1.4 first");
+
+  // With the document goes the client: nothing else held it, its caches neither.
+  document.reset();
+  EXPECT_TRUE(owner.expired());
+}
+
+// Servers that do not link a checked-out document to its working copy, or that do not say
+// which object is one.
+TEST(UnlinkedWorkingCopyTest, DiscardNeverDeletesTheDocumentAndTheCopyIsKnownByItsId) {
+  const struct {
+    const char* name;
+    std::vector<std::string> arguments;
+    bool documentFindsItsCopy;  // through cmis:versionSeriesCheckedOutId
+  } servers[] = {
+      {"no working-copy link", {"--no-working-copy-link"}, true},
+      {"nothing names or flags the working copy",
+       {"--no-working-copy-link", "--omit-property", "cmis:versionSeriesCheckedOutId", "--omit-property",
+        "cmis:isPrivateWorkingCopy"},
+       false},
+  };
+  for (const auto& s : servers) {
+    SCOPED_TRACE(s.name);
+    vtest::CmisServerOptions options;
+    options.extraArguments = s.arguments;
+    CmisServer server(options);
+    vtest::TempDir dir;
+    server.addDocument("/Reports/q1.pdf", "%PDF-1.4 first");
+    auto checkedOut = [&] { return server.property("/Reports/q1.pdf", "cmis:isVersionSeriesCheckedOut"); };
+    boost::shared_ptr<CCmisClient> client = CCmisClientFactory::Instance()->getClient(
+        server.bindingUrl(), CmisServer::kAlice, CmisServer::kAlicePassword, server.repositoryId(), 2);
+    CmisObjectPtr document = client->getObjectByPath("/Reports/q1.pdf", false);
+    const std::string documentId = document->id;
+    auto nothingSentToDelete = [&](const char* step) {
+      for (const vtest::LogRecord& r : server.requests("DELETE", ""))
+        EXPECT_EQ(r.target.find(UrlEncode(documentId)), std::string::npos) << step << ": " << r.target;
+    };
+
+    // Through the document: its working copy goes, when the server names it; the document never.
+    CmisObjectPtr pwc;
+    ASSERT_TRUE(document->checkOut(pwc));
+    ASSERT_TRUE(pwc);
+    server.clearLog();
+    EXPECT_EQ(document->cancelCheckOut(), s.documentFindsItsCopy);
+    nothingSentToDelete("discard through the document");
+    EXPECT_EQ(server.content("/Reports/q1.pdf"), std::optional<std::string>("%PDF-1.4 first"));
+    EXPECT_EQ(checkedOut(), s.documentFindsItsCopy ? "false" : "true");
+    if (s.documentFindsItsCopy) {
+      ASSERT_TRUE(document->checkOut(pwc));
+      ASSERT_TRUE(pwc);
+    }
+
+    // The copy that checkOut made is a working copy whatever the server says: it is read
+    // again by its id (its path names the document), and discarding it cancels the check-out.
+    EXPECT_TRUE(pwc->isPrivateWorkingCopy());
+    ASSERT_TRUE(pwc->tryRefresh());
+    EXPECT_NE(pwc->id, documentId);
+    EXPECT_EQ(pwc->versionLabel, "pwc");
+    server.clearLog();
+    ASSERT_TRUE(pwc->cancelCheckOut());
+    nothingSentToDelete("discard through the working copy");
+    EXPECT_EQ(checkedOut(), "false");
+    EXPECT_EQ(server.versionLabels("/Reports/q1.pdf"), std::vector<std::string>{"1.0"});
+    EXPECT_EQ(pwc->id, documentId);  // read again as the document
+    EXPECT_FALSE(pwc->isPrivateWorkingCopy());
+
+    // Checked in, the copy is the new version and no working copy any more.
+    document->refresh();
+    ASSERT_TRUE(document->checkOut(pwc));
+    ASSERT_TRUE(pwc);
+    pwc->setLocalFilePath(Utf8ToWide(dir.write("q1.pdf", "%PDF second")));
+    ASSERT_TRUE(pwc->checkIn("", true));
+    EXPECT_EQ(server.versionLabels("/Reports/q1.pdf"), (std::vector<std::string>{"1.0", "2.0"}));
+    EXPECT_FALSE(pwc->isPrivateWorkingCopy());
+    EXPECT_EQ(pwc->versionLabel, "2.0");
+
+    CCmisClientFactory::Instance()->removeClients(server.bindingUrl(), "", "", 2);
+  }
 }
 
 }  // namespace

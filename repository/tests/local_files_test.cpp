@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -114,6 +116,24 @@ TEST(LocalFilesTest, FailedSaveKeepsTheExistingFileAndLeavesNoTemporaryFile) {
   boost::shared_ptr<std::istream> stream(new std::istream(&broken));
 
   EXPECT_FALSE(SaveStreamToFile(Wide(path), stream));
+  EXPECT_EQ(vtest::readFile(path), "the local copy");
+  EXPECT_TRUE(OtherEntries(dir, "doc.pdf").empty());
+
+  // A write that fails part-way: the file size limit stops it (EFBIG), whoever runs the test.
+  struct sigaction ignore {
+  }, previous{};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGXFSZ, &ignore, &previous);
+  rlimit saved{};
+  getrlimit(RLIMIT_FSIZE, &saved);
+  rlimit limit = saved;
+  limit.rlim_cur = 4096 + 100;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+  const bool written =
+      SaveStreamToFile(Wide(path), boost::shared_ptr<std::istream>(new std::istringstream(std::string(12000, 'w'))));
+  setrlimit(RLIMIT_FSIZE, &saved);
+  sigaction(SIGXFSZ, &previous, nullptr);
+  EXPECT_FALSE(written);
   EXPECT_EQ(vtest::readFile(path), "the local copy");
   EXPECT_TRUE(OtherEntries(dir, "doc.pdf").empty());
 

@@ -209,7 +209,7 @@ void AtomService::handle(const httplib::Request& req, httplib::Response& res, st
         throw CmisError(Kind::NotSupported, "The service document is read-only");
       std::vector<RepositoryInfo> infos;
       for (auto& r : repositories_) {
-        infos.push_back({r.get(), {binding, binding + "/" + percentEncode(r->id())}});
+        infos.push_back({r.get(), {binding, binding + "/" + percentEncode(r->id()), options_.omit}});
       }
       res.set_content(serviceDocument(infos), mime::kService);
       return;
@@ -223,7 +223,7 @@ void AtomService::handle(const httplib::Request& req, httplib::Response& res, st
     call.resource = slash == std::string::npos ? "" : rest.substr(slash + 1);
     call.repository = repository(repositoryId);
     if (!call.repository) throw CmisError(Kind::ObjectNotFound, "No repository " + repositoryId);
-    call.links = {binding, binding + "/" + percentEncode(repositoryId)};
+    call.links = {binding, binding + "/" + percentEncode(repositoryId), options_.omit};
 
     // HEAD answers as GET does; httplib leaves the body out.
     if (req.method == "GET" || req.method == "HEAD") {

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/cmis-server/atom_xml.h"
 #include "tools/cmis-server/repository.h"
 #include "tools/server-support/test_harness.h"
 
@@ -30,6 +31,7 @@ struct AtomServiceOptions {
   std::string bindingPath;                   // starts with "/", no trailing "/"
   std::string scheme = "http";
   std::string linkOrigin;  // when set, the links in replies name it in place of this server
+  EntryOmissions omit;     // what the entries leave out
   bool verbose = false;    // request lines and bodies on standard error
   // When set, decides in place of the Basic check against `users` whether a request may
   // pass (a server with credentials of its own: tokens, say).

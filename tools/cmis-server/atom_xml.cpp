@@ -185,11 +185,12 @@ std::map<std::string, Values> propertyValues(const ObjectView& v) {
 
 namespace {
 
-std::string propertiesXml(const ObjectView& v) {
+std::string propertiesXml(const ObjectView& v, const EntryOmissions& omit) {
   std::map<std::string, Values> values = propertyValues(v);
   const auto& defs = v.object.isFolder() ? folderProperties() : documentProperties();
   std::string out = "<cmis:properties>";
   for (const PropertyDefinition& d : defs) {
+    if (omit.properties.count(d.id) != 0) continue;
     std::string tag = "cmis:property" + xmlKind(d.type);
     out += "<" + tag + " propertyDefinitionId=\"" + d.id + "\" localName=\"" + localNameOf(d.id) + "\" displayName=\"" +
            xmlEscape(d.displayName) + "\" queryName=\"" + d.id + "\">";
@@ -243,12 +244,12 @@ std::string entryXml(const ObjectView& v, const Links& links, const std::string&
     if (v.series && !v.series->workingCopyId.empty()) {
       if (o.privateWorkingCopy) {
         out += link("via", mime::kEntry, links.resource("entry", v.series->versions.back()));
-      } else {
+      } else if (!links.omit.workingCopyLink) {
         out += link("working-copy", mime::kEntry, links.resource("entry", v.series->workingCopyId));
       }
     }
   }
-  out += "<cmisra:object>" + propertiesXml(v) + "<cmis:allowableActions>" + actionsXml(v.actions) +
+  out += "<cmisra:object>" + propertiesXml(v, links.omit) + "<cmis:allowableActions>" + actionsXml(v.actions) +
          "</cmis:allowableActions></cmisra:object>";
   if (!pathSegmentTag.empty()) out += element("cmisra:" + pathSegmentTag, o.name);
   return out + "</atom:entry>";

@@ -5,6 +5,7 @@
 
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -27,10 +28,18 @@ constexpr const char* kService = "application/atomsvc+xml";
 constexpr const char* kAllowableActions = "application/cmisallowableactions+xml";
 }  // namespace mime
 
-// Where a repository's resources live: "<binding URL>/<repository id>".
+// What the entries leave out, as some servers do.
+struct EntryOmissions {
+  bool workingCopyLink = false;      // a checked-out document's "working-copy" link
+  std::set<std::string> properties;  // these properties, on every object
+};
+
+// Where a repository's resources live: "<binding URL>/<repository id>"; and what its entries
+// leave out.
 struct Links {
   std::string binding;     // the binding URL, e.g. "http://127.0.0.1:8080/cmis/atom"
   std::string repository;  // binding + "/" + encoded repository id
+  EntryOmissions omit;
   std::string resource(const std::string& name, const std::string& id) const;  // repository/name?id=...
 };
 

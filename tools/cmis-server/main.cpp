@@ -90,6 +90,8 @@ int main(int argc, char** argv) {
   serviceOptions.bindingPath = options.bindingPath;
   serviceOptions.scheme = tls ? "https" : "http";
   serviceOptions.linkOrigin = options.linkOrigin;
+  serviceOptions.omit.workingCopyLink = options.noWorkingCopyLink;
+  serviceOptions.omit.properties = options.omittedProperties;
   serviceOptions.verbose = options.verbose;
   vtools::AtomService service(serviceOptions, std::move(repositories));
   service.install(runner);

@@ -18,6 +18,10 @@ const char* const kUsage =
     "  --log FILE              append one line per request: method, target, user, status\n"
     "  --link-origin URL       links in replies name this scheme://host:port instead of this\n"
     "                          server (a server whose links lead elsewhere)\n"
+    "  --no-working-copy-link  a checked-out document's entry does not link its private working\n"
+    "                          copy (as some servers do)\n"
+    "  --omit-property ID      entries leave out this property, e.g. cmis:isPrivateWorkingCopy\n"
+    "                          (repeatable; a server of an older CMIS or one that hides it)\n"
     "  --verbose               print each request (credentials left out) on standard error\n"
     "Prints the binding URL, then \"control http://127.0.0.1:PORT\", once it listens.\n";
 
@@ -89,6 +93,13 @@ CmisServerOptions parseOptions(const std::vector<std::string>& arguments) {
         throw std::invalid_argument("--link-origin expects scheme://host:port, got \"" + origin + "\"");
       }
       o.linkOrigin = origin;
+    } else if (a == "--no-working-copy-link") {
+      o.noWorkingCopyLink = true;
+    } else if (a == "--omit-property") {
+      const std::string id = value();
+      if (id.rfind("cmis:", 0) != 0 || id.size() == 5)
+        throw std::invalid_argument("--omit-property expects a property id such as cmis:isPrivateWorkingCopy");
+      o.omittedProperties.insert(id);
     } else if (a == "--log") {
       o.logFile = value();
     } else if (a == "--verbose") {

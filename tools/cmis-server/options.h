@@ -2,6 +2,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,7 +19,9 @@ struct CmisServerOptions {
   std::string tlsKey;
   std::string bindingPath = "/alfresco/api/-default-/public/cmis/versions/1.1/atom";
   std::string logFile;
-  std::string linkOrigin;  // scheme://host:port that the links in replies name; empty: this server
+  std::string linkOrigin;                   // scheme://host:port that the links in replies name; empty: this server
+  bool noWorkingCopyLink = false;           // a checked-out document's entry has no "working-copy" link
+  std::set<std::string> omittedProperties;  // properties that no entry shows
   bool verbose = false;
   bool help = false;
 };
