@@ -1,8 +1,11 @@
 #include "shell/versioning_dialog.h"
 
+#include <boost/weak_ptr.hpp>
+
 #include <cmath>
 #include <cwchar>
 #include <map>
+#include <mutex>
 #include <stdexcept>
 
 #include "history/location_history.h"
@@ -40,6 +43,36 @@ bool ReadTruncated(const CString& text, long long& value) {
 CString Decimal(long long value) { return CString(std::to_wstring(value)); }
 
 void Post(UINT message, WPARAM wParam, LPARAM lParam) { PostToHideWindow(message, wParam, lParam); }
+
+// Converted documents the check-in worker renamed to ".pdf" on the server, with their
+// remembered entry under the old path. The entry moves once a check-in of that document has
+// succeeded; after a failed one the rename stays on the server and the entry waits here for
+// the next attempt, which no longer sees a document to convert.
+std::mutex pendingRenamesMutex;
+std::map<const CmisObject*, std::pair<boost::weak_ptr<CmisObject>, LocationEntry>> pendingRenames;
+
+void KeepPendingPdfRename(const CmisObjectPtr& document, const LocationEntry& entry) {
+  std::lock_guard<std::mutex> lock(pendingRenamesMutex);
+  pendingRenames[document.get()] = {document, entry};
+}
+
+bool TakePendingPdfRename(const CmisObjectPtr& document, LocationEntry& entry) {
+  std::lock_guard<std::mutex> lock(pendingRenamesMutex);
+  bool found = false;
+  for (auto pending = pendingRenames.begin(); pending != pendingRenames.end();) {
+    const CmisObjectPtr held = pending->second.first.lock();
+    if (held && held == document) {
+      entry = pending->second.second;
+      found = true;
+    }
+    if (!held || held == document) {
+      pending = pendingRenames.erase(pending);
+    } else {
+      ++pending;
+    }
+  }
+  return found;
+}
 
 }  // namespace
 
@@ -164,9 +197,9 @@ void DlgVersioning::OnWorkDone(bool ok) {
   if (!uploadNew) {
     working_ = false;
     if (ok) {
-      if (renamedToPdf) {
+      LocationEntry entry;
+      if (TakePendingPdfRename(checkedOut_, entry)) {
         // The converted document is remembered under its new ".pdf" name from now on.
-        LocationEntry entry = renamedEntry;
         RemoveFileEntry(entry);
         entry.Path += L".pdf";
         SaveFileEntry(entry, false, true);
@@ -242,11 +275,12 @@ UINT UploadOrCheckInThreadProc(LPVOID param) {
       std::string contentName = document->name;
       if (document->kind == CmisKindDocument) {
         if (!document->sessionUser.empty()) {
-          dialog->renamedEntry.Assign(1, CString(Utf8ToWide(document->sessionUser)),
-                                      CString(Utf8ToWide(document->password)), CString(Utf8ToWide(document->url)),
-                                      CString(Utf8ToWide(document->repositoryId)), CString(Utf8ToWide(document->user)),
-                                      CString(Utf8ToWide(document->path)), document->serverKind, CurrentStamp());
-          dialog->renamedToPdf = true;
+          LocationEntry entry;
+          entry.Assign(1, CString(Utf8ToWide(document->sessionUser)), CString(Utf8ToWide(document->password)),
+                       CString(Utf8ToWide(document->url)), CString(Utf8ToWide(document->repositoryId)),
+                       CString(Utf8ToWide(document->user)), CString(Utf8ToWide(document->path)), document->serverKind,
+                       CurrentStamp());
+          KeepPendingPdfRename(document, entry);
         }
         contentName += ".pdf";
         document->updateProperties({{"cmis:name", contentName}, {"cmis:contentStreamMimeType", "application/pdf"}});

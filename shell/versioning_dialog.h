@@ -67,12 +67,6 @@ class DlgVersioning : public CDialogEx {
   int serverKind;
   HWND ownerWindow;
 
-  // Left by the check-in worker when it gave a converted document its ".pdf" name: the
-  // remembered document under its old path, which the UI thread moves once the check-in
-  // has succeeded.
-  bool renamedToPdf = false;
-  LocationEntry renamedEntry;
-
  private:
   void SetWorking(bool working);
   void TakeOverFromWorkingCopy();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "browsing/document_open.h"
+#include "history/location_entry.h"
 #include "history/location_history.h"
 #include "hostaccess/plugin_app.h"
 #include "hostaccess/server_kind.h"
@@ -354,6 +355,36 @@ TEST_F(DocumentWorkflowTest, FailuresOfTheServerKeepTheLocalCopyAndSaySo) {
   EXPECT_TRUE(Enabled(kCheckIn));
   EXPECT_FALSE(dialogs_.Dialog(res::kDlgCheckIn).has_value());
   EXPECT_FALSE(automation_.OpenProgressDialog().has_value());
+}
+
+TEST_F(DocumentWorkflowTest, AConvertedDocumentBecomesAPdfOnTheServerAndInTheHistoryOnlyOnceCheckedIn) {
+  server_.addDocument("/Reports/notes.docx", "PK notes", "application/vnd.openxmlformats-officedocument");
+  const HostHandle document = Open("/Reports", "notes.docx");
+  ASSERT_NE(document, 0u);
+  const std::wstring path = automation_.DocumentPath(document);
+  EXPECT_EQ(path.substr(path.size() - 15), L"/notes.docx.pdf");
+  EXPECT_EQ(theApp.OpenDocuments.count(path), 1u);
+  CheckOut();
+  auto rememberedPaths = [] {
+    std::vector<std::wstring> paths;
+    for (const LocationEntry& entry : LoadFileEntries(AlfrescoOpen, false)) paths.push_back(entry.Path.str());
+    return paths;
+  };
+
+  // A check-in that fails leaves the remembered document where it was.
+  server_.failOnce("PUT", "checkin=true", 500);
+  automation_.AnswerNextMessageBox(IDOK);
+  ASSERT_TRUE(automation_.PressRibbonButton(kCheckIn));
+  EXPECT_EQ(Box(), L"Failed to check in file, please try later.");
+  EXPECT_EQ(rememberedPaths(), std::vector<std::wstring>{L"/Reports/notes.docx"});
+
+  checkInUser.acted = false;
+  automation_.AnswerNextMessageBox(IDOK);
+  ASSERT_TRUE(automation_.PressRibbonButton(kCheckIn));
+  EXPECT_EQ(Box(), L"The document has been checked in successfully");
+  EXPECT_TRUE(server_.exists("/Reports/notes.docx.pdf"));
+  EXPECT_EQ(Property("/Reports/notes.docx.pdf", "cmis:contentStreamMimeType"), "application/pdf");
+  EXPECT_EQ(rememberedPaths(), std::vector<std::wstring>{L"/Reports/notes.docx.pdf"});
 }
 
 TEST_F(DocumentWorkflowTest, BrowserOpenChecksOutWhereItMayAndAsksWhereItMustNot) {
