@@ -1,7 +1,9 @@
 #include "repository/connector_session.h"
 
 #include <curl/curl.h>
+#include <libxml/globals.h>
 #include <libxml/parser.h>
+#include <libxml/xmlerror.h>
 #include <sys/stat.h>
 
 #include "platform/win/files.h"
@@ -27,6 +29,19 @@ std::wstring BundlePathBesideHost() {
   return folder + L"/plugins/cacert.pem";
 }
 
+// libxml2 reports what it cannot parse on standard error, quoting the text around the fault.
+// The text is a server's reply, so none of it may reach a terminal: the reports are dropped.
+void DropXmlReport(void*, const char*, ...) {}
+
+// libxml2 keeps its error handler per thread: the default for threads that start using it
+// from now on (the workers), and the calling thread's own. Null handlers restore libxml2's
+// own, so that nothing points into this module once it has gone.
+void UseSilentXmlErrors(bool silent) {
+  xmlGenericErrorFunc handler = silent ? DropXmlReport : nullptr;
+  xmlThrDefSetGenericErrorFunc(nullptr, handler);
+  xmlSetGenericErrorFunc(nullptr, handler);
+}
+
 bool FileExists(const std::string& path) {
   struct stat info {};
   return !path.empty() && stat(path.c_str(), &info) == 0;
@@ -46,6 +61,7 @@ ConnectorSession* ConnectorSession::Instance() {
     SessionInstance = new ConnectorSession();
     curl_global_init(CURL_GLOBAL_ALL);
     xmlInitParser();
+    UseSilentXmlErrors(true);
   }
   return SessionInstance;
 }
@@ -55,6 +71,7 @@ void ConnectorSession::Destroy() {
   delete SessionInstance;
   SessionInstance = nullptr;
   curl_global_cleanup();
+  UseSilentXmlErrors(false);
   xmlCleanupParser();
 }
 

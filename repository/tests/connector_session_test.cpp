@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "platform/win/files.h"
+#include "repository/cmis_client_factory.h"
 #include "repository/text.h"
+#include "tests/fixtures/cmis_server.h"
 #include "tests/fixtures/temp_dir.h"
 
 namespace vesko {
@@ -55,6 +59,30 @@ TEST_F(ConnectorSessionTest, CancelFlagHoldsForTheSessionOnly) {
 
   ConnectorSession::Destroy();
   EXPECT_FALSE(ConnectorSession::Instance()->stopRequested);
+}
+
+TEST_F(ConnectorSessionTest, ServerBytesNeverReachTheTerminalThroughTheXmlParser) {
+  ConnectorSession::Instance();
+  vtest::CmisServer server;
+  // Replies that are no XML, with a sequence that would retitle the terminal.
+  vtest::Fault garbage;
+  garbage.method = "GET";
+  garbage.status = 200;
+  garbage.body = "<service>\x1b]0;from-the-server\x07<<";
+  garbage.times = 0;
+  server.addFault(garbage);
+
+  testing::internal::CaptureStderr();
+  auto list = [&] {
+    return CCmisClientFactory::Instance()->getRepositories(server.bindingUrl(), vtest::CmisServer::kAlice,
+                                                           vtest::CmisServer::kAlicePassword);
+  };
+  EXPECT_TRUE(list().empty());
+  std::thread worker([&] { EXPECT_TRUE(list().empty()); });  // a worker, as the sign-in's
+  worker.join();
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_GE(server.countRequests("GET", ""), 2u);
+  EXPECT_EQ(said.find("from-the-server"), std::string::npos) << said;
 }
 
 }  // namespace

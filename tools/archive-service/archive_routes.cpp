@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 
+#include <cctype>
 #include <cstdio>
 #include <sstream>
 
@@ -135,7 +136,10 @@ std::string RedactedTarget(const std::string& target) {
     if (!first) out += "&";
     first = false;
     const std::string key = pair.substr(0, pair.find('='));
-    const bool secret = key == "password" || key == "access_token" || key == "access-token" || key == "token";
+    // The key as the service reads it (decoded), in whatever letter case it came.
+    std::string name = vtools::percentDecode(key);
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const bool secret = name == "password" || name == "access_token" || name == "access-token" || name == "token";
     out += secret && key.size() < pair.size() ? key + "=***" : pair;
   }
   return out;

@@ -31,8 +31,8 @@ bool MayPass(const httplib::Request& request, const ArchiveAccounts& accounts);
 // neither.
 std::string AuthenticatedUser(const httplib::Request& request, const ArchiveAccounts& accounts);
 
-// The request target with the values of secret query keys (password, tokens) replaced by
-// "***", so that a log line never holds a credential.
+// The request target with the values of secret query keys (password, tokens; in any letter
+// case, percent-encoded or not) replaced by "***", so that a log line never holds a credential.
 std::string RedactedTarget(const std::string& target);
 
 // JSON string literal of the text, quotes included.

@@ -102,6 +102,7 @@ TEST_F(ArchiveServiceTest, TheLogHoldsNoCredential) {
   get("/api/org?logo=no&access-token=" + token);
   get("/cmis/rest/orgs/S1/members?access_token=" + token + "&email=alice%40example.test");
   get("/cmis/atom?token=" + token);
+  get("/rest/users/accessToken?email=alice%40example.test&Password=one&PASSWORD=two&%70assword=three&Token=four");
 
   std::string log;
   for (const auto& record : service.log()) log += record.target + "\n";
@@ -109,7 +110,8 @@ TEST_F(ArchiveServiceTest, TheLogHoldsNoCredential) {
             "/rest/users/accessToken?email=alice%40example.test&password=***\n"
             "/api/org?logo=no&access-token=***\n"
             "/cmis/rest/orgs/S1/members?access_token=***&email=alice%40example.test\n"
-            "/cmis/atom?token=***\n");
+            "/cmis/atom?token=***\n"
+            "/rest/users/accessToken?email=alice%40example.test&Password=***&PASSWORD=***&%70assword=***&Token=***\n");
 }
 
 TEST_F(ArchiveServiceTest, TheOrganisationsRepositoryIsRealCmis) {
