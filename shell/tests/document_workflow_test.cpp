@@ -387,6 +387,35 @@ TEST_F(DocumentWorkflowTest, AConvertedDocumentBecomesAPdfOnTheServerAndInTheHis
   EXPECT_EQ(rememberedPaths(), std::vector<std::wstring>{L"/Reports/notes.docx.pdf"});
 }
 
+TEST_F(DocumentWorkflowTest, UploadMakesANewDocumentAndOpensItWhenAsked) {
+  // As Save As hands it over: the active document's file, the folder and the new name.
+  const HostHandle local = automation_.OpenDocument(dir_.write("mine.pdf", "%PDF-1.4 mine\n%%EOF\n"));
+  ASSERT_NE(local, 0u);
+  SessionInstance->localFilePath = automation_.DocumentPath(local);
+  auto* upload = new DlgVersioning(AlfrescoOpen, true, nullptr);
+  upload->typeId = "cmis:document";
+  upload->folderPath = "/Reports";
+  upload->fileName = "mine.pdf";
+  automation_.AnswerNextMessageBox(IDYES);
+  UploadOrCheckInThreadProc(upload);
+  ASSERT_TRUE(automation_.WaitFor([&] { return host_.documents().size() == 2; }, 30000));
+  EXPECT_EQ(Box(), L"The document 'mine.pdf' has been saved successfully. Would you like to open it now?");
+  EXPECT_EQ(server_.content("/Reports/mine.pdf"), std::string("%PDF-1.4 mine\n%%EOF\n"));
+  EXPECT_EQ(theApp.OpenDocuments.at(automation_.DocumentPath(host_.activeDocument()))->path, "/Reports/mine.pdf");
+  EXPECT_FALSE(automation_.OpenProgressDialog().has_value());
+
+  // The folder is gone: the upload fails, and says so.
+  server_.remove("/Archive");
+  auto* failing = new DlgVersioning(AlfrescoOpen, true, nullptr);
+  failing->typeId = "cmis:document";
+  failing->folderPath = "/Archive";
+  failing->fileName = "mine.pdf";
+  UploadOrCheckInThreadProc(failing);
+  platform::PumpMessages();
+  EXPECT_EQ(Box(), L"Failed to save the document");
+  EXPECT_FALSE(automation_.OpenProgressDialog().has_value());
+}
+
 TEST_F(DocumentWorkflowTest, BrowserOpenChecksOutWhereItMayAndAsksWhereItMustNot) {
   server_.addDocument("/Reports/notes.docx", "PK notes", "application/vnd.openxmlformats-officedocument");
   server_.checkOutAs("/Reports/q2.pdf", vtest::CmisServer::kBob);
