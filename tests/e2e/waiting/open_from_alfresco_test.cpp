@@ -1,0 +1,133 @@
+// The main road as a user walks it in the editor with the real module: the exported table's
+// entry opens the Sign In dialog, the user signs in to a CMIS server, browses to a folder and
+// checks a PDF out and opens it, edits and saves it (the working copy on the server gets the
+// edit) and checks it in as a new major version through the Check In dialog. The editor then
+// restarts with the same configuration and still remembers the document and its folder.
+#include <gtest/gtest.h>
+
+#include "platform/host/automation.h"
+#include "platform/host/dialog_automation.h"
+#include "platform/host/plugin_loader.h"
+#include "platform/mfc/dialog.h"
+#include "tests/fixtures/cmis_server.h"
+#include "tests/fixtures/temp_dir.h"
+
+namespace vhost {
+namespace {
+
+constexpr unsigned kSignIn = 12005, kBrowser = 12008, kCheckIn = 12144;
+constexpr int kUser = 12018, kPassword = 12009, kSignInButton = 12014, kFileList = 12040, kCheckOutAndOpen = 12079;
+constexpr int kMajor = 12058;
+
+// What the user does next, tried whenever the editor's loops are idle.
+struct User {
+  DialogAutomation* dialogs = nullptr;
+  int step = 0;
+  std::string error;
+};
+User user;
+
+int RowNamed(const DialogView& dialog, int controlId, const std::wstring& name) {
+  for (const ControlView& c : dialog.controls)
+    if (c.id == controlId)
+      for (std::size_t i = 0; i < c.items.size(); ++i)
+        if (c.items[i] == name) return static_cast<int>(i);
+  return -1;
+}
+
+void CALLBACK Act(HWND, UINT, UINT_PTR, DWORD) {
+  DialogAutomation& d = *user.dialogs;
+  if (user.step == 0) {
+    auto signIn = d.Dialog(kSignIn);
+    if (!signIn || !signIn->visible) return;
+    user.step = 1;
+    d.Type(kUser, L"alice", &user.error, kSignIn);
+    d.Type(kPassword, L"alice-test-password", &user.error, kSignIn);
+    d.Click(kSignInButton, &user.error, kSignIn);
+  } else if (user.step == 1) {
+    auto browser = d.Dialog(kBrowser);
+    if (!browser || !browser->visible) return;
+    int row = RowNamed(*browser, kFileList, L"Reports");
+    if (row < 0) return;
+    user.step = 2;
+    d.DoubleClick(kFileList, row, &user.error, kBrowser);
+  } else if (user.step == 2) {
+    auto browser = d.Dialog(kBrowser);
+    if (!browser || !browser->visible) return;
+    int row = RowNamed(*browser, kFileList, L"q1.pdf");
+    if (row < 0) return;
+    user.step = 3;
+    d.Select(kFileList, row, &user.error, kBrowser);
+    d.Click(kCheckOutAndOpen, &user.error, kBrowser);
+  } else if (user.step == 4) {
+    auto checkIn = d.Dialog(kCheckIn);
+    if (!checkIn || !checkIn->visible) return;
+    user.step = 5;
+    d.Click(kMajor, &user.error, kCheckIn);
+    d.Click(IDOK, &user.error, kCheckIn);
+  }
+}
+
+TEST(OpenFromAlfresco, SignInCheckOutAndOpenEditSaveAndCheckInThenRestart) {
+  ClearProblems();
+  vtest::CmisServer server;
+  server.addDocument("/Reports/q1.pdf", "%PDF-1.4 first quarter\n%%EOF\n");
+  vtest::TempDir dir;
+  setenv("TMPDIR", dir.path().c_str(), 1);
+  setenv("VESKO_CONNECTOR_KEY_FILE", dir.file("protection.key").c_str(), 1);
+  HostOptions options;
+  options.configDirectory = dir.file("config");
+  {
+    Host host(options);
+    host.preferences().Set(L"Plugins\\ECMServerAlfresco\\Preferences", L"ECMServerAlfresco",
+                           Widen(server.bindingUrl()));
+    Automation automation(host);
+    DialogAutomation dialogs;
+    user = User();
+    user.dialogs = &dialogs;
+    std::string error;
+    ASSERT_NE(host.LoadPlugin(VESKO_PLUGIN_PATH, &error), nullptr) << error;
+
+    platform::SetModalTimeout(30000);
+    UINT_PTR timer = ::SetTimer(nullptr, 0, 20, &Act);
+    automation.AnswerNextMessageBox(IDOK);  // checked out
+    EXPECT_TRUE(automation.CallTableEntry("Alfresco Extension HFT", 1, 0, &error)) << error;
+    EXPECT_TRUE(automation.WaitFor([&] { return host.documents().size() == 1; }, 30000));
+    EXPECT_EQ(user.step, 3);
+    ASSERT_EQ(host.documents().size(), 1u);
+    std::wstring path = automation.DocumentPath(host.activeDocument());
+    EXPECT_NE(path.find(L"q1.pdf"), std::wstring::npos) << Narrow(path);
+    EXPECT_EQ(vtest::readFile(Narrow(path)), "%PDF-1.4 first quarter\n%%EOF\n");
+    EXPECT_EQ(server.property("/Reports/q1.pdf", "cmis:versionSeriesCheckedOutBy"), "alice");
+    EXPECT_EQ(automation.ActiveCategory(), "Ribbon_Category_Vesko_Archive");
+    EXPECT_TRUE(automation.RibbonButton("VeskoArchive_Toolbar_ID_Check_In")->enabled);
+
+    ASSERT_TRUE(automation.EditDocument("edited in the editor"));
+    ASSERT_TRUE(automation.SaveDocument());
+    const std::string edited = vtest::readFile(Narrow(path));
+    const std::string pwc = server.property("/Reports/q1.pdf", "cmis:versionSeriesCheckedOutId");
+    EXPECT_EQ(server.content(pwc), edited);
+
+    user.step = 4;
+    automation.AnswerNextMessageBox(IDOK);  // checked in
+    ASSERT_TRUE(automation.PressRibbonButton("VeskoArchive_Toolbar_ID_Check_In", &error)) << error;
+    ::KillTimer(nullptr, timer);
+    EXPECT_EQ(user.step, 5);
+    EXPECT_EQ(user.error, "");
+    EXPECT_EQ(server.property("/Reports/q1.pdf", "cmis:versionLabel"), "2.0");
+    EXPECT_EQ(server.content("/Reports/q1.pdf"), edited);
+    EXPECT_TRUE(automation.RibbonButton("VeskoArchive_Toolbar_ID_Check_Out")->enabled);
+    host.UnloadPlugins();
+  }
+  // The editor again, with the same configuration: the document and its folder are remembered.
+  Host host(options);
+  auto keys = [&](const std::wstring& section) { return host.preferences().Keys(section); };
+  ASSERT_EQ(keys(L"Alfresco\\UnPinned\\Files").size(), 1u);
+  EXPECT_NE(keys(L"Alfresco\\UnPinned\\Files")[0].find(L"/Reports/q1.pdf"), std::wstring::npos);
+  ASSERT_EQ(keys(L"Alfresco\\CurrentFolder").size(), 1u);
+  EXPECT_NE(keys(L"Alfresco\\CurrentFolder")[0].find(L"/Reports"), std::wstring::npos);
+  EXPECT_EQ(Problems(), std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace vhost
