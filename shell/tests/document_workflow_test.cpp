@@ -192,6 +192,17 @@ TEST_F(DocumentWorkflowTest, OpenedDocumentShowsTheCategoryAndIsRemembered) {
   // Opening it again only brings it to the front.
   EXPECT_EQ(Open("/Reports", "q1.pdf"), document);
   EXPECT_EQ(host_.documents().size(), 1u);
+
+  // A working copy the editor cannot open: nothing is registered, and the document in front
+  // stays what it was.
+  const CmisObjectPtr front = CurrentDocument;
+  auto missing = Listed("/Reports", "q2.pdf");
+  missing->setLocalFilePath(Utf8ToWide(dir_.file("gone/q2.pdf")));
+  SessionInstance->currentObject = missing;
+  EXPECT_FALSE(OpenDownloadedDocument());
+  EXPECT_EQ(theApp.OpenDocuments.size(), 1u);
+  EXPECT_EQ(CurrentDocument, front);
+  EXPECT_EQ(LoadFileEntries(AlfrescoOpen, false).size(), 1u);
 }
 
 TEST_F(DocumentWorkflowTest, SameNameFromAnotherFolderGetsAPathOfItsOwn) {
