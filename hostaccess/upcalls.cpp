@@ -19,6 +19,18 @@ bool DownloadSessionDocument() {
   return false;
 }
 
+bool DownloadDocument(const boost::shared_ptr<CmisObject>& object) {
+  if (installed.downloadDocument != nullptr) return installed.downloadDocument(object);
+  NoteUnfinishedCall("DownloadDocument");
+  return false;
+}
+
+bool IsProgressCancelled() {
+  if (installed.isProgressCancelled != nullptr) return installed.isProgressCancelled();
+  NoteUnfinishedCall("IsProgressCancelled");
+  return false;
+}
+
 void DeleteVersioningDialog(LPARAM dialog) {
   if (installed.deleteVersioningDialog != nullptr) return installed.deleteVersioningDialog(dialog);
   NoteUnfinishedCall("DeleteVersioningDialog");

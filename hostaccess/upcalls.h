@@ -10,14 +10,22 @@
 // answer.
 #pragma once
 
+#include <boost/shared_ptr.hpp>
+
 #include "platform/win/win.h"
 
 namespace vesko {
+
+class CmisObject;
 
 struct Upcalls {
   // Puts the session's current object's content into its local working copy; false on failure.
   // Runs on workers (document tracking, shell/).
   bool (*downloadSessionDocument)() = nullptr;
+  // The same for a given object, for workers that must not touch the session (shell/).
+  bool (*downloadDocument)(const boost::shared_ptr<CmisObject>& object) = nullptr;
+  // Whether the user cancelled the open progress dialog; any thread (the hidden window, shell/).
+  bool (*isProgressCancelled)() = nullptr;
   // Deletes a Check In dialog that travelled in an undelivered worker message (shell/).
   void (*deleteVersioningDialog)(LPARAM dialog) = nullptr;
   // Asks the single sign-on worker to stop and waits until it has ended (browsing/).
@@ -30,6 +38,8 @@ void InstallUpcalls(const Upcalls& calls);
 // The calls themselves, named after the functions they reach.
 namespace upcall {
 bool DownloadSessionDocument();
+bool DownloadDocument(const boost::shared_ptr<CmisObject>& object);
+bool IsProgressCancelled();
 void DeleteVersioningDialog(LPARAM dialog);
 void StopAutoConnectThread();
 }  // namespace upcall

@@ -4,6 +4,7 @@
 
 #include "hostaccess/upcalls.h"
 #include "platform/mfc/mfc.h"
+#include "repository/cmis_object.h"
 
 namespace vesko {
 namespace {
@@ -18,6 +19,8 @@ void FreeWorkerPayload(UINT message, WPARAM wParam, LPARAM lParam) {
     delete reinterpret_cast<CString*>(wParam);
   } else if (message == WM_DOWNLOAD_DONE && (wParam == kRedownloadDone || wParam == kRedownloadFailed)) {
     upcall::DeleteVersioningDialog(lParam);
+  } else if (message == WM_OPEN_SESSION_DOC) {
+    delete reinterpret_cast<OpenedServerDocument*>(lParam);
   }
 }
 

@@ -2,9 +2,15 @@
 // never sent; each handler runs on the UI thread and returns 0.
 #pragma once
 
+#include <boost/shared_ptr.hpp>
+
+#include <string>
+
 #include "platform/win/win.h"
 
 namespace vesko {
+
+class CmisObject;
 
 // wParam: result code (0 success); lParam: the DlgLogin.
 constexpr UINT WM_SIGNIN_RESULT = WM_USER + 1;
@@ -20,6 +26,7 @@ constexpr UINT WM_DOWNLOAD_DONE = WM_USER + 5;
 constexpr UINT WM_FOLDER_LISTED = WM_USER + 6;
 // wParam: a RootListed code; lParam: the DlgEcmFileBrowser.
 constexpr UINT WM_ROOT_LISTED = WM_USER + 7;
+// lParam: 0 (open the session's current object) or a heap OpenedServerDocument, handed over.
 constexpr UINT WM_OPEN_SESSION_DOC = WM_USER + 8;
 // wParam: string id; lParam: server kind.
 constexpr UINT WM_SHOW_MESSAGE = WM_USER + 9;
@@ -50,8 +57,16 @@ constexpr WPARAM kDownloadOpened = 0;
 constexpr WPARAM kRedownloadDone = 1;
 constexpr WPARAM kRedownloadFailed = 2;
 
+// A document a worker downloaded and the account it read it with; the UI thread makes them
+// the session's when it opens the document, so that no worker writes the session.
+struct OpenedServerDocument {
+  boost::shared_ptr<CmisObject> object;
+  std::string user;
+  std::string password;
+};
+
 // Frees what a message hands over (the location key of WM_LOCATION_MISSING, the Check In
-// dialog of WM_DOWNLOAD_DONE 1 and 2) when it will not be handled.
+// dialog of WM_DOWNLOAD_DONE 1 and 2, the document of WM_OPEN_SESSION_DOC) when it will not be handled.
 void FreeWorkerPayload(UINT message, WPARAM wParam, LPARAM lParam);
 
 // The hidden window sets the handle workers post to when it is made, and clears it before it

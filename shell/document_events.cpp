@@ -259,7 +259,10 @@ bool OpenDownloadedDocument() {
 
 bool DownloadSessionDocument() {
   if (SessionInstance == nullptr) return false;
-  const boost::shared_ptr<CmisObject> object = SessionInstance->currentObject;
+  return DownloadDocument(SessionInstance->currentObject);
+}
+
+bool DownloadDocument(const boost::shared_ptr<CmisObject>& object) {
   if (!object) return false;
   std::wstring path = MakeLocalWorkingCopyPath(object);
   if (path.empty()) return false;

@@ -31,6 +31,8 @@ bool OpenDownloadedDocument();
 // copy, reusing a host document already open at that path for the same object. A path bound
 // to another server object is never reused: the copy then goes to a path of its own.
 bool DownloadSessionDocument();
+// The same for a given object; the session is not touched.
+bool DownloadDocument(const boost::shared_ptr<CmisObject>& object);
 
 // UI thread: the server document open in the host at that path, and its end.
 void TrackOpenDocument(const std::wstring& path, const boost::shared_ptr<CmisObject>& object);

@@ -1,6 +1,7 @@
 #include "shell/hide_wnd.h"
 
 #include <atomic>
+#include <memory>
 #include <string>
 
 #include "browsing/file_browser.h"
@@ -353,7 +354,16 @@ LRESULT CHideWnd::OnUploadDone(WPARAM wParam, LPARAM lParam) {
   return 0;
 }
 
-LRESULT CHideWnd::OnOpenSessionDocument(WPARAM, LPARAM) {
+LRESULT CHideWnd::OnOpenSessionDocument(WPARAM, LPARAM lParam) {
+  if (lParam != 0) {
+    // A recent item's worker: its document and account become the session's here, on the UI
+    // thread, where the session is read.
+    std::unique_ptr<OpenedServerDocument> opened(reinterpret_cast<OpenedServerDocument*>(lParam));
+    if (SessionInstance == nullptr || !opened->object) return 0;
+    SessionInstance->currentObject = opened->object;
+    SessionInstance->userName = opened->user;
+    SessionInstance->password = opened->password;
+  }
   if (SessionInstance != nullptr && SessionInstance->currentObject) OpenDownloadedDocument();
   return 0;
 }

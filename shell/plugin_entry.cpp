@@ -196,6 +196,8 @@ int PlugInImportHFTs() {
 void InstallShellUpcalls() {
   Upcalls calls;
   calls.downloadSessionDocument = &DownloadSessionDocument;
+  calls.downloadDocument = &DownloadDocument;
+  calls.isProgressCancelled = [] { return HideWindowInstance != nullptr && HideWindowInstance->IsProgressCancelled(); };
   calls.deleteVersioningDialog = &DeleteVersioningDialog;
   calls.stopAutoConnectThread = &StopAutoConnectThread;
   InstallUpcalls(calls);

@@ -18,6 +18,7 @@
 #include "hostaccess/tests/host_connection.h"
 #include "hostaccess/unfinished_calls.h"
 #include "hostaccess/worker_messages.h"
+#include "locations/recent_lists.h"
 #include "platform/host/host.h"
 #include "repository/cmis_object.h"
 #include "repository/connector_session.h"
@@ -226,10 +227,13 @@ TEST_F(HideWndTest, AMissingLocationIsForgottenAndItsKeyFreed) {
   entry.Assign(1, L"alice", L"pw", L"http://h/atom", L"-default-", L"alice", L"/Reports/q1.pdf", AlfrescoOpen, 5);
   SaveFileEntry(entry, false, false);
   SaveFileEntry(entry, true, false);
+  CreateRecentFileLists();
+  ASSERT_EQ(host_.FindRecentList(kAlfrescoRecentListName)->items.size(), 1u);
   Post(WM_LOCATION_MISSING, reinterpret_cast<WPARAM>(new CString(entry.ToKey())), 1);
   EXPECT_TRUE(LoadFileEntries(AlfrescoOpen, false).empty());
   EXPECT_TRUE(LoadFileEntries(AlfrescoOpen, true).empty());
-  EXPECT_EQ(UnfinishedCallsReached(), std::vector<std::string>{"RemoveRecentItem"});
+  EXPECT_TRUE(host_.FindRecentList(kAlfrescoRecentListName)->items.empty());
+  EXPECT_TRUE(UnfinishedCallsReached().empty());
 }
 
 TEST_F(HideWndTest, PostsAfterTheWindowIsGoneAreDroppedWithTheirPayload) {

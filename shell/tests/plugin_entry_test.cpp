@@ -9,6 +9,7 @@
 #include <chrono>
 
 #include "browsing/service_endpoints.h"
+#include "history/location_history.h"
 #include "hostaccess/module_workers.h"
 #include "hostaccess/plugin_app.h"
 #include "hostaccess/server_kind.h"
@@ -123,7 +124,10 @@ TEST_F(PluginEntryTest, InitBuildsEverythingInOrderAndUnloadLeavesOnlyTheKeptRec
   EXPECT_EQ(CountRegistrations(host, RecordKind::RecentList), 1);
   EXPECT_NE(PlaceCallbacksHandle, 0u);
   EXPECT_NE(RecentListCallbacksHandle, 0u);
-  EXPECT_EQ(UnfinishedCallsReached(), (std::vector<std::string>{"RestoreSavedPlaces", "CreateRecentFileLists"}));
+  EXPECT_EQ(UnfinishedCallsReached(), (std::vector<std::string>{"RestoreSavedPlaces"}));
+  ASSERT_EQ(host.recentLists.size(), 2u);
+  EXPECT_EQ(host.recentLists[0].name, "Ribbon_Recent_File_List_ID_VESKO_ARCHIVE");
+  EXPECT_EQ(host.recentLists[1].name, "Ribbon_Recent_File_List_ID_ALFRESCO");
   EXPECT_EQ(host.registeredCategories, std::vector<std::string>{"Ribbon_Category_Vesko_Archive"});
 
   // A place page as the backstage code would keep it.
@@ -319,6 +323,7 @@ TEST_F(PluginEntryTest, RecordsTheHostKeepsReachNothingAfterUnload) {
 
   const HostHandle document = host.NewDocument(L"local.pdf", "%PDF-1.4");
   const int ribbonUpdates = host.ribbonBars.Get(host.frames.Get(host.frameOrder.at(0))->ribbonBar)->updates;
+  const int listRefreshes = host.recentLists.empty() ? 0 : host.recentLists[0].refreshes;
   host.FireAppCallback(hostabi::app_record::kCancelRequest);
   host.FireDocEvent(hostabi::doc_record::kActivated, document);
   host.FireDocDeactivated();
@@ -326,8 +331,7 @@ TEST_F(PluginEntryTest, RecordsTheHostKeepsReachNothingAfterUnload) {
   EXPECT_EQ(SessionInstance, nullptr);  // the cancel request made no session
   // Neither document event touched the ribbon, and no rebuild happened.
   EXPECT_EQ(host.ribbonBars.Get(host.frames.Get(host.frameOrder.at(0))->ribbonBar)->updates, ribbonUpdates);
-  const auto calls = UnfinishedCallsReached();
-  EXPECT_EQ(std::count(calls.begin(), calls.end(), "CreateRecentFileLists"), 1);
+  EXPECT_EQ(host.recentLists.empty() ? 0 : host.recentLists[0].refreshes, listRefreshes);
 }
 
 TEST_F(PluginEntryTest, HostEventsReachTheirHandlersWhileRunning) {
@@ -335,12 +339,14 @@ TEST_F(PluginEntryTest, HostEventsReachTheirHandlersWhileRunning) {
   vtest::LinkedModule module(host);
   ASSERT_EQ(module.Start(), 1);
 
+  const int listRefreshes = host.recentLists.at(0).refreshes;
   host.FireAppEvent(hostabi::app_event_record::kRebuildUi);
   const auto calls = UnfinishedCallsReached();
   // The second build finds the category: no second one, no places restored again.
   EXPECT_EQ(std::count(calls.begin(), calls.end(), "RestoreSavedPlaces"), 1);
   EXPECT_EQ(host.registeredCategories.size(), 1u);
-  EXPECT_EQ(std::count(calls.begin(), calls.end(), "CreateRecentFileLists"), 2);
+  EXPECT_EQ(host.recentLists.size(), 2u);  // the lists are requested again, not added
+  EXPECT_EQ(host.recentLists.at(0).refreshes, listRefreshes + 1);
 
   // The document events reach their handlers: a server document that cannot go back to the
   // server shows the category while in front, warns when saved, and leaves the tracking when
@@ -365,12 +371,19 @@ TEST_F(PluginEntryTest, HostEventsReachTheirHandlersWhileRunning) {
   host.FireDocEvent(hostabi::doc_record::kWillClose, document);
   EXPECT_TRUE(theApp.OpenDocuments.empty());
   host.FirePlaceClicked("Alfresco_bob_1");
-  host.FireRecentRemoved("Ribbon_Recent_File_List_ID_ALFRESCO", L"key");
-  host.FireRecentPinChanged("Ribbon_Recent_File_List_ID_ALFRESCO", L"key", 1);
+  LocationEntry pinned, removed;
+  pinned.Assign(1, L"bob", L"pw", L"http://h/atom", L"-default-", L"bob", L"/a.pdf", AlfrescoOpen, 5);
+  removed.Assign(1, L"bob", L"pw", L"http://h/atom", L"-default-", L"bob", L"/b.pdf", AlfrescoOpen, 6);
+  SaveFileEntry(pinned, false, false);
+  SaveFileEntry(removed, false, false);
+  host.FireRecentRemoved("Ribbon_Recent_File_List_ID_ALFRESCO", removed.ToKey().str());
+  host.FireRecentPinChanged("Ribbon_Recent_File_List_ID_ALFRESCO", pinned.ToKey().str(), 1);
+  EXPECT_TRUE(LoadFileEntries(AlfrescoOpen, false).empty());
+  ASSERT_EQ(LoadFileEntries(AlfrescoOpen, true).size(), 1u);
+  EXPECT_EQ(LoadFileEntries(AlfrescoOpen, true)[0].Path, L"/a.pdf");
   host.FireLogin();
   host.FireLogout();
-  for (const char* handler :
-       {"OnPlaceClicked", "OnRecentItemRemoved", "OnRecentItemPinChanged", "OnHostAccountLogin", "OnAccountLogout"}) {
+  for (const char* handler : {"OnPlaceClicked", "OnHostAccountLogin", "OnAccountLogout"}) {
     EXPECT_TRUE(WasUnfinishedCallReached(handler)) << handler;
   }
 

@@ -1,0 +1,96 @@
+// What the real module builds in the editor at init: its hidden ribbon tab with four buttons
+// and the two recent-file lists filled from the remembered documents; a rebuild adds no second
+// tab and no second item; pinning and removing items is read back after a restart.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include "platform/host/automation.h"
+#include "platform/host/plugin_loader.h"
+#include "repository/protection.h"
+#include "tests/fixtures/temp_dir.h"
+
+namespace vhost {
+namespace {
+
+TEST(ModuleUi, InitBuildsTheHiddenTabAndBothRecentLists) {
+  ClearProblems();
+  vtest::TempDir dir;
+  HostOptions options;
+  options.configDirectory = dir.file("config");
+  Host host(options);
+  Automation automation(host);
+  std::string error;
+  ASSERT_NE(host.LoadPlugin(VESKO_PLUGIN_PATH, &error), nullptr) << error;
+
+  std::vector<std::string> ids;
+  for (const RibbonButtonView& b : automation.RibbonButtons()) {
+    ids.push_back(b.id);
+    EXPECT_FALSE(b.categoryVisible) << b.id;
+  }
+  EXPECT_EQ(ids, (std::vector<std::string>{"VeskoArchive_Toolbar_ID_Check_Out", "VeskoArchive_Toolbar_ID_Check_In",
+                                           "VeskoArchive_Toolbar_ID_Discard_CheckOut",
+                                           "VeskoArchive_Toolbar_ID_Document_Properties"}));
+  EXPECT_FALSE(automation.RibbonButton("VeskoArchive_Toolbar_ID_Check_Out")->enabled);
+  EXPECT_EQ(automation.ActiveCategory(), "Home");
+
+  std::vector<std::string> lists;
+  for (const RecentList& list : automation.RecentLists()) lists.push_back(list.name);
+  EXPECT_EQ(lists, (std::vector<std::string>{"Ribbon_Recent_File_List_ID_VESKO_ARCHIVE",
+                                             "Ribbon_Recent_File_List_ID_ALFRESCO"}));
+
+  automation.RebuildUi();
+  EXPECT_EQ(automation.RibbonButtons().size(), 4u);
+  host.UnloadPlugins();
+  EXPECT_EQ(Problems(), std::vector<std::string>{});
+}
+
+// A remembered document's key as the module writes it.
+std::wstring DocumentKey(const std::wstring& path) {
+  const std::wstring s = L"#{SMX}";
+  return L"alice" + s + vesko::ProtectValue(L"pw") + s + L"http://h/atom" + s + L"-default-" + s + L"alice" + s + path +
+         s + L"2";
+}
+
+std::vector<std::wstring> Items(Automation& automation, const std::string& name) {
+  std::vector<std::wstring> items;
+  for (const RecentList& list : automation.RecentLists())
+    if (list.name == name)
+      for (const RecentItem& item : list.items) items.push_back(item.text + (item.pinned ? L" (pinned)" : L""));
+  return items;
+}
+
+TEST(ModuleUi, RecentItemsPinnedAndRemovedStaySoAfterARestart) {
+  ClearProblems();
+  vtest::TempDir dir;
+  setenv("VESKO_CONNECTOR_KEY_FILE", dir.file("protection.key").c_str(), 1);
+  HostOptions options;
+  options.configDirectory = dir.file("config");
+  const std::string alfresco = "Ribbon_Recent_File_List_ID_ALFRESCO";
+  {
+    Host host(options);
+    host.preferences().Set(L"Alfresco\\UnPinned\\Files", DocumentKey(L"/a.pdf"), L"10");
+    host.preferences().Set(L"Alfresco\\UnPinned\\Files", DocumentKey(L"/b.pdf"), L"20");
+    host.preferences().Set(L"Alfresco\\Pinned\\Files", DocumentKey(L"/c.pdf"), L"30");
+    Automation automation(host);
+    std::string error;
+    ASSERT_NE(host.LoadPlugin(VESKO_PLUGIN_PATH, &error), nullptr) << error;
+    ASSERT_EQ(Items(automation, alfresco),
+              (std::vector<std::wstring>{L"b.pdf\n/b.pdf", L"a.pdf\n/a.pdf", L"c.pdf\n/c.pdf (pinned)"}));
+    automation.RebuildUi();
+    EXPECT_EQ(Items(automation, alfresco).size(), 3u);
+    ASSERT_TRUE(automation.PinRecentItem(alfresco, 1, true, &error)) << error;   // a
+    ASSERT_TRUE(automation.PinRecentItem(alfresco, 1, false, &error)) << error;  // c
+    ASSERT_TRUE(automation.RemoveRecentItem(alfresco, 1, &error)) << error;      // b
+    host.UnloadPlugins();
+  }
+  Host host(options);
+  Automation automation(host);
+  std::string error;
+  ASSERT_NE(host.LoadPlugin(VESKO_PLUGIN_PATH, &error), nullptr) << error;
+  EXPECT_EQ(Items(automation, alfresco), (std::vector<std::wstring>{L"c.pdf\n/c.pdf", L"a.pdf\n/a.pdf (pinned)"}));
+  host.UnloadPlugins();
+  EXPECT_EQ(Problems(), std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace vhost
