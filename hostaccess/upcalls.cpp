@@ -41,5 +41,12 @@ void StopAutoConnectThread() {
   NoteUnfinishedCall("StopAutoConnectThread");
 }
 
+void UploadNewDocument(int serverKind, HWND ownerWindow, const std::string& folderPath, const std::string& fileName,
+                       HostHandle temporaryDocument) {
+  if (installed.uploadNewDocument != nullptr)
+    return installed.uploadNewDocument(serverKind, ownerWindow, folderPath, fileName, temporaryDocument);
+  NoteUnfinishedCall("UploadNewDocument");
+}
+
 }  // namespace upcall
 }  // namespace vesko

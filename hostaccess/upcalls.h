@@ -11,7 +11,9 @@
 #pragma once
 
 #include <boost/shared_ptr.hpp>
+#include <string>
 
+#include "platform/abi/types.h"
 #include "platform/win/win.h"
 
 namespace vesko {
@@ -30,6 +32,12 @@ struct Upcalls {
   void (*deleteVersioningDialog)(LPARAM dialog) = nullptr;
   // Asks the single sign-on worker to stop and waits until it has ended (browsing/).
   void (*stopAutoConnectThread)() = nullptr;
+  // Save As: uploads the session's local file into the server folder as a new document named
+  // fileName, through the Check In procedure's upload mode on the UI thread; its result
+  // arrives through the hidden window.  temporaryDocument, when not 0, is the editor document
+  // that was saved into the temporary folder for this upload, closed once it succeeded (shell/).
+  void (*uploadNewDocument)(int serverKind, HWND ownerWindow, const std::string& folderPath,
+                            const std::string& fileName, HostHandle temporaryDocument) = nullptr;
 };
 
 // Replaces the whole table; called once by init, before any worker starts.
@@ -42,6 +50,8 @@ bool DownloadDocument(const boost::shared_ptr<CmisObject>& object);
 bool IsProgressCancelled();
 void DeleteVersioningDialog(LPARAM dialog);
 void StopAutoConnectThread();
+void UploadNewDocument(int serverKind, HWND ownerWindow, const std::string& folderPath, const std::string& fileName,
+                       HostHandle temporaryDocument);
 }  // namespace upcall
 
 }  // namespace vesko

@@ -15,6 +15,7 @@
 #include "shell/document_events.h"
 #include "shell/hide_wnd.h"
 #include "shell/ribbon.h"
+#include "shell/versioning_dialog.h"
 
 namespace vesko {
 
@@ -200,6 +201,7 @@ void InstallShellUpcalls() {
   calls.isProgressCancelled = [] { return HideWindowInstance != nullptr && HideWindowInstance->IsProgressCancelled(); };
   calls.deleteVersioningDialog = &DeleteVersioningDialog;
   calls.stopAutoConnectThread = &StopAutoConnectThread;
+  calls.uploadNewDocument = &UploadNewDocument;
   InstallUpcalls(calls);
 }
 

@@ -27,8 +27,6 @@
 
 namespace vesko {
 
-bool CloseActiveDocAfterUpload = false;
-
 namespace {
 
 // The integer part of the decimal number the text begins with (after white space), truncated
@@ -220,8 +218,10 @@ void DlgVersioning::OnWorkDone(bool ok) {
     delete this;
     return;
   }
-  const HostHandle active = CallHost(hostfn::AppGetActiveDoc);
-  if (CloseActiveDocAfterUpload && CallHost(hostfn::DocClose, active, 0, 0, 0) != 0) CloseActiveDocAfterUpload = false;
+  if (temporaryDocument != 0) {
+    CallHost(hostfn::DocClose, temporaryDocument, 0, 0, 0);
+    temporaryDocument = 0;
+  }
   CString name;
   if (SessionInstance != nullptr && SessionInstance->currentObject) {
     name = CString(Utf8ToWide(SessionInstance->currentObject->name));
@@ -321,6 +321,17 @@ UINT DownloadAndOpenThreadProc(LPVOID param) {
   Post(WM_DOWNLOAD_DONE, ok ? kRedownloadDone : kRedownloadFailed, reinterpret_cast<LPARAM>(param));
   ReleaseThreadTlsState();
   return 0;
+}
+
+void UploadNewDocument(int serverKind, HWND ownerWindow, const std::string& folderPath, const std::string& fileName,
+                       HostHandle temporaryDocument) {
+  auto* dialog = new DlgVersioning(serverKind, true, nullptr);
+  dialog->ownerWindow = ownerWindow;
+  dialog->folderPath = folderPath;
+  dialog->fileName = fileName;
+  dialog->typeId = "cmis:document";
+  dialog->temporaryDocument = temporaryDocument;
+  UploadOrCheckInThreadProc(dialog);
 }
 
 }  // namespace vesko

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "history/location_entry.h"
+#include "platform/abi/types.h"
 #include "platform/mfc/mfc.h"
 
 namespace vesko {
@@ -30,10 +31,6 @@ struct VersionChoiceTexts {
 // and " No Version".
 VersionChoiceTexts WorkOutVersionChoices(const CString& versionLabel, const CString& majorText,
                                          const CString& minorText, const CString& noVersionText);
-
-// Set when the active document had no file of its own and was saved to the temporary folder
-// for an upload: after the upload succeeded that document is closed.
-extern bool CloseActiveDocAfterUpload;
 
 class DlgVersioning : public CDialogEx {
   DECLARE_DYNAMIC(DlgVersioning)
@@ -66,6 +63,10 @@ class DlgVersioning : public CDialogEx {
   boost::shared_ptr<CmisObject> document;
   int serverKind;
   HWND ownerWindow;
+  // Upload mode: the editor document that had no file of its own and was saved into the
+  // temporary folder for this upload; closed (by this handle, whatever is active then) once
+  // the upload succeeded.  0 for none.
+  HostHandle temporaryDocument = 0;
 
  private:
   void SetWorking(bool working);
@@ -80,5 +81,8 @@ class DlgVersioning : public CDialogEx {
 UINT UploadOrCheckInThreadProc(LPVOID dialog);
 // After an upload: downloads the new document and posts WM_DOWNLOAD_DONE with the dialog.
 UINT DownloadAndOpenThreadProc(LPVOID dialog);
+// Save As: a heap dialog in upload mode for the new document, run on the UI thread.
+void UploadNewDocument(int serverKind, HWND ownerWindow, const std::string& folderPath, const std::string& fileName,
+                       HostHandle temporaryDocument);
 
 }  // namespace vesko

@@ -1,0 +1,142 @@
+// Save As into a server folder through the loaded module's code in the stand-in editor
+// against cmis-server: the active document is saved for the upload and uploaded as a new
+// document; then the user is asked whether to open the server copy.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "browsing/save_as.h"
+#include "hostaccess/host_api.h"
+#include "hostaccess/server_kind.h"
+#include "hostaccess/upcalls.h"
+#include "platform/host/automation.h"
+#include "platform/mfc/dialog.h"
+#include "repository/cmis_client_factory.h"
+#include "repository/connector_session.h"
+#include "repository/text.h"
+#include "shell/document_events.h"
+#include "shell/tests/linked_module.h"
+#include "tests/fixtures/cmis_server.h"
+#include "tests/fixtures/temp_dir.h"
+
+namespace vesko {
+namespace {
+
+class SaveAsUploadTest : public ::testing::Test {
+ protected:
+  SaveAsUploadTest() : module_(host_), automation_(host_) {
+    setenv("VESKO_CONNECTOR_KEY_FILE", (dir_.path() + "/protection.key").c_str(), 1);
+    setenv("TMPDIR", dir_.path().c_str(), 1);
+    vhost::ClearProblems();
+    server_.addFolder("/Reports");
+  }
+  void SetUp() override {
+    ASSERT_EQ(module_.Start(), 1);
+    platform::SetModalTimeout(30000);
+    ConnectorSession* session = SessionInstance;
+    session->serverUrl = server_.bindingUrl();
+    session->userName = vtest::CmisServer::kAlice;
+    session->password = vtest::CmisServer::kAlicePassword;
+    session->client = CCmisClientFactory::Instance()->getClient(server_.bindingUrl(), vtest::CmisServer::kAlice,
+                                                                vtest::CmisServer::kAlicePassword,
+                                                                server_.repositoryId(), AlfrescoSaveAs);
+    session->localFilePath.clear();
+  }
+  void TearDown() override { EXPECT_EQ(vhost::Problems(), std::vector<std::string>{}); }
+
+  // What the browser's Save does once the name passed its checks.
+  void Upload(const std::string& name, HostHandle temporary) {
+    upcall::UploadNewDocument(AlfrescoSaveAs, reinterpret_cast<HWND>(HostMainWindow()), "/Reports", name, temporary);
+  }
+  bool IsOpen(HostHandle document) {
+    auto docs = host_.documents();
+    return std::find(docs.begin(), docs.end(), document) != docs.end();
+  }
+  std::wstring LastBox() {
+    auto boxes = host_.messageBoxes();
+    return boxes.empty() ? L"(none)" : boxes.back().text;
+  }
+
+  vtest::TempDir dir_;
+  vtest::CmisServer server_;
+  vhost::Host host_;
+  vtest::LinkedModule module_;
+  vhost::Automation automation_;
+};
+
+TEST_F(SaveAsUploadTest, ALocalPdfLandsInTheFolderAndTheServerCopyOpensOnYes) {
+  const std::string pdf = dir_.write("Report.pdf", "%PDF-1.4 local report\n%%EOF\n");
+  HostHandle local = host_.OpenDocument(Utf8ToWide(pdf));
+  automation_.EditDocument("reviewed", local);
+  HostHandle temporary = 1;
+  ASSERT_TRUE(SaveActiveDocumentForUpload(AlfrescoSaveAs, &temporary));
+  EXPECT_EQ(temporary, 0u);
+
+  automation_.AnswerNextMessageBox(IDYES);
+  Upload("Report.pdf", temporary);
+  ASSERT_TRUE(automation_.WaitFor([&] { return host_.documents().size() == 2; }, 10000)) << WideToUtf8(LastBox());
+  EXPECT_EQ(server_.content("/Reports/Report.pdf"),
+            std::optional<std::string>("%PDF-1.4 local report\n%%EOF\n% reviewed\n"));
+  auto boxes = host_.messageBoxes();
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_EQ(boxes[0].text, L"The document 'Report.pdf' has been saved successfully. Would you like to open it now?");
+  EXPECT_EQ(boxes[0].style, 0x24u);
+  EXPECT_TRUE(IsOpen(local));  // a document with a file of its own stays open
+  const std::wstring opened = automation_.DocumentPath(host_.activeDocument());
+  EXPECT_NE(opened, Utf8ToWide(pdf));
+  EXPECT_NE(opened.find(L"Report.pdf"), std::wstring::npos);
+  EXPECT_TRUE(automation_.WaitFor([] { return platform::LiveWorkerCount() == 0; }, 10000));
+}
+
+TEST_F(SaveAsUploadTest, ANewDocumentIsClosedByItsOwnHandleAfterTheUpload) {
+  HostHandle fresh = host_.NewDocument(L"Untitled 2", "%PDF-1.4 new\n%%EOF\n");
+  HostHandle temporary = 0;
+  ASSERT_TRUE(SaveActiveDocumentForUpload(AlfrescoSaveAs, &temporary));
+  ASSERT_EQ(temporary, fresh);
+  EXPECT_EQ(WideToUtf8(SessionInstance->localFilePath).rfind(dir_.path(), 0), 0u);
+
+  automation_.AnswerNextMessageBox(IDNO);
+  Upload("Untitled 2.pdf", temporary);
+  // Something else is active by the time the upload's result is handled.
+  HostHandle other = host_.OpenDocument(Utf8ToWide(dir_.write("other.pdf", "%PDF-1.4 other\n")));
+  ASSERT_EQ(host_.activeDocument(), other);
+  ASSERT_TRUE(automation_.WaitFor([&] { return !IsOpen(fresh); }, 10000)) << WideToUtf8(LastBox());
+  EXPECT_TRUE(IsOpen(other));
+  EXPECT_EQ(server_.content("/Reports/Untitled 2.pdf"), std::optional<std::string>("%PDF-1.4 new\n%%EOF\n"));
+}
+
+TEST_F(SaveAsUploadTest, ACloudDocumentIsUploadedAsItsPdf) {
+  HostHandle cloud = host_.OpenDocument(Utf8ToWide(dir_.write("plan.vcd", "%PDF-1.4 plan\n%%EOF\n")));
+  HostHandle temporary = 0;
+  ASSERT_TRUE(SaveActiveDocumentForUpload(AlfrescoSaveAs, &temporary));
+  wchar_t temp[261] = {};
+  const DWORD length = ::GetTempPathW(260, temp);
+  EXPECT_EQ(SessionInstance->localFilePath, std::wstring(temp, length) + L"plan.pdf");
+  automation_.AnswerNextMessageBox(IDNO);
+  Upload("plan.pdf", temporary);
+  ASSERT_TRUE(automation_.WaitFor([&] { return server_.exists("/Reports/plan.pdf"); }, 10000));
+  EXPECT_EQ(server_.content("/Reports/plan.pdf"), std::optional<std::string>("%PDF-1.4 plan\n%%EOF\n"));
+  EXPECT_TRUE(IsOpen(cloud));
+}
+
+TEST_F(SaveAsUploadTest, SavingAServerDocumentForSaveAsUploadsNothingIntoIt) {
+  server_.addDocument("/Reports/q1.pdf", "%PDF-1.4 q1\n");
+  CmisObjectPtr listed = SessionInstance->client->getObjectByPath("/Reports/q1.pdf", false);
+  SessionInstance->currentObject = listed;
+  ASSERT_TRUE(DownloadSessionDocument());
+  ASSERT_TRUE(OpenDownloadedDocument());
+  automation_.EditDocument("changed");
+  server_.clearLog();
+
+  ASSERT_TRUE(SaveActiveDocumentForUpload(AlfrescoSaveAs, nullptr));
+  platform::PumpMessages();
+  EXPECT_EQ(server_.countRequests("PUT", ""), 0u);
+  EXPECT_EQ(server_.countRequests("POST", ""), 0u);
+  EXPECT_EQ(server_.content("/Reports/q1.pdf"), std::optional<std::string>("%PDF-1.4 q1\n"));
+}
+
+}  // namespace
+}  // namespace vesko
