@@ -396,7 +396,7 @@ TEST_F(OrgMemberNameTest, BuildsTheMemberAddressFromTheServerUrl) {
 TEST_F(OrgMemberNameTest, RefusesOrganisationIdsThatAreNotPlain) {
   const std::string token = signIn();
   service.clearLog();
-  for (const char* id : {"", "S1/../../api/org", "S1?x=1", "S1#", "S 1", "S1%2F"}) {
+  for (const char* id : {"", ".", "..", "S1/../../api/org", "S1?x=1", "S1#", "S 1", "S1%2F"}) {
     SCOPED_TRACE(id);
     EXPECT_EQ(FetchOrgMemberName(id, service.cmisUrl(), ArchiveService::kAlice, "", token), "");
   }

@@ -52,6 +52,30 @@ TEST(HandleTable, AnIdStaysStaleWhileOneObjectIsMadeAndReleasedOverAndOver) {
   EXPECT_TRUE(Problems().empty());
 }
 
+TEST(HandleTable, AStaleIdWhoseSlotHoldsAnotherObjectIsStale) {
+  ClearProblems();
+  HandleTable<int> values(HandleKind::Value);
+  HostHandle old = values.Add(std::make_shared<int>(-1));
+  values.Remove(old);
+  // Made and released until the old id's slot holds an object again.
+  HostHandle reused = 0;
+  for (int i = 0; i < 1000 && reused == 0; ++i) {
+    HostHandle id = values.Add(std::make_shared<int>(i));
+    if ((id & 0xFFFFFFFFu) == (old & 0xFFFFFFFFu))
+      reused = id;
+    else
+      values.Remove(id);
+  }
+  ASSERT_NE(reused, 0u) << "the slot was never reused";
+  EXPECT_EQ(values.Get(old), nullptr);
+  EXPECT_EQ(values.Remove(old), nullptr);
+  EXPECT_NE(values.Get(reused), nullptr);  // the new object is untouched
+  const std::vector<std::string> problems = Problems();
+  ASSERT_EQ(problems.size(), 2u);
+  EXPECT_NE(problems[0].find("stale handle"), std::string::npos);
+  EXPECT_NE(problems[1].find("stale handle"), std::string::npos);
+}
+
 TEST(HandleTable, NoneIsReportedOnlyWhereAHandleIsRequired) {
   ClearProblems();
   HandleTable<int> bitmaps(HandleKind::Bitmap);
