@@ -12,8 +12,12 @@
 #include "platform/host/dialog_automation.h"
 #include "platform/host/host.h"
 #include "repository/cmis_client_factory.h"
+#include "repository/connector_session.h"
 #include "resources/resource_ids.h"
+#include "shell/document_events.h"
+#include "shell/tests/linked_module.h"
 #include "tests/fixtures/cmis_server.h"
+#include "tests/fixtures/temp_dir.h"
 
 namespace vesko {
 namespace {
@@ -216,6 +220,49 @@ TEST_F(FilePropertiesTest, DialogClosedWhileTheFailureIsShownIsLeftAlone) {
   INT_PTR result = Run(Document(), [&] { dialogs_.Click(IDOK); });
   EXPECT_NE(result, IDOK);
   EXPECT_EQ(automation_.MessageBoxes().size(), 1u);
+}
+
+// The ribbon's Document Properties command on the document in front, with the module started.
+TEST(FilePropertiesFromTheRibbon, TheCommandShowsTheActiveServerDocument) {
+  vtest::TempDir dir;
+  setenv("VESKO_CONNECTOR_KEY_FILE", (dir.path() + "/protection.key").c_str(), 1);
+  setenv("TMPDIR", dir.path().c_str(), 1);
+  vhost::ClearProblems();
+  CmisServer server;
+  server.addDocument(kPath, "%PDF-1.4 q1");
+  vhost::Host host;
+  vtest::LinkedModule module(host);
+  ASSERT_EQ(module.Start(), 1);
+  platform::SetModalTimeout(20000);
+  vhost::Automation automation(host);
+  vhost::DialogAutomation dialogs;
+  SessionInstance->client = CCmisClientFactory::Instance()->getClient(
+      server.bindingUrl(), CmisServer::kAlice, CmisServer::kAlicePassword, server.repositoryId(), 2);
+  SessionInstance->currentObject = SessionInstance->client->getObjectByPath(kPath, false);
+  ASSERT_TRUE(DownloadSessionDocument());
+  ASSERT_TRUE(OpenDownloadedDocument());
+
+  std::vector<std::wstring> values;
+  HostWindow owner = 0;
+  platform::PostToUiThread([&] {
+    auto d = dialogs.Dialog(res::kDlgFileProperties);
+    ASSERT_TRUE(d);
+    for (const vhost::ControlView& c : d->controls)
+      for (const vhost::PropertyRowView& row : c.rows) values.push_back(row.value);
+    for (CDialog* modal : platform::ModalDialogs())
+      if (modal->TemplateId() == res::kDlgFileProperties && modal->GetParent())
+        owner = reinterpret_cast<HostWindow>(modal->GetParent()->m_hWnd);
+    dialogs.EditProperty(res::kIdcPropertiesGrid, kDescriptionRow, L"from the ribbon");
+    dialogs.Click(IDOK);
+  });
+  ASSERT_TRUE(automation.PressRibbonButton("VeskoArchive_Toolbar_ID_Document_Properties"));
+  ASSERT_EQ(values.size(), 8u);
+  EXPECT_EQ(values[0], L"q1.pdf");
+  EXPECT_EQ(owner, HostMainWindow());
+  EXPECT_EQ(server.property(kPath, "cmis:description"), "from the ribbon");
+  platform::SetModalTimeout(INFINITE);
+  module.Unload();
+  EXPECT_EQ(vhost::Problems(), std::vector<std::string>{});
 }
 
 }  // namespace
