@@ -228,7 +228,8 @@ bool DialogAutomation::EditProperty(int controlId, int row, const std::wstring& 
 bool DialogAutomation::Close(std::string* error, unsigned templateId) {
   CDialog* dialog = FindDialog(templateId, error);
   if (!dialog) return false;
-  dialog->SendMessage(WM_CLOSE);
+  // As the close box does: through the system command, which a disabled close refuses.
+  dialog->SendMessage(WM_SYSCOMMAND, SC_CLOSE);
   return true;
 }
 

@@ -21,7 +21,13 @@ BOOL CreateControl(CWnd* object, WindowKind kind, const wchar_t* className, LPCW
   });
 }
 
-bool Usable(const Window& w) { return w.enabled() && IsWindowVisible(w.hwnd); }
+bool Usable(const Window& w) {
+  // Input reaches a control only when it and every window it is a child of are enabled and
+  // visible (an owner, disabled by a modal dialog, is no parent of the dialog's controls).
+  for (const Window* at = &w; at; at = (at->style & WS_CHILD) ? Find(at->parent) : nullptr)
+    if (!at->enabled() || !at->visible()) return false;
+  return true;
+}
 
 void SendCommand(const Window& w, UINT code) {
   if (w.parent) ::SendMessageW(w.parent, WM_COMMAND, MAKEWPARAM(w.id, code), reinterpret_cast<LPARAM>(w.hwnd));

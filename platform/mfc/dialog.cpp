@@ -4,7 +4,9 @@
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <utility>
 
+#include "platform/mfc/control_support.h"
 #include "platform/mfc/menu.h"
 #include "platform/mfc/window_state.h"
 
@@ -207,7 +209,6 @@ BOOL CDialog::CreateFromTemplate(CWnd* parent, bool modal) {
       if (item.kind == platform::ControlKind::Button && (item.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON)
         defId_ = item.id;  // the last one wins, as with the system's dialog manager
     }
-    int showCallsBefore = dlg->showCalls;
     LRESULT focusDefault = ::SendMessageW(self, WM_INITDIALOG, 0, 0);
     dlg = Find(self);
     if (!dlg) return FALSE;  // destroyed by its own initialisation
@@ -220,10 +221,11 @@ BOOL CDialog::CreateFromTemplate(CWnd* parent, bool modal) {
         }
       }
     }
-    // The code's own ShowWindow calls during initialisation decide; otherwise the template.
-    bool show = dlg->showCalls != showCallsBefore ? dlg->visible() : (t.style & WS_VISIBLE) != 0;
-    if (show && !dlg->visible()) ::ShowWindow(self, SW_SHOW);
-    if (show && !ended_) platform::ActivateWindow(self);
+    // As the dialog manager does: a template with WS_VISIBLE is shown once initialisation is
+    // over, whatever the initialisation did.
+    bool wasVisible = dlg->visible();
+    if ((t.style & WS_VISIBLE) && !wasVisible && !ended_) ::ShowWindow(self, SW_SHOWNORMAL);
+    if (!ended_ && ::IsWindow(self) && (wasVisible || (GetStyle() & WS_VISIBLE))) platform::ActivateWindow(self);
     return TRUE;
   });
 }
@@ -231,20 +233,37 @@ BOOL CDialog::CreateFromTemplate(CWnd* parent, bool modal) {
 INT_PTR CDialog::DoModal() {
   if (platform::HasUiThread() && !platform::IsUiThread()) return -1;  // UI thread only
   CWnd* parent = parent_;
-  if (!CreateFromTemplate(parent, true)) return -1;
+  // The owner (its top-level window) takes no input while the dialog runs, from before the
+  // dialog exists.
+  HWND owner = parent ? parent->m_hWnd : nullptr;
+  OnUi([&] {
+    while (Find(owner) && (Find(owner)->style & WS_CHILD) && Find(Find(owner)->parent)) owner = Find(owner)->parent;
+  });
+  disabledOwner_ = nullptr;
+  if (owner && owner != GetDesktopWindow() && ::IsWindowEnabled(owner)) {
+    ::EnableWindow(owner, FALSE);
+    disabledOwner_ = owner;
+  }
+  if (!CreateFromTemplate(parent, true)) {
+    EnableOwnerAgain();
+    return -1;
+  }
   HWND self = m_hWnd;
   g_modalStack.push_back(this);
   notify(*this, platform::DialogEvent::Opened);
-  // The owner (its top-level window) takes no input while the dialog runs.
-  HWND owner = parent ? parent->m_hWnd : nullptr;
-  while (Find(owner) && (Find(owner)->style & WS_CHILD) && Find(Find(owner)->parent)) owner = Find(owner)->parent;
-  bool ownerWasEnabled = owner && ::IsWindowEnabled(owner);
-  if (ownerWasEnabled) ::EnableWindow(owner, FALSE);
 
-  bool done = platform::PumpUntil([&] { return ended_ || !IsWindow(self); }, g_modalTimeout);
+  // Not visible when the loop starts: shown the first time the loop has nothing to do.
+  bool showOnIdle = (GetStyle() & WS_VISIBLE) == 0;
+  bool done = platform::PumpUntil([&] { return ended_ || !IsWindow(self); }, g_modalTimeout,
+                                  [&] {
+                                    if (!showOnIdle) return;
+                                    showOnIdle = false;
+                                    ::ShowWindow(self, SW_SHOWNORMAL);
+                                    if (!ended_ && (GetStyle() & WS_VISIBLE)) platform::ActivateWindow(self);
+                                  });
   if (!done) result_ = IDABORT;
 
-  if (ownerWasEnabled && IsWindow(owner)) ::EnableWindow(owner, TRUE);
+  EnableOwnerAgain();
   g_modalStack.erase(std::remove(g_modalStack.begin(), g_modalStack.end(), this), g_modalStack.end());
   if (IsWindow(self)) {
     ::ShowWindow(self, SW_HIDE);
@@ -276,8 +295,17 @@ void CDialog::EndDialog(INT_PTR result) {
   OnUi([&] {  // the modal loop reads the result on the UI thread
     result_ = result;
     ended_ = true;
-    if (!modal_ && m_hWnd) ::ShowWindow(m_hWnd, SW_HIDE);
+    // Hidden, and its owner usable again, at once: the loop ends when it next looks.
+    EnableOwnerAgain();
+    if (m_hWnd)
+      ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0,
+                     SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   });
+}
+
+void CDialog::EnableOwnerAgain() {
+  HWND owner = std::exchange(disabledOwner_, nullptr);
+  if (owner && IsWindow(owner)) ::EnableWindow(owner, TRUE);
 }
 
 BOOL CDialog::OnInitDialog() {
@@ -317,14 +345,6 @@ LRESULT CDialog::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_INITDIALOG: return OnInitDialog();
     case DM_GETDEFID: return defId_ ? MAKELONG(defId_, 0x534B) : 0;
     case DM_SETDEFID: defId_ = static_cast<UINT>(wParam); return TRUE;
-    case WM_SYSCOMMAND:
-      if ((wParam & 0xFFF0) == SC_CLOSE) {
-        CMenu* menu = GetSystemMenu(FALSE);
-        UINT state = menu ? menu->GetMenuState(SC_CLOSE, MF_BYCOMMAND) : 0;
-        if (state != static_cast<UINT>(-1) && (state & (MF_GRAYED | MF_DISABLED))) return 0;
-        ::SendMessageW(m_hWnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
-      }
-      return 0;
     default: return CWnd::DefWindowProc(message, wParam, lParam);
   }
 }
@@ -355,7 +375,7 @@ BOOL CDialog::PreTranslateMessage(MSG* msg) {
       target = defId_ ? defId_ : IDOK;
     HWND button = ::GetDlgItem(self, static_cast<int>(target));
     Window* bw = Find(button);
-    if (button && (!bw->enabled() || !bw->visible())) return TRUE;  // nothing to press
+    if (button && !platform::detail::Usable(*bw)) return TRUE;  // nothing to press
     if (auto* b = dynamic_cast<CButton*>(CWnd::FromHandle(button))) {
       b->UserClick();
     } else {

@@ -4,11 +4,15 @@
 // unit is 6/4 of a pixel and a vertical unit 13/8 at 96 DPI (each edge of a rectangle is
 // mapped, rounded half away from zero).
 //
-// DoModal makes the window and its controls, sends WM_INITDIALOG (OnInitDialog), shows the
-// dialog when its template has WS_VISIBLE (firing the thread's CBT activation hooks), disables
-// its owner, and then pumps a nested message loop until EndDialog; modal loops nest.  A
-// dialog that is hidden stays hidden.  A loop still running after the modal time-out
-// (platform::SetModalTimeout) ends with IDABORT, so that nothing waits for ever.
+// DoModal disables its owner (the parent's top-level window), makes the window and its
+// controls, sends WM_INITDIALOG (OnInitDialog), shows the dialog when its template has
+// WS_VISIBLE whatever the initialisation did, and then pumps a nested message loop until
+// EndDialog; modal loops nest.  A dialog that is not visible when its loop starts is shown the
+// first time the loop goes idle.  Every showing goes through WM_WINDOWPOSCHANGING, so a
+// handler that clears SWP_SHOWWINDOW keeps the dialog hidden; a dialog that becomes visible
+// fires the thread's CBT activation hooks.  EndDialog hides a modal dialog and enables its
+// owner at once.  A loop still running after the modal time-out (platform::SetModalTimeout)
+// ends with IDABORT, so that nothing waits for ever.
 #pragma once
 
 #include <functional>
@@ -84,6 +88,8 @@ class CDialog : public CWnd {
   INT_PTR result_ = -1;
   UINT defId_ = 0;
   bool destroyed_ = false;
+  HWND disabledOwner_ = nullptr;  // the owner DoModal disabled, until it is enabled again
+  void EnableOwnerAgain();
 };
 
 // The MFC-extended dialog adds background colours; all of it is recorded, nothing drawn.

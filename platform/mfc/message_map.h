@@ -127,6 +127,13 @@ MessageMapEntry ShowWindow(void (T::*fn)(BOOL, UINT)) {
           }};
 }
 template <class T>
+MessageMapEntry WindowPosChanging(void (T::*fn)(WINDOWPOS*)) {
+  return {MessageMapEntry::Kind::Message, WM_WINDOWPOSCHANGING, 0, [fn](CCmdTarget* t, UINT, WPARAM, LPARAM l) {
+            (static_cast<T*>(t)->*fn)(reinterpret_cast<WINDOWPOS*>(l));
+            return LRESULT(0);
+          }};
+}
+template <class T>
 MessageMapEntry SysCommand(void (T::*fn)(UINT, LPARAM)) {
   return {MessageMapEntry::Kind::Message, WM_SYSCOMMAND, 0, [fn](CCmdTarget* t, UINT, WPARAM w, LPARAM l) {
             (static_cast<T*>(t)->*fn)(static_cast<UINT>(w), l);
@@ -159,6 +166,7 @@ MessageMapEntry SysCommand(void (T::*fn)(UINT, LPARAM)) {
 #define ON_WM_CONTEXTMENU() platform::msgmap::ContextMenu<ThisClass>(&ThisClass::OnContextMenu),
 #define ON_WM_SHOWWINDOW() platform::msgmap::ShowWindow<ThisClass>(&ThisClass::OnShowWindow),
 #define ON_WM_SYSCOMMAND() platform::msgmap::SysCommand<ThisClass>(&ThisClass::OnSysCommand),
+#define ON_WM_WINDOWPOSCHANGING() platform::msgmap::WindowPosChanging<ThisClass>(&ThisClass::OnWindowPosChanging),
 
 class CCmdTarget : public CObject {
  public:

@@ -39,19 +39,44 @@ int GetWindowTextW(HWND hwnd, LPWSTR buffer, int maxCount) {
 
 int GetWindowTextLengthW(HWND hwnd) { return static_cast<int>(SendMessageW(hwnd, WM_GETTEXTLENGTH, 0, 0)); }
 
-BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL) {
-  bool sized = false;
+BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
+  if (!IsWindow(hwnd)) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
+  }
+  WINDOWPOS pos{hwnd, insertAfter, x, y, cx, cy, flags};
+  SendMessageW(hwnd, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&pos));
+  bool sized = false, moved = false, shown = false, hidden = false;
   BOOL ok = WithWindow(
       hwnd,
       [&](Window& w) {
-        sized = (w.rect.right - w.rect.left) != width || (w.rect.bottom - w.rect.top) != height;
-        w.rect = RECT{x, y, x + width, y + height};
-        ++w.invalidations;
+        RECT r = w.rect;
+        if (!(pos.flags & SWP_NOMOVE))
+          r.right = pos.x + (r.right - r.left), r.bottom = pos.y + (r.bottom - r.top), r.left = pos.x, r.top = pos.y;
+        if (!(pos.flags & SWP_NOSIZE)) r.right = r.left + pos.cx, r.bottom = r.top + pos.cy;
+        sized =
+            (r.right - r.left) != (w.rect.right - w.rect.left) || (r.bottom - r.top) != (w.rect.bottom - w.rect.top);
+        moved = r.left != w.rect.left || r.top != w.rect.top;
+        w.rect = r;
+        if ((pos.flags & SWP_SHOWWINDOW) && !w.visible()) w.style |= WS_VISIBLE, shown = true;
+        if ((pos.flags & SWP_HIDEWINDOW) && w.visible()) w.style &= ~WS_VISIBLE, hidden = true;
+        if (hidden && FocusedWindow() == hwnd) FocusedWindow() = nullptr;
+        if (!(pos.flags & SWP_NOREDRAW) && (sized || moved || shown)) ++w.invalidations;
         return TRUE;
       },
       FALSE);
-  if (sized) SendMessageW(hwnd, WM_SIZE, 0, MAKELPARAM(width, height));
-  return ok;
+  if (!ok) return FALSE;
+  if (sized || moved || shown || hidden) SendMessageW(hwnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&pos));
+  if (sized) {
+    RECT client{};
+    GetClientRect(hwnd, &client);
+    SendMessageW(hwnd, WM_SIZE, 0, MAKELPARAM(client.right, client.bottom));
+  }
+  return IsWindow(hwnd);
+}
+
+BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint) {
+  return SetWindowPos(hwnd, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE | (repaint ? 0 : SWP_NOREDRAW));
 }
 
 BOOL GetClientRect(HWND hwnd, LPRECT rect) {
@@ -103,13 +128,14 @@ BOOL ShowWindow(HWND hwnd, int command) {
   WithWindowDo(hwnd, [&](Window& w) {
     was = w.visible() ? 1 : 0;
     ++w.showCalls;
-    if (show)
-      w.style |= WS_VISIBLE;
-    else
-      w.style &= ~WS_VISIBLE;
   });
   if (was < 0) return FALSE;
-  if ((was == 1) != show) SendMessageW(hwnd, WM_SHOWWINDOW, show ? TRUE : FALSE, 0);
+  if ((was == 1) != show) {
+    SendMessageW(hwnd, WM_SHOWWINDOW, show ? TRUE : FALSE, 0);
+    SetWindowPos(hwnd, nullptr, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | (show ? SWP_SHOWWINDOW : SWP_HIDEWINDOW) |
+                     (command == SW_SHOWNA || command == SW_SHOWNOACTIVATE ? SWP_NOACTIVATE : 0));
+  }
   return was == 1 ? TRUE : FALSE;
 }
 

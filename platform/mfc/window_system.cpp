@@ -116,11 +116,28 @@ LRESULT Window::DefaultProc(UINT message, WPARAM wParam, LPARAM lParam) {
       buf[n] = L'\0';
       return static_cast<LRESULT>(n);
     }
+    case WM_SYSCOMMAND:
+      if ((wParam & 0xFFF0) == SC_CLOSE) {
+        // A close command that the window's menu disables refuses the close box.
+        if (systemMenu) {
+          UINT state = systemMenu->GetMenuState(SC_CLOSE, MF_BYCOMMAND);
+          if (state != static_cast<UINT>(-1) && (state & (MF_GRAYED | MF_DISABLED))) return 0;
+        }
+        SendMessageW(hwnd, WM_CLOSE, 0, 0);
+      }
+      return 0;
     case WM_CLOSE:
-      if (kind == WindowKind::Dialog)
-        SendMessageW(hwnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
-      else
+      if (kind == WindowKind::Dialog) {
+        // The dialog manager cancels, unless the Cancel button is there and disabled.
+        HWND cancel = nullptr;
+        for (HWND c : children)
+          if (Window* cw = Find(c); cw && cw->id == IDCANCEL) cancel = c;
+        Window* cancelWindow = Find(cancel);
+        if (!cancelWindow || cancelWindow->enabled())
+          PostMessageW(hwnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(cancel));
+      } else {
         Destroy(hwnd);
+      }
       return 0;
     case WM_SETICON: {
       HICON old = wParam == ICON_BIG ? bigIcon : smallIcon;

@@ -121,29 +121,8 @@ void CWnd::MoveWindow(LPCRECT rect, BOOL repaint) {
   if (rect) MoveWindow(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top, repaint);
 }
 
-BOOL CWnd::SetWindowPos(const CWnd*, int x, int y, int cx, int cy, UINT flags) {
-  HWND hwnd = m_hWnd;
-  bool changed = WithWindow(
-      hwnd,
-      [&](Window& w) {
-        RECT r = w.rect;
-        if (!(flags & SWP_NOMOVE))
-          r.right = x + (r.right - r.left), r.bottom = y + (r.bottom - r.top), r.left = x, r.top = y;
-        if (!(flags & SWP_NOSIZE)) r.right = r.left + cx, r.bottom = r.top + cy;
-        bool sized =
-            (r.right - r.left) != (w.rect.right - w.rect.left) || (r.bottom - r.top) != (w.rect.bottom - w.rect.top);
-        w.rect = r;
-        return sized;
-      },
-      false);
-  if (flags & SWP_SHOWWINDOW) ShowWindow(SW_SHOW);
-  if (flags & SWP_HIDEWINDOW) ShowWindow(SW_HIDE);
-  if (changed) {
-    CRect r;
-    GetClientRect(&r);
-    SendMessage(WM_SIZE, 0, MAKELPARAM(r.Width(), r.Height()));
-  }
-  return IsWindow(hwnd);
+BOOL CWnd::SetWindowPos(const CWnd* after, int x, int y, int cx, int cy, UINT flags) {
+  return ::SetWindowPos(m_hWnd, after ? after->m_hWnd : nullptr, x, y, cx, cy, flags);
 }
 
 void CWnd::GetWindowRect(LPRECT rect) const { ::GetWindowRect(m_hWnd, rect); }
@@ -169,18 +148,20 @@ void CWnd::ClientToScreen(LPRECT rect) const {
 
 void CWnd::CenterWindow(CWnd* alternateOwner) {
   HWND hwnd = m_hWnd;
-  OnUi([&] {
+  POINT topLeft{0, 0};
+  bool found = OnUi([&] {
     Window* w = Find(hwnd);
-    if (!w) return;
+    if (!w) return false;
     // Over the owner when there is one, else over a 1920 x 1080 screen scaled by the DPI.
     CRect area(0, 0, MulDiv(1920, platform::ScreenDpi(), 96), MulDiv(1080, platform::ScreenDpi(), 96));
     HWND over = alternateOwner ? alternateOwner->m_hWnd : w->parent;
     if (Find(over)) ::GetWindowRect(over, &area);
     int width = w->rect.right - w->rect.left, height = w->rect.bottom - w->rect.top;
-    POINT topLeft{area.left + (area.Width() - width) / 2, area.top + (area.Height() - height) / 2};
+    topLeft = POINT{area.left + (area.Width() - width) / 2, area.top + (area.Height() - height) / 2};
     if (w->parent) ::ScreenToClient(w->parent, &topLeft);
-    w->rect = RECT{topLeft.x, topLeft.y, topLeft.x + width, topLeft.y + height};
+    return true;
   });
+  if (found) ::SetWindowPos(hwnd, nullptr, topLeft.x, topLeft.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 BOOL CWnd::ShowWindow(int command) { return ::ShowWindow(m_hWnd, command); }

@@ -158,7 +158,10 @@ class CWnd : public CCmdTarget {
   void OnDrawItem(int, LPDRAWITEMSTRUCT) {}
   void OnContextMenu(CWnd*, CPoint) {}
   void OnShowWindow(BOOL, UINT) {}
-  void OnSysCommand(UINT, LPARAM) {}
+  // The window system's own handling: SC_CLOSE closes (WM_CLOSE) unless the close command is
+  // disabled.
+  void OnSysCommand(UINT id, LPARAM lParam) { Default(WM_SYSCOMMAND, id, lParam); }
+  void OnWindowPosChanging(WINDOWPOS* pos) { Default(WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(pos)); }
 
   // Calls the window's default processing (the control's own behaviour).
   LRESULT Default(UINT message, WPARAM wParam, LPARAM lParam);

@@ -207,7 +207,72 @@ TEST_F(Dialogs, AWorkerEndsAModalDialogThroughItsLoop) {
   worker.join();
 }
 
-TEST_F(Dialogs, AHiddenDialogStaysHiddenUntilItsCodeShowsIt) {
+// A dialog that may hide itself in its initialisation and may keep itself hidden by taking the
+// show flag out of every window-position change.  Its timer fires once the loop has idled and
+// records whether it is visible then.
+class Shy : public CDialog {
+ public:
+  explicit Shy(UINT templateId, CWnd* owner = nullptr) : CDialog(templateId, owner) {}
+  bool hideInInit = false;
+  bool stripShow = false;
+  bool visibleAfterIdle = false;
+  BOOL OnInitDialog() override {
+    CDialog::OnInitDialog();
+    if (hideInInit) ShowWindow(SW_HIDE);
+    SetTimer(1, 20);
+    return TRUE;
+  }
+  void OnWindowPosChanging(WINDOWPOS* pos) {
+    if (stripShow) pos->flags &= ~SWP_SHOWWINDOW;
+    CDialog::OnWindowPosChanging(pos);
+  }
+  void OnTimer(UINT_PTR id) {
+    KillTimer(id);
+    visibleAfterIdle = IsWindowVisible() != FALSE;
+    EndDialog(IDOK);
+  }
+  DECLARE_MESSAGE_MAP()
+};
+
+// clang-format off
+BEGIN_MESSAGE_MAP(Shy, CDialog)
+  ON_WM_WINDOWPOSCHANGING()
+  ON_WM_TIMER()
+END_MESSAGE_MAP()
+// clang-format on
+
+// A template with WS_VISIBLE is shown after initialisation whatever that did, a hidden one on
+// the loop's first idle; only a handler that strips the show flag keeps either hidden.
+// (Recast: a visible template hidden by its own initialisation no longer stays hidden.)
+TEST_F(Dialogs, ShownAfterInitOrOnIdleThroughWindowPosChangingWhichAloneKeepsItHidden) {
+  struct Row {
+    const char* name;
+    UINT templateId;
+    bool hideInInit;
+    bool stripShow;
+    bool visible;
+  };
+  const Row rows[] = {
+      {"visible template", kNested, false, false, true},
+      {"visible template hidden by init", kNested, true, false, true},
+      {"visible template, show stripped", kNested, false, true, false},
+      {"visible template hidden by init, show stripped", kNested, true, true, false},
+      {"hidden template", kHidden, false, false, true},
+      {"hidden template hidden by init", kHidden, true, false, true},
+      {"hidden template, show stripped", kHidden, false, true, false},
+      {"hidden template hidden by init, show stripped", kHidden, true, true, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Shy dlg(row.templateId);
+    dlg.hideInInit = row.hideInInit;
+    dlg.stripShow = row.stripShow;
+    EXPECT_EQ(IDOK, dlg.DoModal());
+    EXPECT_EQ(row.visible, dlg.visibleAfterIdle);
+  }
+}
+
+TEST_F(Dialogs, AHiddenDialogIsStillHiddenForWhatItsStartQueuedAndItsCodeMayShowIt) {
   CDialog hidden(kHidden);
   bool seenHidden = false;
   platform::PostToUiThread([&] {
@@ -218,16 +283,22 @@ TEST_F(Dialogs, AHiddenDialogStaysHiddenUntilItsCodeShowsIt) {
   });
   EXPECT_EQ(IDOK, hidden.DoModal());
   EXPECT_TRUE(seenHidden);
+}
 
-  SignIn hiddenByCode;  // visible template, hidden by its own initialisation
-  hiddenByCode.onInit = [](SignIn& d) {
-    d.ShowWindow(SW_HIDE);
-    platform::PostToUiThread([&d] {
-      EXPECT_FALSE(d.IsWindowVisible());
-      d.EndDialog(IDCANCEL);
-    });
-  };
-  EXPECT_EQ(IDCANCEL, hiddenByCode.DoModal());
+TEST_F(Dialogs, PositionChangesAllGoThroughWindowPosChanging) {
+  Shy dlg(kNested);
+  dlg.stripShow = true;
+  platform::PostToUiThread([&] {
+    dlg.MoveWindow(10, 20, 300, 200);
+    dlg.CenterWindow();
+    dlg.SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+    EXPECT_FALSE(dlg.IsWindowVisible()) << "every show was stripped";
+    CRect r;
+    dlg.GetWindowRect(&r);
+    EXPECT_EQ(300, r.Width()) << "moves and sizes still happen";
+    EXPECT_EQ(CRect(810, 440, 1110, 640), r) << "centred on the screen";
+  });
+  EXPECT_EQ(IDOK, dlg.DoModal());
 }
 
 HHOOK g_activationHook;
@@ -254,6 +325,90 @@ TEST_F(Dialogs, StartingAModalDialogActivatesItAndDisablesItsOwner) {
   EXPECT_EQ(IDOK, dlg.DoModal());
   EXPECT_EQ(std::vector<HWND>{seen}, g_activations);
   EXPECT_TRUE(owner.IsWindowEnabled());
+}
+
+// A dialog that runs a check of its own at initialisation.
+class Probe : public CDialog {
+ public:
+  Probe(UINT templateId, CWnd* owner) : CDialog(templateId, owner) {}
+  std::function<void(Probe&)> onInit;
+  BOOL OnInitDialog() override {
+    CDialog::OnInitDialog();
+    if (onInit) onInit(*this);
+    return TRUE;
+  }
+};
+
+TEST_F(Dialogs, TheOwnerIsDisabledBeforeTheDialogExistsAndEndDialogHidesAndEnablesAtOnce) {
+  CWnd owner;
+  ASSERT_TRUE(owner.CreateEx(0, L"Frame", L"Editor", WS_POPUP | WS_VISIBLE, CRect(0, 0, 800, 600), nullptr, 0));
+  Probe dlg(kSignIn, &owner);
+  bool ownerEnabledAtInit = true;
+  dlg.onInit = [&](Probe&) { ownerEnabledAtInit = owner.IsWindowEnabled() != FALSE; };
+  platform::PostToUiThread([&] {
+    auto* cancel = static_cast<CButton*>(dlg.GetDlgItem(IDCANCEL));
+    EXPECT_TRUE(cancel->UserClick()) << "an owner disabled by the dialog does not block the dialog's controls";
+  });
+  EXPECT_EQ(IDCANCEL, dlg.DoModal());
+  EXPECT_FALSE(ownerEnabledAtInit);
+  EXPECT_TRUE(owner.IsWindowEnabled());
+
+  Probe again(kNested, &owner);
+  platform::PostToUiThread([&] {
+    HWND self = again.m_hWnd;
+    again.EndDialog(IDOK);
+    EXPECT_TRUE(owner.IsWindowEnabled()) << "at once, not when the loop ends";
+    EXPECT_FALSE(::IsWindowVisible(self));
+    EXPECT_TRUE(::IsWindow(self)) << "destroyed only when DoModal returns";
+  });
+  EXPECT_EQ(IDOK, again.DoModal());
+}
+
+// The close box sends SC_CLOSE, which becomes WM_CLOSE and, in a dialog, Cancel; a disabled
+// close command or a disabled Cancel button refuses it.
+TEST_F(Dialogs, TheCloseBoxClosesThroughScCloseUnlessCloseOrCancelIsDisabled) {
+  struct Row {
+    const char* name;
+    bool closeDisabled;
+    bool cancelDisabled;
+    INT_PTR result;
+  };
+  const Row rows[] = {{"close enabled", false, false, IDCANCEL},
+                      {"close command disabled", true, false, 5},
+                      {"Cancel button disabled", false, true, 5}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    SignIn dlg;
+    dlg.onInit = [&](SignIn& d) {
+      if (row.closeDisabled) d.GetSystemMenu(FALSE)->EnableMenuItem(SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
+      if (row.cancelDisabled) d.GetDlgItem(IDCANCEL)->EnableWindow(FALSE);
+      platform::PostToUiThread([&d] {
+        d.SendMessage(WM_SYSCOMMAND, SC_CLOSE);
+        platform::PostToUiThread([&d] {
+          platform::PostToUiThread([&d] { d.EndDialog(5); });  // after the close's own message
+        });
+      });
+    };
+    EXPECT_EQ(row.result, dlg.DoModal());
+  }
+}
+
+TEST_F(Dialogs, InputReachesOnlyControlsWhoseParentsAreEnabledAndVisible) {
+  SignIn dlg;
+  dlg.onInit = [](SignIn& d) {
+    platform::PostToUiThread([&d] {
+      d.EnableWindow(FALSE);
+      EXPECT_FALSE(d.go.UserClick()) << "the dialog is disabled";
+      EXPECT_FALSE(d.name.UserType(L"x"));
+      d.EnableWindow(TRUE);
+      EXPECT_TRUE(d.go.UserClick());
+      d.ShowWindow(SW_HIDE);
+      EXPECT_FALSE(d.go.UserClick()) << "the dialog is hidden";
+      d.EndDialog(IDOK);
+    });
+  };
+  EXPECT_EQ(IDOK, dlg.DoModal());
+  EXPECT_EQ((std::vector<std::wstring>{L"init", L"go:"}), dlg.events);
 }
 
 TEST_F(Dialogs, ALoopNobodyEndsIsBoundedByTheModalTimeout) {

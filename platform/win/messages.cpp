@@ -370,12 +370,17 @@ size_t PumpMessages() {
   return n;
 }
 
-bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs) {
+bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs, const std::function<void()>& onIdle) {
   auto deadline =
       timeoutMs == INFINITE ? Clock::time_point::max() : Clock::now() + std::chrono::milliseconds(timeoutMs);
   for (;;) {
     if (done()) return true;
     if (dispatchOne()) continue;
+    if (onIdle) {
+      onIdle();
+      if (done()) return true;
+      if (dispatchOne()) continue;
+    }
     if (Clock::now() >= deadline) return done();
     waitForWork(deadline);
   }

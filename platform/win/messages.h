@@ -44,6 +44,8 @@
 #define WM_ERASEBKGND 0x0014u
 #define WM_SHOWWINDOW 0x0018u
 #define WM_SETCURSOR 0x0020u
+#define WM_WINDOWPOSCHANGING 0x0046u
+#define WM_WINDOWPOSCHANGED 0x0047u
 #define WM_DRAWITEM 0x002Bu
 #define WM_SETFONT 0x0030u
 #define WM_NOTIFY 0x004Eu
@@ -194,8 +196,9 @@ bool HasUiThread();
 
 // Handles everything that is pending now (sent, posted, due timers); returns the count.
 size_t PumpMessages();
-// Pumps and waits until done() is true or the time is up; returns done().
-bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs);
+// Pumps and waits until done() is true or the time is up; returns done().  onIdle, when given,
+// runs each time nothing is pending, before the pump waits.
+bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs, const std::function<void()>& onIdle = nullptr);
 // Runs the function on the UI thread and waits for it (directly when called there).  False
 // when it was withdrawn after the send time-out.
 bool RunOnUiThread(const std::function<void()>& task);

@@ -35,9 +35,24 @@
 #define SWP_NOSIZE 0x0001u
 #define SWP_NOMOVE 0x0002u
 #define SWP_NOZORDER 0x0004u
+#define SWP_NOREDRAW 0x0008u
 #define SWP_NOACTIVATE 0x0010u
+#define SWP_FRAMECHANGED 0x0020u
 #define SWP_SHOWWINDOW 0x0040u
 #define SWP_HIDEWINDOW 0x0080u
+#define SWP_NOOWNERZORDER 0x0200u
+
+// What WM_WINDOWPOSCHANGING (which a handler may change) and WM_WINDOWPOSCHANGED carry.
+struct WINDOWPOS {
+  HWND hwnd;
+  HWND hwndInsertAfter;
+  int x;
+  int y;
+  int cx;
+  int cy;
+  UINT flags;
+};
+typedef WINDOWPOS* LPWINDOWPOS;
 
 #define GWL_STYLE (-16)
 #define GWL_EXSTYLE (-20)
@@ -100,6 +115,10 @@ typedef DRAWITEMSTRUCT* LPDRAWITEMSTRUCT;
 BOOL SetWindowTextW(HWND hwnd, LPCWSTR text);
 int GetWindowTextW(HWND hwnd, LPWSTR buffer, int maxCount);
 int GetWindowTextLengthW(HWND hwnd);
+// Every change of position, size or visibility (SetWindowPos, MoveWindow, ShowWindow, and the
+// class library's CenterWindow) first sends WM_WINDOWPOSCHANGING with a WINDOWPOS; what the
+// handler leaves in it is what happens (clearing SWP_SHOWWINDOW keeps the window hidden).
+BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
 BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint);
 BOOL GetClientRect(HWND hwnd, LPRECT rect);
 BOOL GetWindowRect(HWND hwnd, LPRECT rect);
