@@ -1,24 +1,88 @@
-// The repository file browser for Open and Save As.
+// The repository file browser: the Open dialog of both editions and their Save As dialog. It
+// lists the children of one server folder, moves into folders and back up, switches
+// repositories, filters documents by type, sorts by column and refreshes. The server work runs
+// on one worker at a time; while it runs the controls that start work or close the dialog are
+// disabled, and the hidden window's result handlers bring the dialog up to date.
 #pragma once
 
 #include <string>
+#include <vector>
 
+#include "browsing/browser_listing.h"
+#include "platform/abi/types.h"
 #include "platform/mfc/mfc.h"
 
 namespace vesko {
 
+// Shared by the browser's operations (one browser exists at a time). CurrentFolderItems is
+// written by a worker before it posts its result and read by the UI thread after that;
+// RepositoryList likewise; SortDescending and CurrentTypeFilter belong to the UI thread.
+extern Listing CurrentFolderItems;
+extern CString CurrentTypeFilter;
+// Each entry the repository id, ":" and its name (the id is the text before the last ":").
+extern std::vector<std::string> RepositoryList;
+// Flipped by every column click and never reset: later listings and dialogs keep it.
+extern bool SortDescending;
+
 class DlgEcmFileBrowser : public CDialogEx {
+  DECLARE_DYNAMIC(DlgEcmFileBrowser)
+
  public:
   DlgEcmFileBrowser(int serverKind, CWnd* parent);
+  ~DlgEcmFileBrowser() override;
 
   // Runs the browser modally, as Save As when saveMode is set.
   int ShowBrowser(bool saveMode);
-  void EnableBrowserControls(bool enable);
-  void UpdateSaveControls();
-  void FillFileList(bool selectFirstRepository);
-  void FallBackToRootFolder();
-  void UpdateCheckOutButton();
+  // Open mode.
+  INT_PTR DoModal() override;
+  BOOL OnInitDialog() override;
+  void DoDataExchange(CDataExchange* dx) override;
+  BOOL PreTranslateMessage(MSG* msg) override;
 
+  // Enables or disables the controls that start work or close the dialog.
+  void EnableBrowserControls(bool enable);
+  // Save mode: New Folder, Save and the name edit from the shown folder's permissions.
+  void UpdateSaveControls();
+  // Check Out and Open from the first selected row.
+  void UpdateCheckOutButton();
+  // Rebuilds the rows from CurrentFolderItems; the first fill also fills the repository combo.
+  void FillFileList(bool selectFirstRepository);
+  // After a folder was not found: lists the root path, then "/", then gives up.
+  void FallBackToRootFolder();
+  void InitListColumns();
+  void InitImageList();
+  // The path as it fits into the path line.
+  CString ShortenPathForDisplay(const CString& path);
+  // The name of a repository id in RepositoryList; empty when unknown.
+  CString RepositoryNameFromId(const CString& id) const;
+  // Opens the first selected row: enters the parent folder or a folder, or opens a document.
+  void OpenSelectedItem(bool checkOut);
+
+  // Worker side of connecting (run by EnumerateRootThreadProc).
+  bool ConnectRepository();
+  std::string LoadRepositories();
+
+  HBRUSH OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor);
+  void OnItemChanged(NMHDR* header, LRESULT* result);
+  void OnHeaderClick(NMHDR* header, LRESULT* result);
+  void OnBnClickedCancel();
+  void OnBnClickedOpen();
+  void OnBnClickedCheckOutAndOpen();
+  void OnNMDblclkFileList(NMHDR* header, LRESULT* result);
+  void OnCbnSelchangeFileType();
+  void OnCbnSelchangeRepository();
+  LRESULT OnMoving(WPARAM wParam, LPARAM lParam);
+  void OnLvnColumnclickFileList(NMHDR* header, LRESULT* result);
+  void OnClose();
+  void OnBnClickedSave();
+  LRESULT OnWindowPosChanging(WPARAM wParam, LPARAM lParam);
+  void OnBnClickedRefresh();
+  void OnNMClickFileList(NMHDR* header, LRESULT* result);
+  void OnNMClickWebsiteLink(NMHDR* header, LRESULT* result);
+  void OnBnClickedNewFolder();
+  void OnEnChangeFileName();
+
+  CBrush* whiteBrush;
   int mayShow = 0;
   bool rootListed = false;
   std::string currentPath;
@@ -28,9 +92,54 @@ class DlgEcmFileBrowser : public CDialogEx {
   int lastRepositoryIndex = 0;
   CString signInKey;
   CString repositoriesJson;
-  CComboBox repositoryCombo;
+  HostHandle refreshButton = 0;
+  HostHandle newFolderButton = 0;
+  CToolTipCtrl* toolTip = nullptr;
+  HWND ownerWindow = nullptr;
+  CImageList imageList;
+  CComboBox typeCombo;
   CListCtrl fileList;
+  CStatic pathLabel;
+  CComboBox repositoryCombo;
+  bool saveMode = false;
+  CEdit fileNameEdit;
+  std::string rootPath;
   int fellBackToRoot = 0;
+
+  // What the connection worker takes from the repository combo, read on the UI thread before
+  // it starts: the selected item's index and text.
+  int pickedRepositoryIndex = -1;
+  CString pickedRepositoryText;
+
+ private:
+  DECLARE_MESSAGE_MAP()
+  // Starts one of the browser's workers with the controls disabled; false (and the controls
+  // enabled again) when it cannot start.
+  bool StartBrowserWorker(AFX_THREADPROC proc);
+  // Starts the connection and start-folder listing.
+  void StartEnumeration();
+  // Starts the listing of currentPath.
+  void StartFolderListing();
+  // A document was chosen: where it is opened (checked out or as a local copy).
+  void OpenSelectedDocument(const ListingItem& document, bool checkOut);
+  // Makes a host-styled button over a dialog item; 0 when the host made none.
+  HostHandle WrapHostButton(int itemId, UINT pngId, UINT tipId);
+  void EnableItem(int itemId, bool enable);
+  void ShowItem(int itemId, bool show);
+  CWnd* HostButtonWindow(HostHandle button) const;
 };
+
+// Workers, each started with the browser; they post their results to the hidden window and
+// never touch the dialog afterwards.
+UINT EnumerateRootThreadProc(LPVOID browser);
+UINT FetchFolderThreadProc(LPVOID browser);
+// The children of currentPath; false after posting the failure.
+bool FetchCurrentFolder(Listing& items, DlgEcmFileBrowser* browser);
+// The start folder's children, with the fall-backs to the root path and "/"; false after
+// posting the failure.
+bool FetchStartFolder(Listing& items, DlgEcmFileBrowser* browser);
+// The organisation's own server address: the first label of the address's host name replaced
+// by the organisation id; empty when the id is no DNS label or the address has no host label.
+std::string OrganisationServerUrl(const std::string& serverUrl, const std::string& organisationId);
 
 }  // namespace vesko

@@ -1,15 +1,278 @@
 #include "browsing/login_dialog.h"
 
-#include "hostaccess/unfinished_calls.h"
+#include <map>
+#include <set>
+#include <string>
+
+#include "browsing/service_endpoints.h"
+#include "platform/mfc/menu.h"
+#include "repository/account_client.h"
+#include "repository/cmis_object.h"
+#include "repository/connector_session.h"
+#include "repository/text.h"
 #include "resources/resource_ids.h"
+#include "hostaccess/host_api.h"
+#include "hostaccess/host_objects.h"
+#include "hostaccess/language_resource.h"
+#include "hostaccess/message_box.h"
+#include "hostaccess/module_workers.h"
+#include "hostaccess/plugin_app.h"
+#include "hostaccess/server_kind.h"
+#include "hostaccess/worker_messages.h"
 
 namespace vesko {
 
-DlgLogin::DlgLogin(int kind, CWnd* parent) : CDialogEx(res::kDlgSignIn, parent), serverKind(kind) {}
+const wchar_t* const DefaultAlfrescoUrl = L"http://<host>/alfresco/api/-default-/public/cmis/versions/1.1/atom";
 
-INT_PTR DlgLogin::DoModal() {
-  NoteUnfinishedCall("DlgLogin::DoModal");
-  return IDCANCEL;
+namespace {
+
+constexpr COLORREF kWhite = 0xFFFFFF;
+constexpr COLORREF kLinkColor = 0xF68D37;
+// The "<host>" placeholder of DefaultAlfrescoUrl.
+constexpr int kHostSelectionStart = 7;
+constexpr int kHostSelectionEnd = 13;
+
+// The dialogs that exist now, and for each gone dialog whose sign-in result is still on its
+// way, how many such results to drop. UI thread only.
+std::set<const DlgLogin*> liveDialogs;
+std::map<const DlgLogin*, int> orphanedResults;
+
+// White space as the classic locale sees it, removed at both ends.
+std::string TrimClassicSpace(const std::string& text) {
+  const char* const space = " \t\n\v\f\r";
+  const std::size_t first = text.find_first_not_of(space);
+  if (first == std::string::npos) return std::string();
+  return text.substr(first, text.find_last_not_of(space) - first + 1);
+}
+
+}  // namespace
+
+IMPLEMENT_DYNAMIC(DlgLogin, CDialogEx)
+
+BEGIN_MESSAGE_MAP(DlgLogin, CDialogEx)
+  ON_BN_CLICKED(res::kIdcSignInButton, &DlgLogin::OnBnClickedSignIn)
+  ON_BN_CLICKED(res::kIdcSignInCancel, &DlgLogin::OnCancel)
+  ON_WM_CTLCOLOR()
+#ifdef PLATFORM_HAS_WINDOWPOS
+  ON_MESSAGE(WM_WINDOWPOSCHANGING, &DlgLogin::OnWindowPosChanging)
+#endif
+END_MESSAGE_MAP()
+
+DlgLogin::DlgLogin(int kind, CWnd* parent)
+    : CDialogEx(res::kDlgSignIn, parent), serverKind(kind), whiteBrush(new CBrush(kWhite)) {
+  liveDialogs.insert(this);
+  if (IsArchiveKind(serverKind)) {
+    serverUrl = CString(ServiceEndpoints::Instance()->archiveCmisUrl);
+  } else {
+    ReadServerUrlPreference();
+    serverUrl = preferredUrl.IsEmpty() ? CString(DefaultAlfrescoUrl) : preferredUrl;
+  }
+}
+
+DlgLogin::~DlgLogin() {
+  liveDialogs.erase(this);
+  // A result still on its way must not reach whatever is made at this address next.
+  if (signingIn_) orphanedResults[this]++;
+  delete whiteBrush;
+}
+
+void DlgLogin::ReadServerUrlPreference() {
+  preferredUrl.Empty();
+  HostHandle root = CallHost(hostfn::ConfigGetRoot);
+  HostHandle value = CallHost(hostfn::ValueNew);
+  CallHost(hostfn::ConfigReadValue, root, L"Plugins\\ECMServerAlfresco", L"Preferences", L"ECMServerAlfresco",
+           "String", &value);
+  if (CallHost(hostfn::ValueGetCount, value) < 1) return;
+  HostWideString text;
+  CallHost(hostfn::ValueGetString, value, 0, text.handle());
+  preferredUrl = text.Text();
+  preferredUrl.Trim();
+}
+
+void DlgLogin::DoDataExchange(CDataExchange* dx) {
+  CDialogEx::DoDataExchange(dx);
+  DDX_Text(dx, res::kIdcSignInUser, userName);
+  DDX_Text(dx, res::kIdcSignInPassword, password);
+  DDX_Text(dx, res::kIdcSignInServerUrl, serverUrl);
+}
+
+BOOL DlgLogin::OnInitDialog() {
+  CDialogEx::OnInitDialog();
+  LanguageResource::Instance().PrepareDialog(GetSafeHwnd(), res::kDlgSignIn);
+  const bool alfresco = !IsArchiveKind(serverKind);
+  SetIcon(LoadIconW(GetModuleInstance(), MAKEINTRESOURCEW(alfresco ? res::kIconAlfresco : res::kIconArchive)), FALSE);
+  signUpLink = GetDlgItem(res::kIdcSignInSignUpLink);
+  forgotPasswordLink = GetDlgItem(res::kIdcSignInForgotLink);
+
+  if (alfresco) {
+    const LanguageResource& texts = LanguageResource::Instance();
+    SetWindowText(texts.LoadString(res::kStrAlfrescoLoginCaption));
+    SetDlgItemText(res::kIdcSignInTitle, texts.LoadString(res::kStrSignInAlfresco));
+    SetDlgItemText(res::kIdcSignInUserLabel, texts.LoadString(res::kStrUserNameLabel));
+    CWnd* urlEdit = GetDlgItem(res::kIdcSignInServerUrl);
+    if (urlEdit) urlEdit->ShowWindow(SW_SHOW);
+    if (CWnd* hostLabel = GetDlgItem(res::kIdcSignInHostLabel)) hostLabel->ShowWindow(SW_SHOW);
+
+    CRect urlRect;
+    if (urlEdit) urlEdit->GetWindowRect(&urlRect);
+    int runningBottom = urlRect.bottom;
+    const int gap11 = static_cast<int>(theApp.DpiScale * 11.0);
+    const int gap15 = static_cast<int>(theApp.DpiScale * 15.0);
+    PlaceBelow(res::kIdcSignInUser, res::kIdcSignInUserLabel, runningBottom, gap11);
+    PlaceBelow(res::kIdcSignInPassword, res::kIdcSignInPasswordLabel, runningBottom, gap11);
+    PlaceBelow(res::kIdcSignInButton, 0, runningBottom, gap15);
+
+    if (!preferredUrl.IsEmpty()) {
+      if (CWnd* user = GetDlgItem(res::kIdcSignInUser)) user->SetFocus();
+    } else if (auto* edit = dynamic_cast<CEdit*>(urlEdit)) {
+      edit->SetFocus();
+      edit->SetSel(kHostSelectionStart, kHostSelectionEnd);
+    }
+  } else {
+    if (CWnd* notMember = GetDlgItem(res::kIdcSignInNotMember)) notMember->ShowWindow(SW_SHOW);
+    ServiceEndpoints* endpoints = ServiceEndpoints::Instance();
+    if (auto* link = dynamic_cast<CMFCLinkCtrl*>(signUpLink)) {
+      link->SetURL(endpoints->signUpUrl.c_str());
+      link->ShowWindow(SW_SHOW);
+    }
+    if (auto* link = dynamic_cast<CMFCLinkCtrl*>(forgotPasswordLink)) {
+      link->SetURL(endpoints->forgotPasswordUrl.c_str());
+      link->ShowWindow(SW_SHOW);
+    }
+  }
+
+  // A remembered account signs in at once, without showing the dialog.
+  if (!userName.IsEmpty() && !password.IsEmpty() && !serverUrl.IsEmpty()) {
+    mayShow = 0;
+    OnBnClickedSignIn();
+  } else {
+    mayShow = 1;
+  }
+  return FALSE;
+}
+
+void DlgLogin::PlaceBelow(int controlId, int labelId, int& runningBottom, int gap) {
+  CWnd* control = GetDlgItem(controlId);
+  if (control == nullptr) return;
+  CRect rect;
+  control->GetWindowRect(&rect);
+  const int shift = runningBottom + gap - rect.top;
+  rect.top += shift;
+  rect.bottom += shift;
+  runningBottom = rect.bottom;
+  ScreenToClient(&rect);
+  control->MoveWindow(&rect, TRUE);
+  if (labelId == 0) return;
+  if (CWnd* label = GetDlgItem(labelId)) {
+    CRect labelRect;
+    label->GetWindowRect(&labelRect);
+    labelRect.top += shift;
+    labelRect.bottom += shift;
+    ScreenToClient(&labelRect);
+    label->MoveWindow(&labelRect, TRUE);
+  }
+}
+
+void DlgLogin::OnBnClickedSignIn() {
+  if (signingIn_) return;  // one sign-in at a time
+  const CString caption = GetServiceDisplayName(serverKind);
+  UpdateData(TRUE);
+  UINT missing = 0;
+  if (serverUrl.IsEmpty())
+    missing = res::kStrEnterServerUrl;
+  else if (userName.IsEmpty())
+    missing = res::kStrEnterLoginId;
+  else if (password.IsEmpty() && IsArchiveKind(serverKind))
+    missing = res::kStrEnterPassword;
+  if (missing != 0) {
+    ShowMessageBox(missing, kBoxInformation, serverKind, GetSafeHwnd());
+    // A remembered account that lacks a field shows the dialog to fill it in.
+    if (mayShow == 0) {
+      mayShow = 1;
+      ShowWindow(SW_SHOW);
+    }
+    return;
+  }
+
+  const std::string user = TrimClassicSpace(WideToUtf8(userName.str()));
+  userName = CString(Utf8ToWide(user));
+  ConnectorSession* session = ConnectorSession::Instance();
+  session->serverUrl = WideToUtf8(serverUrl.str());
+  session->userName = user;
+  session->password = WideToUtf8(password.str());
+
+  mayShow = 0;
+  CallHost(hostfn::RibbonCloseBackstage, CallHost(hostfn::AppGetRibbonBar, HostHandle(0)));
+  SetSigningIn(true);
+  if (StartModuleWorker(&SignInThreadProc, this) == nullptr) {
+    SetSigningIn(false);
+    mayShow = 1;
+    ShowWindow(SW_SHOW);
+  }
+}
+
+void DlgLogin::SetSigningIn(bool running) {
+  signingIn_ = running;
+  if (CWnd* signIn = GetDlgItem(res::kIdcSignInButton)) signIn->EnableWindow(running ? FALSE : TRUE);
+  if (CMenu* menu = GetSystemMenu(FALSE))
+    menu->EnableMenuItem(SC_CLOSE, MF_BYCOMMAND | (running ? (MF_DISABLED | MF_GRAYED) : MF_ENABLED));
+}
+
+void DlgLogin::OnCancel() {
+  if (signingIn_) return;  // the worker's result still needs this dialog
+  CDialogEx::OnCancel();
+}
+
+DlgLogin* DlgLogin::TakeSignInResult(LPARAM lParam) {
+  auto* login = reinterpret_cast<DlgLogin*>(lParam);
+  if (login == nullptr) return nullptr;
+  auto orphaned = orphanedResults.find(login);
+  if (orphaned != orphanedResults.end()) {
+    if (--orphaned->second == 0) orphanedResults.erase(orphaned);
+    return nullptr;
+  }
+  if (liveDialogs.count(login) == 0 || !login->signingIn_) return nullptr;
+  login->SetSigningIn(false);
+  return login;
+}
+
+HBRUSH DlgLogin::OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor) {
+  if (ctlColor == CTLCOLOR_STATIC && wnd != nullptr && (wnd == signUpLink || wnd == forgotPasswordLink)) {
+    dc->SetTextColor(kLinkColor);
+    return *whiteBrush;
+  }
+  if (ctlColor == CTLCOLOR_DLG) return *whiteBrush;
+  if (ctlColor == CTLCOLOR_STATIC) {
+    dc->SetTextColor(0);
+    dc->SetBkColor(kWhite);
+    return *whiteBrush;
+  }
+  return CDialogEx::OnCtlColor(dc, wnd, ctlColor);
+}
+
+LRESULT DlgLogin::OnWindowPosChanging(WPARAM wParam, LPARAM lParam) {
+#ifdef PLATFORM_HAS_WINDOWPOS
+  auto* pos = reinterpret_cast<WINDOWPOS*>(lParam);
+  if (mayShow == 0 && pos != nullptr) pos->flags &= ~SWP_SHOWWINDOW;
+  return Default(WM_WINDOWPOSCHANGING, wParam, lParam);
+#else
+  return 0;
+#endif
+}
+
+UINT SignInThreadProc(LPVOID param) {
+  auto* dialog = static_cast<DlgLogin*>(param);
+  int result = 0;
+  // The kind was fixed when the dialog was made; the worker reads nothing else of it.
+  if (IsArchiveKind(dialog->serverKind)) {
+    PostToHideWindow(WM_PROGRESS_TEXT, res::kStrConnectingToServer, 0);
+    PostToHideWindow(WM_PROGRESS_POS, 0, 30);
+    result = SessionInstance ? TestServerConnection(SessionInstance->serverUrl) : ProbeFailed;
+    PostToHideWindow(WM_PROGRESS_POS, 0, 100);
+  }
+  PostToHideWindow(WM_SIGNIN_RESULT, static_cast<WPARAM>(result), reinterpret_cast<LPARAM>(dialog));
+  ReleaseThreadTlsState();
+  return 0;
 }
 
 }  // namespace vesko

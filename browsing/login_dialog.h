@@ -1,16 +1,44 @@
-// The Sign In dialog of both editions.
+// The Sign In dialog of both editions and its worker. The dialog collects the server address
+// (Alfresco only), the user name and the password, stores them in the connector session and
+// starts a worker that checks the account; the worker posts its result to the hidden window,
+// whose handler reports a failure or ends the dialog and opens the file browser.
 #pragma once
 
 #include "platform/mfc/mfc.h"
 
 namespace vesko {
 
+// The address the Alfresco edition proposes; characters 7 to 12 ("<host>") are the part the
+// user replaces.
+extern const wchar_t* const DefaultAlfrescoUrl;
+
 class DlgLogin : public CDialogEx {
+  DECLARE_DYNAMIC(DlgLogin)
+
  public:
   DlgLogin(int serverKind, CWnd* parent);
+  ~DlgLogin() override;
 
-  // Not built yet: records the call and returns IDCANCEL without showing anything.
-  INT_PTR DoModal() override;
+  void SetStartPath(const CString& path) { startPath = path; }
+  // The Alfresco server address of the host's preferences, trimmed, into preferredUrl.
+  void ReadServerUrlPreference();
+
+  BOOL OnInitDialog() override;
+  void DoDataExchange(CDataExchange* dx) override;
+  // The close box and the hidden Cancel button; refused while a sign-in runs.
+  void OnCancel() override;
+  void OnBnClickedSignIn();
+  HBRUSH OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor);
+  LRESULT OnWindowPosChanging(WPARAM wParam, LPARAM lParam);
+  // Moves a control (and its label) so that its top lies `gap` pixels below runningBottom
+  // (screen coordinates), which becomes the control's new bottom.
+  void PlaceBelow(int controlId, int labelId, int& runningBottom, int gap);
+
+  // For the result handler, on the UI thread: the dialog a sign-in result is for, or null
+  // when that dialog is gone (or its sign-in was already answered). Sign In and the close box
+  // work again on the dialog returned.
+  static DlgLogin* TakeSignInResult(LPARAM lParam);
+  bool signingIn() const { return signingIn_; }
 
   int mayShow = 0;
   CString startPath;
@@ -20,6 +48,19 @@ class DlgLogin : public CDialogEx {
   CString serverUrl;
   CString repositoryId;
   int serverKind;
+  CBrush* whiteBrush;
+  CWnd* signUpLink = nullptr;
+  CWnd* forgotPasswordLink = nullptr;
+
+ private:
+  DECLARE_MESSAGE_MAP()
+  // While a sign-in runs, Sign In (so Enter too) and the close box do nothing.
+  void SetSigningIn(bool running);
+  bool signingIn_ = false;
 };
+
+// The sign-in worker: probes the archive service for the archive kinds (the Alfresco edition
+// reports success at once), posts WM_SIGNIN_RESULT with the dialog and returns 0.
+UINT SignInThreadProc(LPVOID dialog);
 
 }  // namespace vesko

@@ -164,13 +164,27 @@ BOOL CImageList::DeleteImageList() {
   if (!created_) return FALSE;
   created_ = false;
   images_.clear();
+  stripIndex_.clear();
   return TRUE;
 }
 
 int CImageList::Add(CBitmap* bitmap, CBitmap*) {
-  if (!created_ || !bitmap) return -1;
-  images_.push_back(bitmap->m_hObject);
-  return static_cast<int>(images_.size()) - 1;
+  if (!created_ || !bitmap || !bitmap->m_hObject) return -1;
+  platform::ImageInfo info;
+  int count = 1;
+  if (platform::BitmapInfo(static_cast<HBITMAP>(bitmap->m_hObject), &info) && cx_ > 0 && info.width > cx_)
+    count = info.width / cx_;
+  const int first = static_cast<int>(images_.size());
+  for (int i = 0; i < count; ++i) {
+    images_.push_back(bitmap->m_hObject);
+    stripIndex_.push_back(i);
+  }
+  return first;
+}
+
+int CImageList::StripIndex(int image) const {
+  if (image < 0 || static_cast<size_t>(image) >= stripIndex_.size()) return -1;
+  return stripIndex_[static_cast<size_t>(image)];
 }
 
 int CImageList::Add(CBitmap* bitmap, COLORREF) { return Add(bitmap, static_cast<CBitmap*>(nullptr)); }
@@ -178,16 +192,19 @@ int CImageList::Add(CBitmap* bitmap, COLORREF) { return Add(bitmap, static_cast<
 int CImageList::Add(HICON icon) {
   if (!created_ || !icon) return -1;
   images_.push_back(icon);
+  stripIndex_.push_back(0);
   return static_cast<int>(images_.size()) - 1;
 }
 
 BOOL CImageList::Remove(int index) {
   if (index == -1) {
     images_.clear();
+    stripIndex_.clear();
     return TRUE;
   }
   if (index < 0 || static_cast<size_t>(index) >= images_.size()) return FALSE;
   images_.erase(images_.begin() + index);
+  stripIndex_.erase(stripIndex_.begin() + index);
   return TRUE;
 }
 

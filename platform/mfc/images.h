@@ -68,6 +68,9 @@ class CImageList {
   CImageList& operator=(const CImageList&) = delete;
   BOOL Create(int cx, int cy, UINT flags, int initial, int grow);
   BOOL DeleteImageList();
+  // A bitmap wider than one image is a strip: it is cut into as many whole images as fit
+  // side by side (a remainder narrower than an image is dropped). Returns the index of the
+  // first image added, -1 when nothing was added.
   int Add(CBitmap* bitmap, CBitmap* mask);
   int Add(CBitmap* bitmap, COLORREF mask);
   int Add(HICON icon);
@@ -78,10 +81,13 @@ class CImageList {
   CSize ImageSize() const { return CSize(cx_, cy_); }
   // The bitmap or icon handle each image was added from.
   const std::vector<void*>& Images() const { return images_; }
+  // Which image of its strip each image is (0 for an icon or a bitmap of one image).
+  int StripIndex(int image) const;
 
  private:
   bool created_ = false;
   int cx_ = 0, cy_ = 0;
   COLORREF bk_ = CLR_NONE;
   std::vector<void*> images_;
+  std::vector<int> stripIndex_;
 };
