@@ -1,27 +1,825 @@
-// Not built yet: each operation records that it was reached and does nothing else.
 #include "browsing/file_browser.h"
 
+#include <libcmis/exception.hxx>
+
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <set>
+
+#include "browsing/service_endpoints.h"
+#include "hostaccess/host_api.h"
+#include "hostaccess/host_objects.h"
+#include "hostaccess/language_resource.h"
+#include "hostaccess/message_box.h"
+#include "hostaccess/module_workers.h"
+#include "hostaccess/plugin_app.h"
+#include "hostaccess/server_kind.h"
 #include "hostaccess/unfinished_calls.h"
+#include "hostaccess/worker_messages.h"
+#include "platform/mfc/menu.h"
+#include "repository/account_client.h"
+#include "repository/cmis_client.h"
+#include "repository/cmis_client_factory.h"
+#include "repository/cmis_object.h"
+#include "repository/connector_session.h"
+#include "repository/json.h"
+#include "repository/text.h"
 #include "resources/resource_ids.h"
 
 namespace vesko {
 
-DlgEcmFileBrowser::DlgEcmFileBrowser(int kind, CWnd* parent)
-    : CDialogEx(res::kDlgFileBrowser, parent), serverKind(kind) {}
+Listing CurrentFolderItems;
+CString CurrentTypeFilter;
+std::vector<std::string> RepositoryList;
+bool SortDescending = false;
 
-int DlgEcmFileBrowser::ShowBrowser(bool) {
-  NoteUnfinishedCall("DlgEcmFileBrowser::ShowBrowser");
-  return IDCANCEL;
+namespace {
+
+constexpr COLORREF kWhite = 0xFFFFFF;
+constexpr const char* kArchiveRoot = "/Archive/My Archives";
+// How long a browser that goes waits for a worker still running: every transfer of the
+// module ends within its own time limit, so this only bounds a fault.
+constexpr auto kWorkerWait = std::chrono::seconds(30);
+
+const char* DefaultRoot(int kind) { return IsArchiveKind(kind) ? kArchiveRoot : "/"; }
+
+// The browsers that exist now, and for each gone browser whose worker's result is still on
+// its way, how many such results to drop. UI thread only.
+std::set<const DlgEcmFileBrowser*> liveBrowsers;
+std::map<const DlgEcmFileBrowser*, int> orphanedResults;
+
+CString Text(UINT id) { return LanguageResource::Instance().LoadString(id); }
+
+// A DNS label: letters, digits and "-", not at either end, 1 to 63 characters.
+bool IsDnsLabel(const std::string& text) {
+  if (text.empty() || text.size() > 63 || text.front() == '-' || text.back() == '-') return false;
+  for (char c : text) {
+    const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    if (!letter && !(c >= '0' && c <= '9') && c != '-') return false;
+  }
+  return true;
 }
 
-void DlgEcmFileBrowser::EnableBrowserControls(bool) { NoteUnfinishedCall("DlgEcmFileBrowser::EnableBrowserControls"); }
+std::string LowerAscii(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
 
-void DlgEcmFileBrowser::UpdateSaveControls() { NoteUnfinishedCall("DlgEcmFileBrowser::UpdateSaveControls"); }
+std::string IdOfRepositoryEntry(const std::string& entry) {
+  const std::size_t colon = entry.rfind(':');
+  return colon == std::string::npos ? entry : entry.substr(0, colon);
+}
 
-void DlgEcmFileBrowser::FillFileList(bool) { NoteUnfinishedCall("DlgEcmFileBrowser::FillFileList"); }
+std::string NameOfRepositoryEntry(const std::string& entry) {
+  const std::size_t colon = entry.rfind(':');
+  return colon == std::string::npos ? std::string() : entry.substr(colon + 1);
+}
 
-void DlgEcmFileBrowser::FallBackToRootFolder() { NoteUnfinishedCall("DlgEcmFileBrowser::FallBackToRootFolder"); }
+}  // namespace
 
-void DlgEcmFileBrowser::UpdateCheckOutButton() { NoteUnfinishedCall("DlgEcmFileBrowser::UpdateCheckOutButton"); }
+// Lets a browser that goes wait until its worker has returned.
+struct BrowserWorkerGate {
+  std::mutex mutex;
+  std::condition_variable done;
+  bool running = true;
+  void Finish() {
+    std::lock_guard<std::mutex> lock(mutex);
+    running = false;
+    done.notify_all();
+  }
+  bool WaitUntilDone(std::chrono::seconds limit) {
+    std::unique_lock<std::mutex> lock(mutex);
+    return done.wait_for(lock, limit, [this] { return !running; });
+  }
+};
+
+namespace {
+
+struct WorkerStart {
+  AFX_THREADPROC proc;
+  DlgEcmFileBrowser* browser;
+  std::shared_ptr<BrowserWorkerGate> gate;
+};
+
+UINT BrowserWorkerMain(LPVOID param) {
+  std::unique_ptr<WorkerStart> start(static_cast<WorkerStart*>(param));
+  const UINT result = start->proc(start->browser);
+  start->gate->Finish();
+  return result;
+}
+
+}  // namespace
+
+std::string OrganisationServerUrl(const std::string& serverUrl, const std::string& organisationId) {
+  if (!IsDnsLabel(organisationId)) return std::string();
+  const std::string lower = LowerAscii(serverUrl);
+  const std::size_t scheme = lower.find("://");
+  if (scheme == std::string::npos) return std::string();
+  const std::size_t hostStart = scheme + 3;
+  const std::size_t dot = lower.find('.', hostStart);
+  const std::size_t hostEnd = lower.find_first_of(":/?#", hostStart);
+  if (dot == std::string::npos || (hostEnd != std::string::npos && dot > hostEnd)) return std::string();
+  return lower.substr(0, hostStart) + organisationId + lower.substr(dot);
+}
+
+IMPLEMENT_DYNAMIC(DlgEcmFileBrowser, CDialogEx)
+
+BEGIN_MESSAGE_MAP(DlgEcmFileBrowser, CDialogEx)
+  ON_WM_CTLCOLOR()
+  ON_NOTIFY(LVN_ITEMCHANGED, res::kIdcBrowserFileList, &DlgEcmFileBrowser::OnItemChanged)
+  ON_BN_CLICKED(res::kIdcBrowserOpenCancel, &DlgEcmFileBrowser::OnBnClickedCancel)
+  ON_BN_CLICKED(res::kIdcBrowserOpen, &DlgEcmFileBrowser::OnBnClickedOpen)
+  ON_BN_CLICKED(res::kIdcBrowserCheckOutAndOpen, &DlgEcmFileBrowser::OnBnClickedCheckOutAndOpen)
+  ON_NOTIFY(NM_DBLCLK, res::kIdcBrowserFileList, &DlgEcmFileBrowser::OnNMDblclkFileList)
+  ON_CBN_SELCHANGE(res::kIdcBrowserTypeCombo, &DlgEcmFileBrowser::OnCbnSelchangeFileType)
+  ON_CBN_EDITCHANGE(res::kIdcBrowserTypeCombo, &DlgEcmFileBrowser::OnCbnSelchangeFileType)
+  ON_CBN_SELCHANGE(res::kIdcBrowserRepositoryCombo, &DlgEcmFileBrowser::OnCbnSelchangeRepository)
+  ON_MESSAGE(WM_MOVING, &DlgEcmFileBrowser::OnMoving)
+  ON_NOTIFY(LVN_COLUMNCLICK, res::kIdcBrowserFileList, &DlgEcmFileBrowser::OnLvnColumnclickFileList)
+  ON_WM_CLOSE()
+  ON_BN_CLICKED(res::kIdcBrowserSave, &DlgEcmFileBrowser::OnBnClickedSave)
+  ON_BN_CLICKED(res::kIdcBrowserSaveCancel, &DlgEcmFileBrowser::OnBnClickedCancel)
+  ON_BN_CLICKED(res::kIdcBrowserRefresh, &DlgEcmFileBrowser::OnBnClickedRefresh)
+  ON_NOTIFY(NM_CLICK, res::kIdcBrowserFileList, &DlgEcmFileBrowser::OnNMClickFileList)
+  ON_NOTIFY(NM_CLICK, res::kIdcBrowserWebsiteLink, &DlgEcmFileBrowser::OnNMClickWebsiteLink)
+  ON_BN_CLICKED(res::kIdcBrowserNewFolder, &DlgEcmFileBrowser::OnBnClickedNewFolder)
+  ON_EN_CHANGE(res::kIdcBrowserFileName, &DlgEcmFileBrowser::OnEnChangeFileName)
+END_MESSAGE_MAP()
+
+DlgEcmFileBrowser::DlgEcmFileBrowser(int kind, CWnd* parent)
+    : CDialogEx(res::kDlgFileBrowser, parent),
+      whiteBrush(new CBrush(kWhite)),
+      serverKind(kind),
+      ownerWindow(parent ? parent->GetSafeHwnd() : nullptr),
+      rootPath(DefaultRoot(kind)) {
+  liveBrowsers.insert(this);
+}
+
+DlgEcmFileBrowser::~DlgEcmFileBrowser() {
+  // A worker still running reads and writes this browser: it must have returned first.
+  if (gate_) gate_->WaitUntilDone(kWorkerWait);
+  liveBrowsers.erase(this);
+  if (workerRunning_) orphanedResults[this]++;
+  delete whiteBrush;
+  if (refreshButton) CallHost(hostfn::ButtonDestroy, refreshButton);
+  if (newFolderButton) CallHost(hostfn::ButtonDestroy, newFolderButton);
+  if (toolTip) {
+    toolTip->DestroyWindow();
+    delete toolTip;
+  }
+  CurrentFolderItems.clear();
+}
+
+DlgEcmFileBrowser* DlgEcmFileBrowser::TakeWorkerResult(LPARAM lParam) {
+  auto* browser = reinterpret_cast<DlgEcmFileBrowser*>(lParam);
+  if (browser == nullptr) return nullptr;
+  auto orphaned = orphanedResults.find(browser);
+  if (orphaned != orphanedResults.end()) {
+    if (--orphaned->second == 0) orphanedResults.erase(orphaned);
+    return nullptr;
+  }
+  if (liveBrowsers.count(browser) == 0 || !browser->workerRunning_) return nullptr;
+  browser->workerRunning_ = false;
+  return browser;
+}
+
+DlgEcmFileBrowser* DlgEcmFileBrowser::Alive(LPARAM lParam) {
+  auto* browser = reinterpret_cast<DlgEcmFileBrowser*>(lParam);
+  return liveBrowsers.count(browser) ? browser : nullptr;
+}
+
+int DlgEcmFileBrowser::ShowBrowser(bool save) {
+  if (!save) return static_cast<int>(DoModal());
+  // Preparing the document for Save As belongs to the save flow, which is not built yet.
+  saveMode = true;
+  return static_cast<int>(CDialogEx::DoModal());
+}
+
+INT_PTR DlgEcmFileBrowser::DoModal() {
+  saveMode = false;
+  return CDialogEx::DoModal();
+}
+
+void DlgEcmFileBrowser::DoDataExchange(CDataExchange* dx) {
+  CDialogEx::DoDataExchange(dx);
+  DDX_Control(dx, res::kIdcBrowserFileList, fileList);
+  DDX_Control(dx, res::kIdcBrowserTypeCombo, typeCombo);
+  DDX_Control(dx, res::kIdcBrowserPath, pathLabel);
+  DDX_Control(dx, res::kIdcBrowserRepositoryCombo, repositoryCombo);
+  DDX_Control(dx, res::kIdcBrowserFileName, fileNameEdit);
+}
+
+void DlgEcmFileBrowser::EnableItem(int itemId, bool enable) {
+  if (CWnd* item = GetDlgItem(itemId)) item->EnableWindow(enable ? TRUE : FALSE);
+}
+
+void DlgEcmFileBrowser::ShowItem(int itemId, bool show) {
+  if (CWnd* item = GetDlgItem(itemId)) item->ShowWindow(show ? SW_SHOW : SW_HIDE);
+}
+
+HostHandle DlgEcmFileBrowser::WrapHostButton(int itemId, UINT pngId, UINT tipId) {
+  CWnd* item = GetDlgItem(itemId);
+  if (item == nullptr) return 0;
+  const HostHandle button = CallHost(hostfn::WrapControl, static_cast<void*>(item), itemId, hostfn::kHostButton, 0);
+  if (button == 0) return 0;
+  // The host's window object takes over the dialog's own item, which stays where it is.
+  if (auto* object = static_cast<CWnd*>(CallHost(hostfn::ButtonGetWnd, button))) {
+    object->Detach();
+    object->Attach(item->GetSafeHwnd());
+  }
+  HostBitmap bitmap(pngId);
+  CallHost(hostfn::ButtonSetBitmap, button, bitmap.handle());
+  CallHost(hostfn::ButtonSetAlignment, button, 2);
+  CallHost(hostfn::ButtonSetSpacing, button, 1);
+  CallHost(hostfn::ButtonSetStyle, button, 2);
+  if (toolTip) toolTip->AddTool(GetDlgItem(itemId), Text(tipId));
+  bitmap.Release();
+  return button;
+}
+
+BOOL DlgEcmFileBrowser::OnInitDialog() {
+  CDialogEx::OnInitDialog();
+  LanguageResource::Instance().PrepareDialog(GetSafeHwnd(), res::kDlgFileBrowser);
+  SetIcon(LoadIconW(GetModuleInstance(),
+                    MAKEINTRESOURCEW(IsArchiveKind(serverKind) ? res::kIconArchive : res::kIconAlfresco)),
+          FALSE);
+  mayShow = 0;
+  InitListColumns();
+  InitImageList();
+
+  toolTip = new CToolTipCtrl;
+  if (!toolTip->Create(this)) {
+    delete toolTip;
+    toolTip = nullptr;
+  }
+  refreshButton = WrapHostButton(res::kIdcBrowserRefresh, res::kPngRefresh, res::kStrRefreshTip);
+
+  if (saveMode) {
+    SetWindowText(Text(res::kStrSaveAsTitle));
+    const std::wstring& local = SessionInstance ? SessionInstance->localFilePath : std::wstring();
+    const std::size_t slash = local.find_last_of(L"/");
+    fileNameEdit.SetWindowText(slash == std::wstring::npos ? local.c_str() : local.substr(slash + 1).c_str());
+    for (int id : {res::kIdcBrowserCheckOutAndOpen, res::kIdcBrowserOpen, res::kIdcBrowserOpenCancel,
+                   res::kIdcBrowserTypeCombo, res::kIdcBrowserTypeLabel, res::kIdcBrowserWebsiteLink}) {
+      EnableItem(id, false);
+      ShowItem(id, false);
+    }
+    for (int id :
+         {res::kIdcBrowserFileNameLabel, res::kIdcBrowserFileName, res::kIdcBrowserSave, res::kIdcBrowserSaveCancel}) {
+      EnableItem(id, true);
+      ShowItem(id, true);
+    }
+    fileNameEdit.SetLimitText(80);
+    newFolderButton = WrapHostButton(res::kIdcBrowserNewFolder, res::kPngNewFolder, res::kStrNewFolderTip);
+  } else {
+    SetWindowText(Text(res::kStrOpenTitle));
+    for (int id :
+         {res::kIdcBrowserOpen, res::kIdcBrowserOpenCancel, res::kIdcBrowserTypeCombo, res::kIdcBrowserTypeLabel}) {
+      EnableItem(id, true);
+      ShowItem(id, true);
+    }
+    for (int id : {res::kIdcBrowserFileNameLabel, res::kIdcBrowserFileName, res::kIdcBrowserSave,
+                   res::kIdcBrowserSaveCancel, res::kIdcBrowserNewFolder}) {
+      EnableItem(id, false);
+      ShowItem(id, false);
+    }
+    // The path line reaches as far right as the New Folder button would.
+    CRect path, newFolder;
+    pathLabel.GetWindowRect(&path);
+    if (CWnd* button = GetDlgItem(res::kIdcBrowserNewFolder)) button->GetWindowRect(&newFolder);
+    path.right = newFolder.right;
+    ScreenToClient(&path);
+    pathLabel.MoveWindow(&path);
+    if (!IsArchiveKind(serverKind)) {
+      EnableItem(res::kIdcBrowserWebsiteLink, false);
+      ShowItem(res::kIdcBrowserWebsiteLink, false);
+    }
+  }
+
+  for (int i = 0; i < 3; ++i) typeCombo.InsertString(i, kTypeFilterItems[i]);
+  typeCombo.InsertString(3, Text(res::kStrAllFiles));
+  typeCombo.SetCurSel(0);
+  CurrentTypeFilter = kTypeKeyPdfAndPpdf;
+  if (toolTip) toolTip->Activate(TRUE);
+
+  StartEnumeration();
+  return TRUE;
+}
+
+void DlgEcmFileBrowser::InitListColumns() {
+  fileList.SetExtendedStyle(LVS_EX_FULLROWSELECT);
+  const int width = static_cast<int>(theApp.DpiScale * 200.0);
+  fileList.InsertColumn(0, Text(res::kStrColumnName), LVCFMT_LEFT, width);
+  fileList.InsertColumn(1, Text(res::kStrColumnDate), LVCFMT_LEFT, width);
+  fileList.InsertColumn(2, Text(res::kStrColumnSize), LVCFMT_LEFT, width);
+  fileList.InsertColumn(3, L"type", LVCFMT_LEFT, 0);
+}
+
+void DlgEcmFileBrowser::InitImageList() {
+  imageList.Create(24, 24, ILC_COLOR32 | ILC_MASK, 8, 1);
+  for (UINT id : {res::kPngListImages, res::kPngPdfDark, res::kPngPdfOrange}) {
+    CPngImage image;
+    if (image.Load(id, GetModuleInstance())) imageList.Add(&image, RGB(0, 0, 0));
+  }
+  fileList.SetImageList(&imageList, LVSIL_SMALL);
+}
+
+// ---- workers ----
+
+bool DlgEcmFileBrowser::StartBrowserWorker(AFX_THREADPROC proc) {
+  EnableBrowserControls(false);
+  auto gate = std::make_shared<BrowserWorkerGate>();
+  workerRunning_ = true;
+  gate_ = gate;
+  if (StartModuleWorker(&BrowserWorkerMain, new WorkerStart{proc, this, gate}) == nullptr) {
+    // The start record is lost with the thread that did not start; nothing else holds it.
+    workerRunning_ = false;
+    gate->Finish();
+    EnableBrowserControls(true);
+    return false;
+  }
+  return true;
+}
+
+void DlgEcmFileBrowser::StartEnumeration() {
+  pickedRepositoryIndex = repositoryCombo.GetCurSel();
+  pickedRepositoryText.Empty();
+  if (pickedRepositoryIndex >= 0) repositoryCombo.GetLBText(pickedRepositoryIndex, pickedRepositoryText);
+  StartBrowserWorker(&EnumerateRootThreadProc);
+}
+
+void DlgEcmFileBrowser::StartFolderListing() { StartBrowserWorker(&FetchFolderThreadProc); }
+
+UINT EnumerateRootThreadProc(LPVOID param) {
+  auto* browser = static_cast<DlgEcmFileBrowser*>(param);
+  const LPARAM self = reinterpret_cast<LPARAM>(browser);
+  PostToHideWindow(WM_PROGRESS_TEXT, res::kStrEnumeratingRoot, 1);
+  PostToHideWindow(WM_PROGRESS_POS, 0, 30);
+  if (!browser->ConnectRepository()) {
+    const WPARAM code = browser->repositoryIndex != -1       ? kRepositoryConnectFailed
+                        : IsArchiveKind(browser->serverKind) ? kNoOrganization
+                                                             : kOrganizationInfoFailed;
+    PostToHideWindow(WM_PROGRESS_POS, 0, 100);
+    ReleaseThreadTlsState();
+    PostToHideWindow(WM_ROOT_LISTED, code, self);
+    return 0;
+  }
+  PostToHideWindow(WM_PROGRESS_POS, 0, 80);
+  Listing items;
+  if (!FetchStartFolder(items, browser)) {
+    ReleaseThreadTlsState();
+    PostToHideWindow(WM_FOLDER_LISTED, kFolderListingFailed, self);
+    return 0;
+  }
+  browser->lastRepositoryIndex = browser->pickedRepositoryIndex;
+  SortListing(items, SortColumn::Name, SortDescending);
+  CurrentFolderItems = items;
+  if (SessionInstance) SessionInstance->currentListing = items;
+  PostToHideWindow(WM_PROGRESS_POS, 0, 100);
+  ReleaseThreadTlsState();
+  PostToHideWindow(WM_ROOT_LISTED, kRootListed, self);
+  return 0;
+}
+
+bool DlgEcmFileBrowser::ConnectRepository() {
+  ConnectorSession* session = SessionInstance;
+  if (session == nullptr) return false;
+  try {
+    const std::string id = LoadRepositories();
+    // A failed listing above does not leave the previous client standing in for this one.
+    session->client.reset();
+    if (id.empty()) return false;
+    auto factory = CCmisClientFactory::Instance();
+    if (!IsArchiveKind(serverKind)) {
+      session->client = factory->getClient(session->serverUrl, session->userName, session->password, id, serverKind);
+      return static_cast<bool>(session->client);
+    }
+    const std::size_t colon = id.find(':');
+    if (colon == std::string::npos) return false;
+    const std::string organisation = id.substr(0, colon);
+    const std::string organisationUrl = OrganisationServerUrl(session->serverUrl, organisation);
+    if (organisationUrl.empty()) return false;
+    const std::string member = FetchOrgMemberName(organisation, session->serverUrl, session->userName,
+                                                  session->password, session->accessToken);
+    PostToHideWindow(WM_PROGRESS_POS, 0, 50);
+    session->client = factory->getClient(organisationUrl, member, session->password, id, serverKind);
+    return static_cast<bool>(session->client);
+  } catch (...) {
+    session->client.reset();
+    return false;
+  }
+}
+
+std::string DlgEcmFileBrowser::LoadRepositories() {
+  ConnectorSession* session = SessionInstance;
+  std::vector<std::string> list;
+  if (!IsArchiveKind(serverKind)) {
+    list = CCmisClientFactory::Instance()->getRepositories(session->serverUrl, session->userName, session->password);
+  } else {
+    if (ServiceEndpoints* endpoints = ServiceEndpointsInstance) session->SetSubscriptionUrl(endpoints->GetOrgInfoUrl());
+    list = ListArchiveRepositories(session->serverUrl, session->userName, session->password, session->accessToken);
+  }
+  if (list.empty()) return std::string();
+  RepositoryList = list;
+  try {
+    Json record;
+    for (const std::string& entry : list) {
+      if (entry.find(':') == std::string::npos) continue;
+      record.add(IdOfRepositoryEntry(entry), Json(NameOfRepositoryEntry(entry).c_str()));
+    }
+    repositoriesJson = CString(Utf8ToWide(record.toString()));
+  } catch (const libcmis::Exception&) {
+    // The record keeps its old text; the choice below still stands.
+  }
+  if (!repositoryId.IsEmpty()) return WideToUtf8(repositoryId.str());
+  const std::string picked = WideToUtf8(pickedRepositoryText.str());
+  for (const std::string& entry : list) {
+    if (picked.empty() || NameOfRepositoryEntry(entry) == picked) return IdOfRepositoryEntry(entry);
+  }
+  return std::string();
+}
+
+bool FetchStartFolder(Listing& items, DlgEcmFileBrowser* browser) {
+  ConnectorSession* session = SessionInstance;
+  boost::shared_ptr<CCmisClient> client = session ? session->client : boost::shared_ptr<CCmisClient>();
+  const std::string defaultRoot = DefaultRoot(browser->serverKind);
+  std::string start;
+  if (browser->currentPath.empty()) {
+    browser->rootPath = defaultRoot;
+    start = browser->rootPath;
+  } else {
+    const std::size_t slash = browser->currentPath.rfind('/');
+    start = slash == std::string::npos || slash == 0 ? "/" : browser->currentPath.substr(0, slash);
+  }
+  try {
+    if (!client) throw libcmis::Exception("no connected client", "runtime");
+    bool listed = false;
+    try {
+      items = client->getChildren(start);
+      listed = true;
+    } catch (const libcmis::Exception& e) {
+      if (e.getType() == "objectNotFound" && start != browser->rootPath) {
+        try {
+          start = browser->rootPath;
+          items = client->getChildren(start);
+          listed = true;
+        } catch (const libcmis::Exception&) {}
+      }
+    }
+    if (!listed) {
+      items = client->getChildren("/");
+      start = "/";
+      browser->rootPath = "/";
+    }
+    browser->currentPath = start;
+    return true;
+  } catch (...) {
+    PostToHideWindow(WM_PROGRESS_POS, 0, 100);
+    return false;
+  }
+}
+
+UINT FetchFolderThreadProc(LPVOID param) {
+  auto* browser = static_cast<DlgEcmFileBrowser*>(param);
+  PostToHideWindow(WM_PROGRESS_TEXT, res::kStrFetchingFolders, 1);
+  PostToHideWindow(WM_PROGRESS_POS, 0, 20);
+  Listing items;
+  if (FetchCurrentFolder(items, browser)) {
+    SortListing(items, SortColumn::Name, SortDescending);
+    PostToHideWindow(WM_PROGRESS_POS, 0, 40);
+    CurrentFolderItems = items;
+    if (SessionInstance) SessionInstance->currentListing = items;
+    PostToHideWindow(WM_PROGRESS_POS, 0, 100);
+    ReleaseThreadTlsState();
+    PostToHideWindow(WM_FOLDER_LISTED, kFolderListed, reinterpret_cast<LPARAM>(browser));
+  } else {
+    // FetchCurrentFolder posted the failure; its handler gives the controls back.
+    ReleaseThreadTlsState();
+  }
+  return 0;
+}
+
+bool FetchCurrentFolder(Listing& items, DlgEcmFileBrowser* browser) {
+  ConnectorSession* session = SessionInstance;
+  boost::shared_ptr<CCmisClient> client = session ? session->client : boost::shared_ptr<CCmisClient>();
+  const LPARAM self = reinterpret_cast<LPARAM>(browser);
+  try {
+    if (!client) throw libcmis::Exception("no connected client", "runtime");
+    items = client->getChildren(browser->currentPath);
+    return true;
+  } catch (const libcmis::Exception& e) {
+    PostToHideWindow(WM_PROGRESS_POS, 0, 100);
+    PostToHideWindow(WM_FOLDER_LISTED, e.getType() == "objectNotFound" ? kFolderNotFound : kFolderListingFailed, self);
+  } catch (...) {
+    PostToHideWindow(WM_PROGRESS_POS, 0, 100);
+    PostToHideWindow(WM_FOLDER_LISTED, kFolderListingFailed, self);
+  }
+  return false;
+}
+
+// ---- the listing ----
+
+CString DlgEcmFileBrowser::RepositoryNameFromId(const CString& id) const {
+  if (id.IsEmpty()) return CString();
+  const std::string wanted = WideToUtf8(id.str());
+  for (const std::string& entry : RepositoryList) {
+    if (IdOfRepositoryEntry(entry) == wanted) return CString(Utf8ToWide(NameOfRepositoryEntry(entry)));
+  }
+  return CString();
+}
+
+void DlgEcmFileBrowser::FillFileList(bool selectFirstRepository) {
+  fileList.DeleteAllItems();
+  if (repositoryCombo.GetCount() == 0) {
+    for (const std::string& entry : RepositoryList) {
+      repositoryCombo.InsertString(repositoryCombo.GetCount(), Utf8ToWide(NameOfRepositoryEntry(entry)).c_str());
+    }
+    if (!repositoryId.IsEmpty()) {
+      const CString name = RepositoryNameFromId(repositoryId);
+      for (int i = 0; i < repositoryCombo.GetCount(); ++i) {
+        if (repositoryCombo.GetLBText(i) == name) {
+          repositoryCombo.SetCurSel(i);
+          break;
+        }
+      }
+    } else if (selectFirstRepository) {
+      repositoryCombo.SetCurSel(0);
+    }
+    typeCombo.SetCurSel(0);
+  }
+  int row = 0;
+  if (currentPath != rootPath) fileList.InsertItem(row++, Text(res::kStrParentFolderRow), kImageParentFolder);
+  const std::wstring typeKey = CurrentTypeFilter.str();
+  const std::wstring hostName = GetHostAppName();
+  for (const ListingItem& item : CurrentFolderItems) {
+    if (!item) continue;
+    if (item->kind != CmisKindFolder && !TypeFilterShows(typeKey, *item)) continue;
+    const SizeColumns columns = SizeColumnTexts(*item);
+    fileList.InsertItem(row, Utf8ToWide(item->name).c_str(), RowImageOf(*item, hostName));
+    fileList.SetItemText(row, 1, Utf8ToWide(item->lastModificationDate).c_str());
+    fileList.SetItemText(row, 3, columns.type.c_str());
+    fileList.SetItemText(row, 2, columns.size.c_str());
+    ++row;
+  }
+  pathLabel.SetWindowText(ShortenPathForDisplay(CString(Utf8ToWide(currentPath))));
+  if (fileList.GetItemCount() > 0) fileList.SetItemState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+  mayShow = 1;
+  CRect label;
+  pathLabel.GetWindowRect(&label);
+  ScreenToClient(&label);
+  InvalidateRect(&label, TRUE);
+}
+
+CString DlgEcmFileBrowser::ShortenPathForDisplay(const CString& path) {
+  CRect rect;
+  pathLabel.GetWindowRect(&rect);
+  CClientDC dc(&pathLabel);
+  const std::wstring shown = vesko::ShortenPathForDisplay(
+      path.str(), rect.Width() - 15, [&dc](const std::wstring& text) { return dc.GetTextExtent(text.c_str()).cx; });
+  return CString(shown);
+}
+
+void DlgEcmFileBrowser::OnLvnColumnclickFileList(NMHDR* header, LRESULT* result) {
+  *result = 0;
+  const auto* click = reinterpret_cast<const NMLISTVIEW*>(header);
+  try {
+    wchar_t text[129] = {};
+    HDITEM item{};
+    item.mask = HDI_TEXT;
+    item.pszText = text;
+    item.cchTextMax = 128;
+    fileList.GetHeaderCtrl()->GetItem(click->iSubItem, &item);
+    SortDescending = !SortDescending;
+    if (auto column = SortColumnOfHeader(text, Text(res::kStrColumnName).str(), Text(res::kStrColumnDate).str(),
+                                         Text(res::kStrColumnSize).str())) {
+      SortListing(CurrentFolderItems, *column, SortDescending);
+    }
+    FillFileList(rootListed);
+  } catch (...) {}
+}
+
+void DlgEcmFileBrowser::OnCbnSelchangeFileType() {
+  try {
+    const int selected = typeCombo.GetCurSel();
+    const CString text = selected >= 0 ? typeCombo.GetLBText(selected) : CString();
+    CurrentTypeFilter = CString(TypeKeyOfFilterItem(text.str(), Text(res::kStrAllFiles).str()));
+    FillFileList(false);
+  } catch (...) {}
+}
+
+void DlgEcmFileBrowser::FallBackToRootFolder() {
+  if (fellBackToRoot == 1) {
+    if (rootPath == "/") {
+      EndDialog(IDCANCEL);
+      return;
+    }
+    rootPath = "/";
+  }
+  currentPath = rootPath;
+  fellBackToRoot = 1;
+  StartFolderListing();
+}
+
+void DlgEcmFileBrowser::OnBnClickedRefresh() {
+  if (workerRunning_ || SessionInstance == nullptr || !SessionInstance->client) return;
+  EnableBrowserControls(false);
+  SessionInstance->client->clearCaches();
+  StartFolderListing();
+}
+
+// ---- controls ----
+
+void DlgEcmFileBrowser::EnableBrowserControls(bool enable) {
+  const BOOL state = enable ? TRUE : FALSE;
+  if (refreshButton) {
+    if (auto* button = static_cast<CWnd*>(CallHost(hostfn::ButtonGetWnd, refreshButton))) button->EnableWindow(state);
+  }
+  fileList.EnableWindow(state);
+  EnableItem(res::kIdcBrowserRepositoryCombo, enable);
+  if (CMenu* menu = GetSystemMenu(FALSE))
+    menu->EnableMenuItem(SC_CLOSE, MF_BYCOMMAND | (enable ? MF_ENABLED : MF_DISABLED));
+  if (saveMode) {
+    if (newFolderButton) {
+      if (auto* button = static_cast<CWnd*>(CallHost(hostfn::ButtonGetWnd, newFolderButton)))
+        button->EnableWindow(state);
+    }
+    for (int id : {res::kIdcBrowserSave, res::kIdcBrowserSaveCancel, res::kIdcBrowserFileName}) EnableItem(id, enable);
+  } else {
+    for (int id : {res::kIdcBrowserOpen, res::kIdcBrowserOpenCancel, res::kIdcBrowserTypeCombo}) EnableItem(id, enable);
+  }
+}
+
+void DlgEcmFileBrowser::UpdateSaveControls() {
+  if (!saveMode) return;
+  bool canFolder = false, canDocument = false;
+  try {
+    if (SessionInstance && SessionInstance->client) {
+      CmisObjectPtr folder = SessionInstance->client->getObjectByPath(currentPath, false);
+      canFolder = folder && folder->canCreateFolder;
+      canDocument = folder && folder->canCreateDocument;
+    }
+  } catch (...) {}
+  EnableItem(res::kIdcBrowserNewFolder, canFolder);
+  EnableItem(res::kIdcBrowserSave, canDocument);
+  EnableItem(res::kIdcBrowserFileName, canDocument);
+}
+
+void DlgEcmFileBrowser::UpdateCheckOutButton() {
+  POSITION position = fileList.GetFirstSelectedItemPosition();
+  std::optional<std::wstring> rowText;
+  std::wstring rowType;
+  if (position != nullptr) {
+    const int row = fileList.GetNextSelectedItem(position);
+    rowText = fileList.GetItemText(row, 0).str();
+    rowType = fileList.GetItemText(row, 3).str();
+  }
+  if (auto enabled = CheckOutAndOpenEnabled(rowText, rowType, Text(res::kStrParentFolderRow).str(), CurrentFolderItems))
+    EnableItem(res::kIdcBrowserCheckOutAndOpen, *enabled);
+}
+
+BOOL DlgEcmFileBrowser::PreTranslateMessage(MSG* msg) {
+  if (toolTip && (msg->message == WM_MOUSEMOVE || msg->message == WM_LBUTTONDOWN || msg->message == WM_LBUTTONUP))
+    toolTip->RelayEvent(msg);
+  if (msg->message == WM_KEYDOWN) {
+    if (msg->wParam == VK_ESCAPE) return TRUE;
+    if (msg->hwnd == fileList.GetSafeHwnd()) {
+      if (msg->wParam == VK_RETURN) {
+        if (fileList.GetSelectedCount() > 0) OpenSelectedItem(false);
+        return TRUE;
+      }
+      if (msg->wParam == VK_UP || msg->wParam == VK_DOWN)
+        PostToHideWindow(WM_LIST_KEY_MOVED, 0, reinterpret_cast<LPARAM>(this));
+    }
+  }
+  return CDialogEx::PreTranslateMessage(msg);
+}
+
+void DlgEcmFileBrowser::OnNMClickFileList(NMHDR* header, LRESULT* result) {
+  *result = 0;
+  if (saveMode) return;
+  const auto* click = reinterpret_cast<const NMITEMACTIVATE*>(header);
+  if (click->iItem < 0) {
+    EnableItem(res::kIdcBrowserCheckOutAndOpen, false);
+  } else {
+    UpdateCheckOutButton();
+  }
+}
+
+void DlgEcmFileBrowser::OnItemChanged(NMHDR*, LRESULT* result) { *result = 0; }
+
+void DlgEcmFileBrowser::OnEnChangeFileName() {
+  CString name;
+  fileNameEdit.GetWindowText(name);
+  CString lower = name;
+  lower.MakeLower();
+  EnableItem(res::kIdcBrowserSave, !name.IsEmpty() && lower != L".pdf");
+}
+
+void DlgEcmFileBrowser::OnNMClickWebsiteLink(NMHDR*, LRESULT* result) {
+  *result = 0;
+  if (SessionInstance == nullptr || !SessionInstance->client || ServiceEndpointsInstance == nullptr) return;
+  ShellExecuteW(nullptr, L"open", ServiceEndpointsInstance->GetSiteLoginUrl().c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+LRESULT DlgEcmFileBrowser::OnMoving(WPARAM wParam, LPARAM lParam) {
+  const LRESULT result = Default(WM_MOVING, wParam, lParam);
+  if (auto* proposed = reinterpret_cast<RECT*>(lParam)) GetWindowRect(proposed);
+  return result;
+}
+
+HBRUSH DlgEcmFileBrowser::OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor) {
+  if (ctlColor == CTLCOLOR_DLG) return *whiteBrush;
+  if (ctlColor == CTLCOLOR_STATIC) {
+    dc->SetTextColor(0);
+    dc->SetBkColor(kWhite);
+    return *whiteBrush;
+  }
+  return CDialogEx::OnCtlColor(dc, wnd, ctlColor);
+}
+
+void DlgEcmFileBrowser::ShowBrowserWindow() {
+  mayShow = 1;
+  everShown_ = true;
+  ShowWindow(SW_SHOW);
+}
+
+// ---- opening and closing ----
+
+void DlgEcmFileBrowser::OnBnClickedOpen() { OpenSelectedItem(false); }
+
+void DlgEcmFileBrowser::OnBnClickedCheckOutAndOpen() { OpenSelectedItem(true); }
+
+void DlgEcmFileBrowser::OnNMDblclkFileList(NMHDR*, LRESULT* result) {
+  *result = 0;
+  EnableBrowserControls(false);
+  OpenSelectedItem(false);
+}
+
+void DlgEcmFileBrowser::OpenSelectedItem(bool checkOut) {
+  if (workerRunning_) return;  // the browser's one worker is busy
+  if (mayShow == 0) mayShow = 1;
+  POSITION position = fileList.GetFirstSelectedItemPosition();
+  if (position == nullptr) {
+    EnableBrowserControls(true);
+    return;
+  }
+  const CString text = fileList.GetItemText(fileList.GetNextSelectedItem(position), 0);
+  if (text == Text(res::kStrParentFolderRow)) {
+    const std::size_t slash = currentPath.rfind('/');
+    currentPath = slash == std::string::npos || slash == 0 ? "/" : currentPath.substr(0, slash);
+    StartFolderListing();
+    return;
+  }
+  const ListingItem item = FindListedObject(CurrentFolderItems, text.str(), kAnyReadKind);
+  if (!item) {
+    EnableBrowserControls(true);
+    return;
+  }
+  if (item->kind == CmisKindFolder) {
+    currentPath = item->path;
+    StartFolderListing();
+    return;
+  }
+  OpenSelectedDocument(item, checkOut);
+}
+
+void DlgEcmFileBrowser::OpenSelectedDocument(const ListingItem&, bool) {
+  NoteUnfinishedCall("DlgEcmFileBrowser::OpenSelectedDocument");
+  EnableBrowserControls(true);
+}
+
+void DlgEcmFileBrowser::CancelBrowser() {
+  // A worker's result still needs this browser; the close box and Cancel are disabled then.
+  if (workerRunning_) return;
+  const HostHandle active = CallHost(hostfn::AppGetActiveDoc);
+  if (active != 0 && CallHost(hostfn::DocIsNew, active) != 0 && SessionInstance) SessionInstance->localFilePath.clear();
+  EndDialog(IDCANCEL);
+}
+
+void DlgEcmFileBrowser::OnBnClickedCancel() { CancelBrowser(); }
+
+void DlgEcmFileBrowser::OnClose() { CancelBrowser(); }
+
+void DlgEcmFileBrowser::OnBnClickedSave() { NoteUnfinishedCall("DlgEcmFileBrowser::OnBnClickedSave"); }
+
+void DlgEcmFileBrowser::OnBnClickedNewFolder() { NoteUnfinishedCall("DlgEcmFileBrowser::OnBnClickedNewFolder"); }
+
+void DlgEcmFileBrowser::OnCbnSelchangeRepository() {
+  try {
+    if (workerRunning_) return;
+    const int index = repositoryCombo.GetCurSel();
+    const CString text = index >= 0 ? repositoryCombo.GetLBText(index) : CString();
+    if (SessionInstance && SessionInstance->client && !text.IsEmpty() &&
+        RepositoryNameFromId(CString(Utf8ToWide(SessionInstance->client->repositoryId))) == text)
+      return;
+    repositoryIndex = index;
+    repositoryId.Empty();
+    currentPath.clear();
+    StartEnumeration();
+  } catch (...) {}
+}
 
 }  // namespace vesko

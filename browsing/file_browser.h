@@ -5,6 +5,7 @@
 // disabled, and the hidden window's result handlers bring the dialog up to date.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,11 +25,14 @@ extern std::vector<std::string> RepositoryList;
 // Flipped by every column click and never reset: later listings and dialogs keep it.
 extern bool SortDescending;
 
+struct BrowserWorkerGate;
+
 class DlgEcmFileBrowser : public CDialogEx {
   DECLARE_DYNAMIC(DlgEcmFileBrowser)
 
  public:
   DlgEcmFileBrowser(int serverKind, CWnd* parent);
+  // Waits for a worker still running (bounded); a result it posted is then dropped.
   ~DlgEcmFileBrowser() override;
 
   // Runs the browser modally, as Save As when saveMode is set.
@@ -62,9 +66,23 @@ class DlgEcmFileBrowser : public CDialogEx {
   bool ConnectRepository();
   std::string LoadRepositories();
 
+  // For the result handlers, on the UI thread: the browser a worker's result is for, or null
+  // when that browser is gone or has no result outstanding. The worker is over for the
+  // browser returned.
+  static DlgEcmFileBrowser* TakeWorkerResult(LPARAM lParam);
+  // The browser that a message names, when it is alive (WM_LIST_KEY_MOVED); else null.
+  static DlgEcmFileBrowser* Alive(LPARAM lParam);
+  bool workerRunning() const { return workerRunning_; }
+  // Whether the browser was ever shown; the first listing's cancel ends one that never was.
+  bool everShown() const { return everShown_; }
+  // Shows the browser (mayShow 1) and records that it was shown.
+  void ShowBrowserWindow();
+  // Starts one of the browser's workers with the controls disabled; false (and the controls
+  // enabled again) when it cannot start. The worker's result goes through TakeWorkerResult.
+  bool StartBrowserWorker(AFX_THREADPROC proc);
+
   HBRUSH OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor);
   void OnItemChanged(NMHDR* header, LRESULT* result);
-  void OnHeaderClick(NMHDR* header, LRESULT* result);
   void OnBnClickedCancel();
   void OnBnClickedOpen();
   void OnBnClickedCheckOutAndOpen();
@@ -75,7 +93,6 @@ class DlgEcmFileBrowser : public CDialogEx {
   void OnLvnColumnclickFileList(NMHDR* header, LRESULT* result);
   void OnClose();
   void OnBnClickedSave();
-  LRESULT OnWindowPosChanging(WPARAM wParam, LPARAM lParam);
   void OnBnClickedRefresh();
   void OnNMClickFileList(NMHDR* header, LRESULT* result);
   void OnNMClickWebsiteLink(NMHDR* header, LRESULT* result);
@@ -113,20 +130,20 @@ class DlgEcmFileBrowser : public CDialogEx {
 
  private:
   DECLARE_MESSAGE_MAP()
-  // Starts one of the browser's workers with the controls disabled; false (and the controls
-  // enabled again) when it cannot start.
-  bool StartBrowserWorker(AFX_THREADPROC proc);
-  // Starts the connection and start-folder listing.
   void StartEnumeration();
-  // Starts the listing of currentPath.
   void StartFolderListing();
-  // A document was chosen: where it is opened (checked out or as a local copy).
+  // A document was chosen; opening documents is not built yet.
   void OpenSelectedDocument(const ListingItem& document, bool checkOut);
   // Makes a host-styled button over a dialog item; 0 when the host made none.
   HostHandle WrapHostButton(int itemId, UINT pngId, UINT tipId);
   void EnableItem(int itemId, bool enable);
   void ShowItem(int itemId, bool show);
-  CWnd* HostButtonWindow(HostHandle button) const;
+  // Closing through Cancel or the close box; refused while a worker runs.
+  void CancelBrowser();
+
+  bool workerRunning_ = false;
+  bool everShown_ = false;
+  std::shared_ptr<BrowserWorkerGate> gate_;
 };
 
 // Workers, each started with the browser; they post their results to the hidden window and
@@ -138,8 +155,9 @@ bool FetchCurrentFolder(Listing& items, DlgEcmFileBrowser* browser);
 // The start folder's children, with the fall-backs to the root path and "/"; false after
 // posting the failure.
 bool FetchStartFolder(Listing& items, DlgEcmFileBrowser* browser);
-// The organisation's own server address: the first label of the address's host name replaced
-// by the organisation id; empty when the id is no DNS label or the address has no host label.
+// The organisation's own server address: the address in lower case with the first label of
+// its host name replaced by the organisation id; empty when the id is no DNS label (letters,
+// digits and "-", not at either end) or the address has no "://" or no "." after it.
 std::string OrganisationServerUrl(const std::string& serverUrl, const std::string& organisationId);
 
 }  // namespace vesko

@@ -5,12 +5,6 @@
 #include <string>
 
 #include "browsing/service_endpoints.h"
-#include "platform/mfc/menu.h"
-#include "repository/account_client.h"
-#include "repository/cmis_object.h"
-#include "repository/connector_session.h"
-#include "repository/text.h"
-#include "resources/resource_ids.h"
 #include "hostaccess/host_api.h"
 #include "hostaccess/host_objects.h"
 #include "hostaccess/language_resource.h"
@@ -19,6 +13,12 @@
 #include "hostaccess/plugin_app.h"
 #include "hostaccess/server_kind.h"
 #include "hostaccess/worker_messages.h"
+#include "platform/mfc/menu.h"
+#include "repository/account_client.h"
+#include "repository/cmis_object.h"
+#include "repository/connector_session.h"
+#include "repository/text.h"
+#include "resources/resource_ids.h"
 
 namespace vesko {
 
@@ -53,9 +53,6 @@ BEGIN_MESSAGE_MAP(DlgLogin, CDialogEx)
   ON_BN_CLICKED(res::kIdcSignInButton, &DlgLogin::OnBnClickedSignIn)
   ON_BN_CLICKED(res::kIdcSignInCancel, &DlgLogin::OnCancel)
   ON_WM_CTLCOLOR()
-#ifdef PLATFORM_HAS_WINDOWPOS
-  ON_MESSAGE(WM_WINDOWPOSCHANGING, &DlgLogin::OnWindowPosChanging)
-#endif
 END_MESSAGE_MAP()
 
 DlgLogin::DlgLogin(int kind, CWnd* parent)
@@ -80,8 +77,8 @@ void DlgLogin::ReadServerUrlPreference() {
   preferredUrl.Empty();
   HostHandle root = CallHost(hostfn::ConfigGetRoot);
   HostHandle value = CallHost(hostfn::ValueNew);
-  CallHost(hostfn::ConfigReadValue, root, L"Plugins\\ECMServerAlfresco", L"Preferences", L"ECMServerAlfresco",
-           "String", &value);
+  CallHost(hostfn::ConfigReadValue, root, L"Plugins\\ECMServerAlfresco", L"Preferences", L"ECMServerAlfresco", "String",
+           &value);
   if (CallHost(hostfn::ValueGetCount, value) < 1) return;
   HostWideString text;
   CallHost(hostfn::ValueGetString, value, 0, text.handle());
@@ -248,16 +245,6 @@ HBRUSH DlgLogin::OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor) {
     return *whiteBrush;
   }
   return CDialogEx::OnCtlColor(dc, wnd, ctlColor);
-}
-
-LRESULT DlgLogin::OnWindowPosChanging(WPARAM wParam, LPARAM lParam) {
-#ifdef PLATFORM_HAS_WINDOWPOS
-  auto* pos = reinterpret_cast<WINDOWPOS*>(lParam);
-  if (mayShow == 0 && pos != nullptr) pos->flags &= ~SWP_SHOWWINDOW;
-  return Default(WM_WINDOWPOSCHANGING, wParam, lParam);
-#else
-  return 0;
-#endif
 }
 
 UINT SignInThreadProc(LPVOID param) {

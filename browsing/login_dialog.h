@@ -29,7 +29,6 @@ class DlgLogin : public CDialogEx {
   void OnCancel() override;
   void OnBnClickedSignIn();
   HBRUSH OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor);
-  LRESULT OnWindowPosChanging(WPARAM wParam, LPARAM lParam);
   // Moves a control (and its label) so that its top lies `gap` pixels below runningBottom
   // (screen coordinates), which becomes the control's new bottom.
   void PlaceBelow(int controlId, int labelId, int& runningBottom, int gap);

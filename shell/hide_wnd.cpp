@@ -40,10 +40,9 @@ HWND HostMainHwnd() { return reinterpret_cast<HWND>(HostMainWindow()); }
 // The browser becomes visible and usable again after a failed or refused open.
 void ShowBrowserAgain(DlgEcmFileBrowser* browser) {
   browser->EnableBrowserControls(true);
-  browser->mayShow = 1;
   browser->CenterWindow();
   browser->EnableWindow(TRUE);
-  browser->ShowWindow(SW_SHOW);
+  browser->ShowBrowserWindow();
 }
 
 // The message of a failed sign-in by its result code.
@@ -172,7 +171,9 @@ LRESULT CHideWnd::OnProgress(WPARAM wParam, LPARAM lParam) {
   if (wParam) CallHost(hostfn::ProgressSetText, progress_, text.GetString());
   CallHost(hostfn::ProgressSetPos, progress_, static_cast<int>(lParam));
   if (lParam == 100) {
-    // The result handlers that follow must still see a cancel pressed on this dialog.
+    // The result handlers that follow must still see a cancel pressed on this dialog; the
+    // dialog takes the user's input first, as it does whenever it is asked.
+    CallHost(hostfn::ProgressPump, progress_);
     cancelRecorded_ = CallHost(hostfn::ProgressIsCancelled, progress_) != 0;
     CloseProgressLocked();
   }
@@ -186,49 +187,63 @@ CString SignInAccountKey(const DlgLogin& login) {
          CString(std::to_wstring(EditionCode(login.serverKind)));
 }
 
-LRESULT CHideWnd::OnSignInResult(WPARAM wParam, LPARAM lParam) {
-  auto* login = reinterpret_cast<DlgLogin*>(lParam);
-  if (login == nullptr) return 0;
-  const int kindCode = EditionCode(login->serverKind);
+void ReportSignInFailure(DlgLogin& login, int resultCode) {
+  login.mayShow = 1;
+  login.EnableWindow(TRUE);
+  login.ShowWindow(SW_SHOW);
+  ShowMessageBox(SignInFailureText(resultCode), kBoxError, EditionCode(login.serverKind), login.GetSafeHwnd());
+}
 
+CString FinishSignIn(DlgLogin& login) {
+  login.password = CString(ProtectValue(login.password.str()));
+  login.userName.MakeLower();
+  return SignInAccountKey(login);
+}
+
+LRESULT CHideWnd::OnSignInResult(WPARAM wParam, LPARAM lParam) {
+  // A dialog closed before its result arrived is not touched.
+  DlgLogin* login = DlgLogin::TakeSignInResult(lParam);
+  if (login == nullptr) return 0;
   if (wParam != 0) {
-    login->mayShow = 1;
-    login->EnableWindow(TRUE);
-    login->ShowWindow(SW_SHOW);
-    ShowMessageBox(SignInFailureText(static_cast<int>(wParam)), kBoxError, kindCode, login->GetSafeHwnd());
+    ReportSignInFailure(*login, static_cast<int>(wParam));
     return 0;
   }
 
   const std::string startPath = WideToUtf8(login->startPath.str());
   const CString repository = login->repositoryId;
-  login->password = CString(ProtectValue(login->password.str()));
-  login->userName.MakeLower();
-  const CString accountKey = SignInAccountKey(*login);
+  const int kind = login->serverKind;
+  const CString accountKey = FinishSignIn(*login);
   login->EndDialog(IDCANCEL);  // closes once this handler has returned
 
-  DlgEcmFileBrowser browser(login->serverKind, CWnd::FromHandle(HostMainHwnd()));
+  DlgEcmFileBrowser browser(kind, CWnd::FromHandle(HostMainHwnd()));
   browser.signInKey = accountKey;
   if (!startPath.empty()) browser.currentPath = startPath;
   if (!repository.IsEmpty()) browser.repositoryId = repository;
-  browser.ShowBrowser(IsSaveAsKind(login->serverKind));
+  browser.ShowBrowser(IsSaveAsKind(kind));
   return 0;
 }
 
 // ---- file browser ----
 
-DlgEcmFileBrowser* CHideWnd::BrowserOfListing(LPARAM lParam) {
-  auto* browser = reinterpret_cast<DlgEcmFileBrowser*>(lParam);
+DlgEcmFileBrowser* CHideWnd::BrowserOfListing(LPARAM lParam, bool endsBrowser) {
+  DlgEcmFileBrowser* browser = DlgEcmFileBrowser::TakeWorkerResult(lParam);
   if (browser == nullptr) return nullptr;
-  if (WorkWasCancelled()) {
-    // A cancelled listing leaves the folder shown before it; the browser stays usable.
-    browser->EnableBrowserControls(true);
+  // A result that ends the browser wins over a cancel of its progress.
+  if (WorkWasCancelled() && !endsBrowser) {
+    if (browser->everShown()) {
+      // The folder shown before the cancelled listing stays; the browser is usable again.
+      browser->EnableBrowserControls(true);
+    } else {
+      // Nothing was ever shown: the first listing's cancel leaves the browser.
+      browser->EndDialog(IDCANCEL);
+    }
     return nullptr;
   }
   return browser;
 }
 
 LRESULT CHideWnd::OnRootListed(WPARAM wParam, LPARAM lParam) {
-  DlgEcmFileBrowser* browser = BrowserOfListing(lParam);
+  DlgEcmFileBrowser* browser = BrowserOfListing(lParam, wParam == kNoOrganization || wParam == kOrganizationInfoFailed);
   if (browser == nullptr) return 0;
   const int kind = browser->serverKind;
   HWND owner = browser->GetSafeHwnd();
@@ -269,13 +284,12 @@ LRESULT CHideWnd::OnRootListed(WPARAM wParam, LPARAM lParam) {
   browser->rootListed = true;
   browser->CenterWindow();
   browser->FillFileList(true);
-  browser->mayShow = 1;
-  browser->ShowWindow(SW_SHOW);
+  browser->ShowBrowserWindow();
   return 0;
 }
 
 LRESULT CHideWnd::OnFolderListed(WPARAM wParam, LPARAM lParam) {
-  DlgEcmFileBrowser* browser = BrowserOfListing(lParam);
+  DlgEcmFileBrowser* browser = BrowserOfListing(lParam, wParam == kFolderListingFailed);
   if (browser == nullptr) return 0;
   const int kind = browser->serverKind;
   HWND owner = browser->GetSafeHwnd();
@@ -308,14 +322,13 @@ LRESULT CHideWnd::OnFolderListed(WPARAM wParam, LPARAM lParam) {
     browser->fileList.SetItemState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
     browser->fileList.SetFocus();
   }
-  browser->mayShow = 1;
-  browser->ShowWindow(SW_SHOW);
+  browser->ShowBrowserWindow();
   browser->CenterWindow();
   return 0;
 }
 
 LRESULT CHideWnd::OnBrowserSelectionMoved(WPARAM, LPARAM lParam) {
-  if (auto* browser = reinterpret_cast<DlgEcmFileBrowser*>(lParam)) browser->UpdateCheckOutButton();
+  if (DlgEcmFileBrowser* browser = DlgEcmFileBrowser::Alive(lParam)) browser->UpdateCheckOutButton();
   return 0;
 }
 

@@ -58,9 +58,10 @@ class CHideWnd : public CWnd {
 
   CHideWnd() = default;
   void CloseProgressLocked();
-  // The browser a listing result is for; null when there is none or the user cancelled the
-  // listing, which then only gives the browser its controls back.
-  DlgEcmFileBrowser* BrowserOfListing(LPARAM lParam);
+  // The browser a listing result is for; null when it is gone or the user cancelled the
+  // listing, which then gives a browser that was shown its controls back and ends one that
+  // never was. A result that ends the browser (endsBrowser) is not held back by a cancel.
+  DlgEcmFileBrowser* BrowserOfListing(LPARAM lParam, bool endsBrowser);
 
   mutable std::mutex progressMutex_;
   HostHandle progress_ = 0;
@@ -74,5 +75,11 @@ class DlgLogin;
 // The account key of a finished sign-in: server URL, user name, protected password and the
 // edition code (0 archive, 2 Alfresco), joined with "#{SMX}".
 CString SignInAccountKey(const DlgLogin& login);
+// A failed sign-in: the dialog is shown and usable again, with its fields as typed, and the
+// box of the result code says why.
+void ReportSignInFailure(DlgLogin& login, int resultCode);
+// A successful sign-in: the dialog's password is protected and its user name lower-cased, and
+// the account key made of them is returned.
+CString FinishSignIn(DlgLogin& login);
 
 }  // namespace vesko

@@ -1,5 +1,6 @@
 #include "platform/mfc/gdi.h"
 
+#include <cwchar>
 #include <map>
 #include <mutex>
 #include <set>
@@ -93,6 +94,12 @@ CDC* CDC::FromHandle(HDC dc) {
   thread_local CDC temporary;
   temporary.m_hDC = dc;
   return &temporary;
+}
+
+CSize CDC::GetTextExtent(LPCWSTR text, int count) const {
+  const int length = text == nullptr ? 0 : count < 0 ? static_cast<int>(std::wcslen(text)) : count;
+  const int dpi = GetDeviceCaps(LOGPIXELSX);
+  return CSize(MulDiv(length * 6, dpi, 96), MulDiv(13, dpi, 96));
 }
 
 COLORREF CDC::SetTextColor(COLORREF color) {

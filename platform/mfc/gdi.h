@@ -60,6 +60,11 @@ class CDC {
   COLORREF GetTextColor() const { return textColor_; }
   COLORREF GetBkColor() const { return bkColor_; }
   int GetBkMode() const { return bkMode_; }
+  // The size of a text in the dialog font. The font has fixed metrics: every character is 6
+  // pixels wide and 13 high at 96 DPI (the average character of the dialog-unit mapping),
+  // scaled by the DPI the context reports, so that measuring is the same on every machine.
+  CSize GetTextExtent(LPCWSTR text, int count = -1) const;
+  CSize GetTextExtent(const CString& text) const { return GetTextExtent(text.GetString(), text.GetLength()); }
   void FillSolidRect(LPCRECT rect, COLORREF color);
   void FrameRect(LPCRECT rect, CBrush* brush);
   BOOL Rectangle(LPCRECT rect);

@@ -8,10 +8,35 @@ namespace {
 
 // The smallest PNG header: signature, IHDR length and type, then width and height.
 std::vector<unsigned char> PngHeader(int width, int height) {
-  return {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R',
-          0,    0,   static_cast<unsigned char>(width >> 8), static_cast<unsigned char>(width & 0xFF),
-          0,    0,   static_cast<unsigned char>(height >> 8), static_cast<unsigned char>(height & 0xFF),
-          8,    6,   0, 0, 0};
+  return {0x89,
+          'P',
+          'N',
+          'G',
+          '\r',
+          '\n',
+          0x1A,
+          '\n',
+          0,
+          0,
+          0,
+          13,
+          'I',
+          'H',
+          'D',
+          'R',
+          0,
+          0,
+          static_cast<unsigned char>(width >> 8),
+          static_cast<unsigned char>(width & 0xFF),
+          0,
+          0,
+          static_cast<unsigned char>(height >> 8),
+          static_cast<unsigned char>(height & 0xFF),
+          8,
+          6,
+          0,
+          0,
+          0};
 }
 
 TEST(ImageList, AStripBitmapIsCutIntoWholeImages) {

@@ -72,6 +72,7 @@
 #define WM_LBUTTONDBLCLK 0x0203u
 #define WM_RBUTTONDOWN 0x0204u
 #define WM_RBUTTONUP 0x0205u
+#define WM_MOVING 0x0216u
 #define WM_USER 0x0400u
 #define WM_APP 0x8000u
 

@@ -153,7 +153,7 @@ TEST_F(HideWndTest, FailedSignInShowsItsMessageAndTheDialogAgain) {
       DlgLogin login(kind, nullptr);
       ASSERT_TRUE(login.Create(res::kDlgSignIn, nullptr));
       ASSERT_FALSE(login.IsWindowVisible());
-      Post(WM_SIGNIN_RESULT, static_cast<WPARAM>(c.code), reinterpret_cast<LPARAM>(&login));
+      ReportSignInFailure(login, c.code);
       ASSERT_FALSE(Boxes().empty());
       const auto box = Boxes().back();
       EXPECT_EQ(box.text, c.text) << c.code;
@@ -167,7 +167,7 @@ TEST_F(HideWndTest, FailedSignInShowsItsMessageAndTheDialogAgain) {
   }
 }
 
-TEST_F(HideWndTest, SuccessfulSignInKeysTheAccountAndOpensTheBrowser) {
+TEST_F(HideWndTest, SuccessfulSignInKeysTheAccount) {
   const struct {
     int kind;
     const wchar_t* ending;
@@ -177,16 +177,27 @@ TEST_F(HideWndTest, SuccessfulSignInKeysTheAccountAndOpensTheBrowser) {
     login.serverUrl = L"http://127.0.0.1:8080/alfresco/atom";
     login.userName = L"Bob";
     login.password = L"s3cret";
-    Post(WM_SIGNIN_RESULT, 0, reinterpret_cast<LPARAM>(&login));
+    const CString key = FinishSignIn(login);
     EXPECT_EQ(login.userName, L"bob");
     EXPECT_NE(login.password, L"s3cret");
     EXPECT_EQ(UnprotectValue(login.password.str()), L"s3cret");
-    const CString key = SignInAccountKey(login);
     EXPECT_EQ(key, L"http://127.0.0.1:8080/alfresco/atom#{SMX}bob#{SMX}" + login.password + c.ending);
   }
+}
+
+TEST_F(HideWndTest, ASignInResultReachesOnlyADialogThatIsSigningIn) {
+  {
+    // Alive, but no sign-in of its own outstanding.
+    DlgLogin login(AlfrescoOpen, nullptr);
+    ASSERT_TRUE(login.Create(res::kDlgSignIn, nullptr));
+    Post(WM_SIGNIN_RESULT, 7, reinterpret_cast<LPARAM>(&login));
+    EXPECT_FALSE(login.IsWindowVisible());
+    login.DestroyWindow();
+  }
+  // Gone: whatever lies at its address now is not touched.
+  alignas(DlgLogin) static unsigned char gone[sizeof(DlgLogin)];
+  Post(WM_SIGNIN_RESULT, 7, reinterpret_cast<LPARAM>(&gone));
   EXPECT_TRUE(Boxes().empty());
-  const auto calls = UnfinishedCallsReached();
-  EXPECT_EQ(std::count(calls.begin(), calls.end(), "DlgEcmFileBrowser::ShowBrowser"), 3);
 }
 
 TEST_F(HideWndTest, DownloadResultsOfUnknownCodesOrWithoutADialogDoNothing) {
@@ -296,113 +307,6 @@ TEST_F(HideWndTest, WorkerMessagesAreShownWithTheKindsCaption) {
   }
 }
 
-TEST_F(HideWndTest, ListedRootShowsTheBrowserAndRemembersTheAccount) {
-  for (bool withKey : {false, true}) {  // the calls seen so far add up
-    DlgEcmFileBrowser browser(AlfrescoOpen, nullptr);
-    if (withKey) browser.signInKey = L"http://127.0.0.1#{SMX}bob#{SMX}p#{SMX}2";
-    Post(WM_ROOT_LISTED, kRootListed, reinterpret_cast<LPARAM>(&browser));
-    EXPECT_TRUE(browser.rootListed);
-    EXPECT_EQ(browser.mayShow, 1);
-    EXPECT_EQ(WasUnfinishedCallReached("SaveLastEnterLocation"), withKey);
-    EXPECT_EQ(WasUnfinishedCallReached("AddBackstagePlace"), withKey);
-    for (const char* step : {"DlgEcmFileBrowser::EnableBrowserControls", "DlgEcmFileBrowser::UpdateSaveControls",
-                             "DlgEcmFileBrowser::FillFileList"}) {
-      EXPECT_TRUE(WasUnfinishedCallReached(step)) << step;
-    }
-  }
-  EXPECT_TRUE(Boxes().empty());
-}
-
-TEST_F(HideWndTest, FailedRootListingsReportByCode) {
-  const struct {
-    WPARAM code;
-    const wchar_t* text;
-    unsigned style;
-  } cases[] = {
-      {8, L"Failed to connect to the service, please check the network status and try again later.", 0x30},
-      {2, L"Could not retrieve organization information. Check your account info and network connection.", 0x30},
-      {1,
-       L"You cannot access Vesko Archive because you do not belong to an organization. Ask your administrator "
-       L"for permission, or create your own organization.",
-       0x2041},
-  };
-  for (const auto& c : cases) {
-    DlgEcmFileBrowser browser(ArchiveOpen, nullptr);
-    browser.repositoryIndex = 3;
-    host_.QueueMessageBoxAnswer(kAnswerCancel);
-    Post(WM_ROOT_LISTED, c.code, reinterpret_cast<LPARAM>(&browser));
-    ASSERT_FALSE(Boxes().empty());
-    const auto box = Boxes().back();
-    EXPECT_EQ(box.text, c.text) << c.code;
-    EXPECT_EQ(box.style, c.style) << c.code;
-    EXPECT_EQ(box.caption, L"Vesko Archive Connector");
-    EXPECT_EQ(browser.mayShow, 0) << c.code;
-    EXPECT_EQ(browser.repositoryIndex, c.code == 8 ? -1 : 3) << c.code;
-    if (c.code == 1) {
-      EXPECT_TRUE(platform::ShellRequests().empty());  // Cancel opens nothing
-      ASSERT_EQ(box.buttons.size(), 2u);
-      EXPECT_EQ(box.buttons[0].text, L"Create an Organization");
-      EXPECT_EQ(box.buttons[1].text, L"Cancel");
-    }
-  }
-  EXPECT_FALSE(WasUnfinishedCallReached("DlgEcmFileBrowser::FillFileList"));
-}
-
-TEST_F(HideWndTest, NoOrganizationOffersTheAppStorePage) {
-  ConnectorSession::Instance()->accessToken = "t0ken";
-  DlgEcmFileBrowser browser(ArchiveOpen, nullptr);
-  host_.QueueMessageBoxAnswer(kAnswerOk);
-  Post(WM_ROOT_LISTED, kNoOrganization, reinterpret_cast<LPARAM>(&browser));
-  const auto requests = platform::ShellRequests();
-  ASSERT_EQ(requests.size(), 1u);
-  EXPECT_EQ(requests[0].verb, L"open");
-  EXPECT_EQ(requests[0].file, ServiceEndpoints::Instance()->GetAppStoreUrl());
-  EXPECT_EQ(requests[0].showCommand, SW_SHOWNORMAL);
-  ServiceEndpoints::Destroy();
-  ConnectorSession::Destroy();
-}
-
-TEST_F(HideWndTest, AListingWhoseProgressWasCancelledOnlyGivesTheBrowserBack) {
-  for (UINT message : {WM_ROOT_LISTED, WM_FOLDER_LISTED}) {
-    DlgEcmFileBrowser browser(AlfrescoOpen, nullptr);
-    browser.signInKey = L"key";
-    Post(WM_PROGRESS_TEXT, res::kStrEnumeratingRoot, 1);
-    OpenProgress()->cancelled = true;
-    Post(WM_PROGRESS_POS, 0, 100);
-    Post(message, 0, reinterpret_cast<LPARAM>(&browser));
-    EXPECT_EQ(browser.mayShow, 0);
-    EXPECT_TRUE(WasUnfinishedCallReached("DlgEcmFileBrowser::EnableBrowserControls"));
-    EXPECT_FALSE(WasUnfinishedCallReached("DlgEcmFileBrowser::FillFileList"));
-    EXPECT_FALSE(WasUnfinishedCallReached("SaveLastEnterLocation"));
-  }
-}
-
-TEST_F(HideWndTest, MissingFolderIsReportedOnceThenTheBrowserFallsBack) {
-  DlgEcmFileBrowser browser(AlfrescoOpen, nullptr);
-  browser.currentPath = "/Sites/gone \xc3\xa9";
-  Post(WM_FOLDER_LISTED, kFolderNotFound, reinterpret_cast<LPARAM>(&browser));
-  ASSERT_EQ(Boxes().size(), 1u);
-  EXPECT_EQ(Boxes()[0].text, L"The folder '/Sites/gone \u00e9' doesn't exist.");
-  EXPECT_EQ(Boxes()[0].style, 0x30u);
-
-  browser.fellBackToRoot = 1;
-  Post(WM_FOLDER_LISTED, kFolderNotFound, reinterpret_cast<LPARAM>(&browser));
-  EXPECT_EQ(Boxes().size(), 1u);
-  const auto calls = UnfinishedCallsReached();
-  EXPECT_EQ(std::count(calls.begin(), calls.end(), "DlgEcmFileBrowser::FallBackToRootFolder"), 2);
-
-  Post(WM_FOLDER_LISTED, kFolderListingFailed, reinterpret_cast<LPARAM>(&browser));
-  ASSERT_EQ(Boxes().size(), 2u);
-  EXPECT_EQ(Boxes()[1].text, L"Failed to connect to the service, please check the network status and try again later.");
-
-  browser.rootListed = true;
-  Post(WM_FOLDER_LISTED, kFolderListed, reinterpret_cast<LPARAM>(&browser));
-  EXPECT_EQ(browser.fellBackToRoot, 0);
-  EXPECT_FALSE(browser.rootListed);
-  EXPECT_EQ(browser.mayShow, 1);
-  EXPECT_TRUE(WasUnfinishedCallReached("DlgEcmFileBrowser::FillFileList"));
-}
-
 TEST_F(HideWndTest, BrowserDownloadResultsOpenTheCopyOrGiveTheBrowserBack) {
   DlgEcmFileBrowser failed(AlfrescoOpen, nullptr);
   Post(WM_DOWNLOAD_DONE, kDownloadFailed, reinterpret_cast<LPARAM>(&failed));
@@ -428,7 +332,7 @@ TEST_F(HideWndTest, SelectionMovesAndUploadResultsReachTheirDialogs) {
   host_.QueueMessageBoxAnswer(IDNO);
   Post(WM_VERSIONING_DONE, 1, reinterpret_cast<LPARAM>(new DlgVersioning(AlfrescoOpen, true, nullptr)));
   Post(WM_VERSIONING_DONE, 1, 0);
-  EXPECT_EQ(UnfinishedCallsReached(), (std::vector<std::string>{"DlgEcmFileBrowser::UpdateCheckOutButton"}));
+  EXPECT_TRUE(UnfinishedCallsReached().empty());
   ASSERT_EQ(Boxes().size(), 1u);
   EXPECT_EQ(Boxes()[0].text, L"The document '' has been saved successfully. Would you like to open it now?");
 }

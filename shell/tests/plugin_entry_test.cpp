@@ -24,6 +24,7 @@
 #include "repository/connector_session.h"
 #include "repository/text.h"
 #include "shell/document_events.h"
+#include "resources/resource_ids.h"
 #include "shell/hide_wnd.h"
 #include "shell/ribbon.h"
 #include "shell/tests/linked_module.h"
@@ -411,13 +412,20 @@ TEST_F(PluginEntryTest, ExportsTheAlfrescoTableWhoseEntriesRunTheSignInDialog) {
   ASSERT_EQ(table, ExportedHftHandle);
   auto entry = reinterpret_cast<decltype(hostfn::HftGetEntry)::Pointer>(
       vhost::FunctionRegistry::Current().Fetch(hostfn::HftGetEntry.table, hostfn::HftGetEntry.function, 0));
+  // Each entry runs the Alfresco Sign In dialog modally; the user closes it at once.
+  std::vector<std::wstring> captions;
+  const int observer = platform::AddDialogObserver([&](CDialog& dialog, platform::DialogEvent event) {
+    if (event != platform::DialogEvent::Opened || dialog.TemplateId() != res::kDlgSignIn) return;
+    captions.push_back(dialog.GetWindowTextString().str());
+    dialog.PostMessage(WM_CLOSE);
+  });
   for (int index : {0, 1}) {
     HostFunction open = entry(table, index);
     ASSERT_NE(open, nullptr) << index;
     open();
   }
-  const auto calls = UnfinishedCallsReached();
-  EXPECT_EQ(std::count(calls.begin(), calls.end(), "DlgLogin::DoModal"), 2);
+  platform::RemoveDialogObserver(observer);
+  EXPECT_EQ(captions, (std::vector<std::wstring>{L"Alfresco Login", L"Alfresco Login"}));
 }
 
 // One module start per test program run: the module opens the editor's resource service once
