@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "platform/mfc/cstring.h"
 #include "platform/mfc/geometry.h"
 #include "platform/win/gdi.h"
 
