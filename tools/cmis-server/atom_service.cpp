@@ -292,6 +292,7 @@ void AtomService::handleGet(Call& call) {
                   call.links.resource("entry", id),
                   folder.object.parentId.empty() ? "" : call.links.resource("entry", folder.object.parentId),
                   "pathSegment"};
+    if (!page.maxItems && options_.pageSize > 0) page.maxItems = options_.pageSize;
     call.res.set_content(feedDocument(info, repo.children(id, call.user), page, call.links), mime::kFeed);
   } else if (r == "entry" || r == "id") {
     sendEntry(call, repo.resolveId(call.requiredId()));

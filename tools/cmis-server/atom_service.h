@@ -3,7 +3,8 @@
 // read-outs and set-up calls that tests use (see tests/fixtures/cmis_server.h).
 //
 // Layout, under the binding path B (the service document):
-//   B/{repo}/children?id=        feed of a folder's children (maxItems, skipCount); POST creates
+//   B/{repo}/children?id=        feed of a folder's children (maxItems, skipCount; without
+//                                maxItems, pages of pageSize with "next" links); POST creates
 //   B/{repo}/entry?id=           an object; PUT updates properties (checkin=true: checks in);
 //                                DELETE deletes (a working copy: cancels its check-out)
 //   B/{repo}/id?id=, /path?path= the object by id or by path
@@ -32,7 +33,9 @@ struct AtomServiceOptions {
   std::string scheme = "http";
   std::string linkOrigin;  // when set, the links in replies name it in place of this server
   EntryOmissions omit;     // what the entries leave out
-  bool verbose = false;    // request lines and bodies on standard error
+  // Children per page of a folder's feed when the request names no maxItems; 0: all.
+  size_t pageSize = 100;
+  bool verbose = false;  // request lines and bodies on standard error
   // When set, decides in place of the Basic check against `users` whether a request may
   // pass (a server with credentials of its own: tokens, say).
   std::function<bool(const httplib::Request&)> authenticate;

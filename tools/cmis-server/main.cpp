@@ -93,6 +93,7 @@ int main(int argc, char** argv) {
   serviceOptions.omit.workingCopyLink = options.noWorkingCopyLink;
   serviceOptions.omit.properties = options.omittedProperties;
   serviceOptions.verbose = options.verbose;
+  serviceOptions.pageSize = options.pageSize;
   vtools::AtomService service(serviceOptions, std::move(repositories));
   service.install(runner);
 

@@ -22,6 +22,8 @@ const char* const kUsage =
     "                          copy (as some servers do)\n"
     "  --omit-property ID      entries leave out this property, e.g. cmis:isPrivateWorkingCopy\n"
     "                          (repeatable; a server of an older CMIS or one that hides it)\n"
+    "  --page-size N           children per page of a folder's feed when the client asks for\n"
+    "                          no maxItems (default 100; 0: every child in one feed)\n"
     "  --verbose               print each request (credentials left out) on standard error\n"
     "Prints the binding URL, then \"control http://127.0.0.1:PORT\", once it listens.\n";
 
@@ -102,6 +104,12 @@ CmisServerOptions parseOptions(const std::vector<std::string>& arguments) {
       o.omittedProperties.insert(id);
     } else if (a == "--log") {
       o.logFile = value();
+    } else if (a == "--page-size") {
+      const std::string& size = value();
+      if (size.empty() || size.size() > 9 || size.find_first_not_of("0123456789") != std::string::npos) {
+        throw std::invalid_argument("--page-size: bad number \"" + size + "\"");
+      }
+      o.pageSize = static_cast<size_t>(std::stoul(size));
     } else if (a == "--verbose") {
       o.verbose = true;
     } else {

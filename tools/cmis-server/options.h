@@ -1,6 +1,7 @@
 // The command line of cmis-server.
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <set>
 #include <string>
@@ -22,6 +23,8 @@ struct CmisServerOptions {
   std::string linkOrigin;                   // scheme://host:port that the links in replies name; empty: this server
   bool noWorkingCopyLink = false;           // a checked-out document's entry has no "working-copy" link
   std::set<std::string> omittedProperties;  // properties that no entry shows
+  // Children per page of a folder's feed when the client names no maxItems; 0: all at once.
+  size_t pageSize = 100;
   bool verbose = false;
   bool help = false;
 };

@@ -7,12 +7,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 #include "tests/fixtures/child_process.h"
 #include "tests/fixtures/cmis_server.h"
 #include "tests/fixtures/temp_dir.h"
 #include "tests/fixtures/test_certificates.h"
+#include "tools/cmis-server/options.h"
 #include "tools/server-support/base64.h"
 
 namespace {
@@ -336,9 +338,54 @@ TEST_F(HttpAgainstServer, PagesThroughChildren) {
   EXPECT_EQ(last->body.find("rel=\"next\""), std::string::npos);
   EXPECT_NE(last->body.find("<cmisra:hasMoreItems>false</cmisra:hasMoreItems>"), std::string::npos);
 
-  EXPECT_EQ(countOf(c.Get(path("children?id=root"))->body, "<atom:entry>"), 5) << "no maxItems: everything";
+  EXPECT_EQ(countOf(c.Get(path("children?id=root"))->body, "<atom:entry>"), 5) << "fewer than a page";
   EXPECT_EQ(c.Get(path("children?id=root&maxItems=-1"))->status, 400);
   EXPECT_EQ(c.Get(path("children?id=root&maxItems=2%C3%A9"))->status, 400);
+}
+
+// Without maxItems a folder's feed holds one page: 100 children unless --page-size says
+// otherwise (0: all of them), with a "next" link to the rest.
+TEST(CmisServerPaging, FeedsWithoutMaxItemsComeInPages) {
+  vtest::TempDir seed("vesko-paging-seed");
+  for (int i = 0; i < 250; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "Many/d%03d.pdf", i);
+    seed.write(name, "x");
+  }
+  const struct {
+    std::vector<std::string> arguments;
+    int entries;
+    std::string next;  // "" when the feed has no next link
+  } cases[] = {
+      {{}, 100, "skipCount=100&amp;maxItems=100"},
+      {{"--page-size", "40"}, 40, "skipCount=40&amp;maxItems=40"},
+      {{"--page-size", "0"}, 250, ""},
+  };
+  for (const auto& c : cases) {
+    vtest::CmisServerOptions options;
+    options.seedDirectory = seed.path();
+    options.extraArguments = c.arguments;
+    CmisServer server(options);
+    httplib::Client http(server.origin());
+    http.set_basic_auth(CmisServer::kAlice, CmisServer::kAlicePassword);
+    const std::string folder = server.property("/Many", "cmis:objectId");
+    auto feed = http.Get(std::string(CmisServer::kDefaultBindingPath) + "/-default-/children?id=" + folder);
+    ASSERT_TRUE(feed);
+    ASSERT_EQ(feed->status, 200);
+    EXPECT_EQ(countOf(feed->body, "<atom:entry>"), c.entries) << c.entries;
+    EXPECT_NE(feed->body.find("<cmisra:numItems>250</cmisra:numItems>"), std::string::npos);
+    if (c.next.empty()) {
+      EXPECT_EQ(feed->body.find("rel=\"next\""), std::string::npos);
+    } else {
+      EXPECT_NE(feed->body.find("rel=\"next\" type=\"application/atom+xml;type=feed\" href=\"" + server.bindingUrl() +
+                                "/-default-/children?id=" + folder + "&amp;" + c.next + "\""),
+                std::string::npos)
+          << c.next;
+    }
+  }
+  EXPECT_THROW(vtools::parseOptions({"--user", "a:b", "--page-size", "-3"}), std::invalid_argument);
+  EXPECT_THROW(vtools::parseOptions({"--user", "a:b", "--page-size", ""}), std::invalid_argument);
+  EXPECT_EQ(vtools::parseOptions({"--user", "a:b"}).pageSize, 100u);
 }
 
 TEST_F(HttpAgainstServer, UnknownRepositoriesResourcesAndTypesAreNotFound) {

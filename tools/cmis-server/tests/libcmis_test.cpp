@@ -121,6 +121,32 @@ TEST_F(LibcmisAgainstServer, ReadsRepositoriesFoldersAndDocuments) {
   EXPECT_EQ(byId->getName(), "q1.pdf");
 }
 
+// The library follows the feed's "next" links: a folder larger than a page is listed whole,
+// in the server's order, one feed request per page.
+TEST(LibcmisPaging, ListsAFolderAcrossPages) {
+  vtest::CmisServerOptions options;
+  options.extraArguments = {"--page-size", "7"};
+  CmisServer server(options);
+  std::vector<std::string> expected;
+  for (int i = 0; i < 20; ++i) {
+    const std::string name = "d" + std::to_string(100 + i) + ".pdf";
+    server.addDocument("/Many/" + name, "x");
+    expected.push_back(name);
+  }
+  auto session = aliceSession(server);
+  ASSERT_TRUE(session);
+  auto folder = boost::dynamic_pointer_cast<libcmis::Folder>(session->getObjectByPath("/Many"));
+  ASSERT_TRUE(folder);
+  server.clearLog();
+  std::vector<std::string> names;
+  for (const auto& child : folder->getChildren()) names.push_back(child->getName());
+  EXPECT_EQ(names, expected);
+  size_t pages = 0;
+  for (const auto& request : server.requests("GET", "/children\\?"))
+    if (request.status == 200) ++pages;
+  EXPECT_EQ(pages, 3u);
+}
+
 TEST_F(LibcmisAgainstServer, UnknownPathsAndIdsAreNotFound) {
   auto session = aliceSession(server_);
   EXPECT_THROW(session->getObjectByPath("/Reports/missing.pdf"), libcmis::Exception);
