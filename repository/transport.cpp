@@ -7,6 +7,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "repository/basic_auth.h"
 #include "repository/connector_session.h"
 #include "repository/reply_check.h"
 #include "repository/session_origin.h"
@@ -214,6 +215,7 @@ CURLcode __wrap_curl_easy_setopt(CURL* handle, CURLoption option, ...) {
   if (option < CURLOPTTYPE_OBJECTPOINT) {
     const long value = va_arg(arguments, long);
     result = __real_curl_easy_setopt(handle, option, value);
+    if (result == CURLE_OK && option == CURLOPT_HTTPAUTH) vesko::basic_auth::NoteSchemes(handle, value);
     if (result == CURLE_OK &&
         (option == CURLOPT_SSL_VERIFYPEER || option == CURLOPT_SSL_VERIFYHOST || option == CURLOPT_UPLOAD)) {
       vesko::Update(handle, [&](HandleState& state) {
@@ -244,6 +246,8 @@ CURLcode __wrap_curl_easy_setopt(CURL* handle, CURLoption option, ...) {
       result = __real_curl_easy_setopt(handle, option, value);
     }
     if (result == CURLE_OK) vesko::reply_check::NoteOption(handle, option, value);
+    if (result == CURLE_OK && option == CURLOPT_URL)
+      vesko::basic_auth::NoteUrl(handle, static_cast<const char*>(value));
     if (result == CURLE_OK && (option == CURLOPT_URL || option == CURLOPT_ERRORBUFFER)) {
       vesko::Update(handle, [&](HandleState& state) {
         if (option == CURLOPT_URL) {
@@ -271,7 +275,9 @@ CURLcode __wrap_curl_easy_perform(CURL* handle) {
     vesko::ApplyPolicy(handle, state);
     std::string problem;
     result = vesko::ExplainLimit(
-        state, vesko::reply_check::Perform(handle, state.contentDownload, &__real_curl_easy_perform, problem));
+        state, vesko::reply_check::Perform(
+                   handle, state.contentDownload,
+                   [](CURL* h) { return vesko::basic_auth::Perform(h, __real_curl_easy_perform); }, problem));
     if (!problem.empty()) vesko::SetErrorText(state, problem);
   }
   if (result == CURLE_PEER_FAILED_VERIFICATION) {
@@ -287,11 +293,13 @@ CURLcode __wrap_curl_easy_perform(CURL* handle) {
 
 void __wrap_curl_easy_reset(CURL* handle) {
   __real_curl_easy_reset(handle);
+  vesko::basic_auth::Reset(handle);
   vesko::Forget(handle);
   vesko::reply_check::Forget(handle);
 }
 
 void __wrap_curl_easy_cleanup(CURL* handle) {
+  vesko::basic_auth::Forget(handle);
   vesko::Forget(handle);
   vesko::ForgetHandleOrigin(handle);
   vesko::reply_check::Forget(handle);

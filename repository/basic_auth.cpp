@@ -1,0 +1,134 @@
+#include "repository/basic_auth.h"
+
+#include <algorithm>
+#include <cctype>
+#include <mutex>
+#include <set>
+#include <string>
+#include <unordered_map>
+
+extern "C" CURLcode __real_curl_easy_setopt(CURL* handle, CURLoption option, ...);
+
+namespace vesko {
+namespace basic_auth {
+
+namespace {
+
+struct HandleAuth {
+  // Set since the last reset.
+  long schemes = 0;
+  std::string url;
+  // Kept across resets: the origins that asked this handle for Basic alone.
+  std::set<std::string> basicOrigins;
+};
+
+// Made on first use and never destroyed: clients may release their handles from the
+// destructors of static objects at exit, in any order with this file's statics.
+struct AuthTable {
+  std::mutex mutex;
+  std::unordered_map<CURL*, HandleAuth> handles;
+};
+AuthTable& Table() {
+  static AuthTable* const table = new AuthTable();
+  return *table;
+}
+
+// Basic among other schemes: the caller lets libcurl negotiate.
+bool Negotiates(long schemes) {
+  return (schemes & long(CURLAUTH_BASIC)) != 0 && (schemes & ~long(CURLAUTH_BASIC)) != 0;
+}
+
+std::string Lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+  return text;
+}
+
+}  // namespace
+
+std::string OriginOf(const char* url) {
+  if (url == nullptr) return std::string();
+  CURLU* parsed = curl_url();
+  if (parsed == nullptr) return std::string();
+  std::string origin;
+  char* scheme = nullptr;
+  char* host = nullptr;
+  char* port = nullptr;
+  if (curl_url_set(parsed, CURLUPART_URL, url, 0) == CURLUE_OK &&
+      curl_url_get(parsed, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+      curl_url_get(parsed, CURLUPART_HOST, &host, 0) == CURLUE_OK &&
+      curl_url_get(parsed, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK) {
+    origin = Lower(scheme) + "://" + Lower(host) + ":" + port;
+  }
+  curl_free(scheme);
+  curl_free(host);
+  curl_free(port);
+  curl_url_cleanup(parsed);
+  return origin;
+}
+
+void NoteSchemes(CURL* handle, long schemes) {
+  AuthTable& table = Table();
+  std::lock_guard<std::mutex> lock(table.mutex);
+  table.handles[handle].schemes = schemes;
+}
+
+void NoteUrl(CURL* handle, const char* url) {
+  AuthTable& table = Table();
+  std::lock_guard<std::mutex> lock(table.mutex);
+  table.handles[handle].url = url != nullptr ? url : "";
+}
+
+CURLcode Perform(CURL* handle, CURLcode (*perform)(CURL*)) {
+  long schemes = 0;
+  std::string origin;
+  bool known = false;
+  {
+    AuthTable& table = Table();
+    std::lock_guard<std::mutex> lock(table.mutex);
+    const auto found = table.handles.find(handle);
+    if (found != table.handles.end()) {
+      schemes = found->second.schemes;
+      if (Negotiates(schemes)) {
+        origin = OriginOf(found->second.url.c_str());
+        known = !origin.empty() && found->second.basicOrigins.count(origin) != 0;
+      }
+    }
+  }
+  if (!Negotiates(schemes) || origin.empty()) return perform(handle);
+
+  if (known) __real_curl_easy_setopt(handle, CURLOPT_HTTPAUTH, long(CURLAUTH_BASIC));
+  CURLcode result = perform(handle);
+
+  long offered = 0;
+  curl_easy_getinfo(handle, CURLINFO_HTTPAUTH_AVAIL, &offered);
+  const bool basicAlone = offered == long(CURLAUTH_BASIC);
+  const bool otherScheme = offered != 0 && !basicAlone;
+  {
+    AuthTable& table = Table();
+    std::lock_guard<std::mutex> lock(table.mutex);
+    HandleAuth& state = table.handles[handle];
+    if (basicAlone) state.basicOrigins.insert(origin);
+    if (otherScheme) state.basicOrigins.erase(origin);
+  }
+  // Back to what the caller asked for, for a run of the same options.
+  if (known) __real_curl_easy_setopt(handle, CURLOPT_HTTPAUTH, schemes);
+  return result;
+}
+
+void Reset(CURL* handle) {
+  AuthTable& table = Table();
+  std::lock_guard<std::mutex> lock(table.mutex);
+  const auto found = table.handles.find(handle);
+  if (found == table.handles.end()) return;
+  found->second.schemes = 0;
+  found->second.url.clear();
+}
+
+void Forget(CURL* handle) {
+  AuthTable& table = Table();
+  std::lock_guard<std::mutex> lock(table.mutex);
+  table.handles.erase(handle);
+}
+
+}  // namespace basic_auth
+}  // namespace vesko
