@@ -4,9 +4,13 @@
 //
 //   build/bin/cmis_bench                 all of them, then the ratios
 //   build/bin/cmis_bench --benchmark_filter=Download
+//   build/bin/cmis_bench --repetitions=3 fewer rounds (default 5)
 //
-// Peak memory is the growth of the process's resident set high-water mark during one
-// transfer (the mark is reset before it, /proc/self/clear_refs).
+// Every benchmark runs one iteration per round, and the rounds interleave (each round runs
+// every benchmark once, in the same order), so a ratio compares runs made side by side; the
+// ratios use the medians of the rounds. Peak memory is the growth of the process's resident
+// set high-water mark during one transfer (the mark is reset before it, /proc/self/clear_refs);
+// the largest growth of the rounds is shown.
 #include "repository/cmis_client_factory.h"
 #include "repository/local_files.h"
 #include "repository/text.h"
@@ -17,7 +21,10 @@
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -37,10 +44,11 @@ struct Setup {
   vtest::TempDir seed{"vesko-bench-seed"};
   vtest::TempDir work{"vesko-bench-work"};
   std::unique_ptr<CmisServer> server;
-  std::string downloadTarget;        // request target of the content download, as the log shows it
-  std::string uploadTarget;          // request target of the content upload
-  std::string localDocument;         // 50 MB to upload
-  vesko::CmisObjectPtr workingCopy;  // of /Upload/up.pdf, which the uploads replace
+  std::string downloadTarget;  // request target of the content download, as the log shows it
+  std::string uploadTarget;    // request target of the content upload
+  std::string localDocument;   // 50 MB to upload
+  std::string workingCopyId;   // of /Upload/up.pdf, whose content the uploads replace
+  int createdDocuments = 0;    // names the documents made in /Create
 };
 Setup* setup = nullptr;
 
@@ -114,6 +122,8 @@ void Prepare() {
   const std::string big(kDocumentSize, 'x');
   setup->seed.write("Big/big.pdf", "%PDF-1.7\n" + big.substr(9));
   setup->seed.write("Upload/up.pdf", "%PDF-1.7 small");
+  setup->seed.write("CheckIn/ci.pdf", "%PDF-1.7 small");
+  setup->seed.write("Create/placeholder.pdf", "%PDF-1.7 small");
   for (int i = 0; i < kFolderChildren; ++i) {
     char name[64];
     std::snprintf(name, sizeof name, "Many/document-%04d.pdf", i);
@@ -140,7 +150,7 @@ void Prepare() {
   setup->uploadTarget = LoggedTarget("PUT", "");
   const std::string::size_type token = setup->uploadTarget.find("&changeToken=");
   if (token != std::string::npos) setup->uploadTarget.erase(token);
-  setup->workingCopy = pwc;
+  setup->workingCopyId = pwc->id;
   if (setup->downloadTarget.empty() || setup->uploadTarget.empty())
     throw std::runtime_error("content URLs not seen in the request log");
 }
@@ -171,7 +181,9 @@ void DownloadRawCurl(benchmark::State& state) {
 }
 
 void UploadThroughConnector(benchmark::State& state) {
-  vesko::CmisObjectPtr pwc = setup->workingCopy;
+  // Read again each round: signing in again (Listing/sign-in+first) ends the earlier session.
+  auto client = Client();
+  vesko::CmisObjectPtr pwc = client->wrapObject(client->fetchObjectById(setup->workingCopyId));
   pwc->setLocalFilePath(vesko::Utf8ToWide(setup->localDocument));
   double peak = 0;
   for (auto _ : state) {
@@ -194,30 +206,91 @@ void UploadRawCurl(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * kDocumentSize);
 }
 
+void CheckInThroughConnector(benchmark::State& state) {
+  auto client = Client();
+  // A fresh document each round, so that the server does not pile up versions.
+  setup->server->remove("/CheckIn/ci.pdf");
+  setup->server->addDocument("/CheckIn/ci.pdf", "%PDF-1.7 small");
+  client->clearCaches();
+  auto document = client->getObjectByPath("/CheckIn/ci.pdf", false);
+  vesko::CmisObjectPtr pwc;
+  if (!document->checkOut(pwc) || !pwc) {
+    state.SkipWithError("check-out failed");
+    return;
+  }
+  pwc->setLocalFilePath(vesko::Utf8ToWide(setup->localDocument));
+  double peak = 0;
+  for (auto _ : state) {
+    PeakMemory memory;
+    if (!pwc->checkIn("ci.pdf", false)) state.SkipWithError("check-in failed");
+    peak = std::max(peak, memory.peakGrowthMiB());
+  }
+  state.counters["peak_MiB"] = peak;
+  state.SetBytesProcessed(state.iterations() * kDocumentSize);
+}
+
+void CreateThroughConnector(benchmark::State& state) {
+  auto client = Client();
+  const std::wstring local = vesko::Utf8ToWide(setup->localDocument);
+  double peak = 0;
+  for (auto _ : state) {
+    const std::string name = "made-" + std::to_string(++setup->createdDocuments) + ".pdf";
+    PeakMemory memory;
+    if (!client->createDocument(local, name, "/Create", "cmis:document")) state.SkipWithError("create failed");
+    peak = std::max(peak, memory.peakGrowthMiB());
+    state.PauseTiming();
+    setup->server->remove("/Create/" + name);
+    state.ResumeTiming();
+  }
+  state.counters["peak_MiB"] = peak;
+  state.SetBytesProcessed(state.iterations() * kDocumentSize);
+}
+
+// How many requests the server logged while `work` ran.
+template <typename Work>
+size_t RequestsDuring(Work work) {
+  setup->server->clearLog();
+  work();
+  return setup->server->log().size();
+}
+
 void ListFirstTime(benchmark::State& state) {
   auto client = Client();
+  size_t requests = 0;
   for (auto _ : state) {
     client->clearCaches();
-    if (client->getChildren("/Many").size() != kFolderChildren) state.SkipWithError("incomplete listing");
+    requests = RequestsDuring([&] {
+      if (client->getChildren("/Many").size() != kFolderChildren) state.SkipWithError("incomplete listing");
+    });
   }
+  state.counters["requests"] = static_cast<double>(requests);
 }
 
 void ListCached(benchmark::State& state) {
   auto client = Client();
   client->getChildren("/Many");
-  for (auto _ : state) benchmark::DoNotOptimize(client->getChildren("/Many"));
+  size_t requests = 0;
+  for (auto _ : state) requests += RequestsDuring([&] { benchmark::DoNotOptimize(client->getChildren("/Many")); });
+  state.counters["requests"] = static_cast<double>(requests);
+  if (requests != 0) state.SkipWithError("the cached relisting reached the server");
 }
 
 void SignInToFirstListing(benchmark::State& state) {
   auto factory = vesko::CCmisClientFactory::Instance();
+  size_t requests = 0;
   for (auto _ : state) {
     factory->removeClients(setup->server->bindingUrl(), CmisServer::kAlice, "", kAlfresco);
-    if (Client()->getChildren("/Many").size() != kFolderChildren) state.SkipWithError("incomplete listing");
+    requests = RequestsDuring([&] {
+      if (Client()->getChildren("/Many").size() != kFolderChildren) state.SkipWithError("incomplete listing");
+    });
   }
+  state.counters["requests"] = static_cast<double>(requests);
 }
 
 void ListWithCmisClientTool(benchmark::State& state) {
+  size_t requests = 0;
   for (auto _ : state) {
+    setup->server->clearLog();
     vtest::ProcessResult result = vtest::runProcess(
         "cmis-client",
         {"--url=" + setup->server->bindingUrl(),
@@ -226,21 +299,25 @@ void ListWithCmisClientTool(benchmark::State& state) {
          std::string("--password=") + CmisServer::kAlicePassword, "show-by-path", "/Many"});
     if (result.exitStatus != 0 || result.standardOutput.find("document-1999.pdf") == std::string::npos)
       state.SkipWithError("cmis-client failed");
+    requests = setup->server->log().size();
   }
+  state.counters["requests"] = static_cast<double>(requests);
 }
 
-// Shows every run as the console does and keeps each one's time per iteration.
+// Shows every run as the console does and keeps each round's time per iteration.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
       if (run.error_occurred || run.iterations == 0) continue;
-      // "Download/connector/iterations:5" is kept as "Download/connector".
+      // "Download/connector/iterations:1" is kept as "Download/connector".
       std::string name = run.benchmark_name();
       const std::string::size_type suffix = name.find("/iterations:");
       if (suffix != std::string::npos) name.erase(suffix);
-      seconds_[name] = run.real_accumulated_time / run.iterations;
+      seconds_[name].push_back(run.real_accumulated_time / run.iterations);
+      const auto peak = run.counters.find("peak_MiB");
+      if (peak != run.counters.end()) peakMiB_[name] = std::max(peakMiB_[name], double(peak->second));
     }
   }
 
@@ -250,32 +327,50 @@ class RatioReporter : public benchmark::ConsoleReporter {
       const char* reference;
       double aim;
     } pairs[] = {
-        {"Download/connector", "Download/curl", 1.5},
-        {"Upload/connector", "Upload/curl", 1.5},
-        {"Listing/first", "Listing/cmis-client", 1.2},
-        {"Listing/sign-in+first", "Listing/cmis-client", 1.2},
+        {"Download/connector", "Download/curl", 1.15}, {"Upload/connector", "Upload/curl", 1.15},
+        {"CheckIn/connector", "Upload/curl", 1.5},     {"Create/connector", "Upload/curl", 1.5},
+        {"Listing/first", "Listing/cmis-client", 0.3}, {"Listing/sign-in+first", "Listing/cmis-client", 0.3},
     };
-    std::cout << "\nratio (connector / reference), aim in brackets\n";
+    std::cout << "\nratio of medians (connector / reference), aim in brackets\n";
     for (const auto& pair : pairs) {
-      const auto ours = seconds_.find(pair.ours);
-      const auto reference = seconds_.find(pair.reference);
-      if (ours == seconds_.end() || reference == seconds_.end()) continue;
-      std::printf("  %-24s / %-20s %6.2f  [%.1f]\n", pair.ours, pair.reference, ours->second / reference->second,
-                  pair.aim);
+      const double ours = median(pair.ours), reference = median(pair.reference);
+      if (ours < 0 || reference <= 0) continue;
+      std::printf("  %-24s / %-20s %6.2f  [%.2f]\n", pair.ours, pair.reference, ours / reference, pair.aim);
     }
-    const auto cached = seconds_.find("Listing/cached");
-    const auto first = seconds_.find("Listing/first");
-    if (cached != seconds_.end() && first != seconds_.end())
-      std::printf("  %-24s / %-20s %6.4f\n", "Listing/cached", "Listing/first", cached->second / first->second);
+    const double cached = median("Listing/cached"), first = median("Listing/first");
+    if (cached >= 0 && first > 0)
+      std::printf("  %-24s / %-20s %6.4f\n", "Listing/cached", "Listing/first", cached / first);
+    std::cout << "\npeak memory growth, largest of the rounds (aim: under 16 MiB for the connector's four)\n";
+    for (const auto& peak : peakMiB_) std::printf("  %-24s %8.1f MiB\n", peak.first.c_str(), peak.second);
   }
 
  private:
-  std::map<std::string, double> seconds_;
+  // The median of a benchmark's rounds, -1 when it has none.
+  double median(const std::string& name) const {
+    const auto found = seconds_.find(name);
+    if (found == seconds_.end() || found->second.empty()) return -1;
+    std::vector<double> values = found->second;
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+  }
+
+  std::map<std::string, std::vector<double>> seconds_;
+  std::map<std::string, double> peakMiB_;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  int rounds = 5;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--repetitions=", 14) == 0) {
+      rounds = std::max(1, std::atoi(argv[i] + 14));
+      for (int j = i; j + 1 < argc; ++j) argv[j] = argv[j + 1];
+      --argc;
+      --i;
+    }
+  }
   benchmark::Initialize(&argc, argv);
   Setup shared;
   setup = &shared;
@@ -286,14 +381,18 @@ int main(int argc, char** argv) {
     return 1;
   }
   using benchmark::kMillisecond;
-  benchmark::RegisterBenchmark("Download/connector", DownloadThroughConnector)->Unit(kMillisecond)->Iterations(5);
-  benchmark::RegisterBenchmark("Download/curl", DownloadRawCurl)->Unit(kMillisecond)->Iterations(5);
-  benchmark::RegisterBenchmark("Upload/connector", UploadThroughConnector)->Unit(kMillisecond)->Iterations(5);
-  benchmark::RegisterBenchmark("Upload/curl", UploadRawCurl)->Unit(kMillisecond)->Iterations(5);
-  benchmark::RegisterBenchmark("Listing/first", ListFirstTime)->Unit(kMillisecond)->Iterations(5);
-  benchmark::RegisterBenchmark("Listing/cached", ListCached)->Unit(benchmark::kMicrosecond);
-  benchmark::RegisterBenchmark("Listing/sign-in+first", SignInToFirstListing)->Unit(kMillisecond)->Iterations(5);
-  benchmark::RegisterBenchmark("Listing/cmis-client", ListWithCmisClientTool)->Unit(kMillisecond)->Iterations(5);
+  for (int round = 0; round < rounds; ++round) {
+    benchmark::RegisterBenchmark("Download/connector", DownloadThroughConnector)->Unit(kMillisecond)->Iterations(1);
+    benchmark::RegisterBenchmark("Download/curl", DownloadRawCurl)->Unit(kMillisecond)->Iterations(1);
+    benchmark::RegisterBenchmark("Upload/connector", UploadThroughConnector)->Unit(kMillisecond)->Iterations(1);
+    benchmark::RegisterBenchmark("Upload/curl", UploadRawCurl)->Unit(kMillisecond)->Iterations(1);
+    benchmark::RegisterBenchmark("CheckIn/connector", CheckInThroughConnector)->Unit(kMillisecond)->Iterations(1);
+    benchmark::RegisterBenchmark("Create/connector", CreateThroughConnector)->Unit(kMillisecond)->Iterations(1);
+    benchmark::RegisterBenchmark("Listing/first", ListFirstTime)->Unit(kMillisecond)->Iterations(1);
+    benchmark::RegisterBenchmark("Listing/cached", ListCached)->Unit(benchmark::kMicrosecond)->Iterations(100);
+    benchmark::RegisterBenchmark("Listing/sign-in+first", SignInToFirstListing)->Unit(kMillisecond)->Iterations(1);
+    benchmark::RegisterBenchmark("Listing/cmis-client", ListWithCmisClientTool)->Unit(kMillisecond)->Iterations(1);
+  }
 
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
