@@ -166,10 +166,15 @@ void AtomService::install(ServerRunner& runner) {
         body.reserve(std::min<size_t>(std::stoull(req.get_header_value("Content-Length")), size_t(1) << 30));
       } catch (const std::exception&) {}
     }
-    reader([&body](const char* data, size_t length) {
+    const bool whole = reader([&body](const char* data, size_t length) {
       body.append(data, length);
       return true;
     });
+    // A body cut short (the client stopped sending, the connection closed) is never stored.
+    if (!whole) {
+      res.status = 400;
+      return;
+    }
     if (runner.answerDeferredFault(res)) return;
     handle(req, res, body);
   };
