@@ -1,7 +1,9 @@
 #include "repository/cmis_client.h"
 
+#include "repository/content_streams.h"
 #include "repository/local_files.h"
 #include "repository/text.h"
+#include "repository/type_cache.h"
 
 #include <libcmis/document.hxx>
 #include <libcmis/exception.hxx>
@@ -154,11 +156,13 @@ CmisObjectPtr CCmisClient::createDocument(const std::wstring& localFilePath, con
 
   const std::string localPath = WideToUtf8(localFilePath);
   const std::string contentType = IsPdfName(localPath) ? "application/pdf" : "application/octet-stream";
-  boost::shared_ptr<std::ostream> content;
-  if (!LoadFileToStream(localFilePath, content))
-    throw libcmis::Exception("Unable to open file: " + localPath, "runtime");
-
-  CmisObjectPtr created = wrapObject(folder->createDocument(properties, content, contentType, documentName));
+  libcmis::DocumentPtr document;
+  {
+    StreamedUpload content(localFilePath, StreamedUpload::Entry);
+    if (!content.ready()) throw libcmis::Exception("Unable to open file: " + localPath, "runtime");
+    document = folder->createDocument(properties, EmptyContentStream(), contentType, documentName);
+  }
+  CmisObjectPtr created = wrapObject(document);
   if (created) addToCache(created);
   return created;
 }
@@ -225,6 +229,7 @@ void CCmisClient::invalidatePath(const std::string& objectPath) {
 void CCmisClient::clearCaches() {
   listingCache.clear();
   objectCache.clear();
+  DropTypeDefinitions();
 }
 
 void CCmisClient::readInto(CmisObject& target, const libcmis::ObjectPtr& o) {

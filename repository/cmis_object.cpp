@@ -2,6 +2,7 @@
 
 #include "repository/cmis_client.h"
 #include "repository/cmis_client_factory.h"
+#include "repository/content_streams.h"
 #include "repository/local_files.h"
 #include "repository/transport.h"
 
@@ -271,10 +272,10 @@ bool CmisObject::checkIn(const std::string& fileName, bool majorVersion) {
   if (!document) return false;
   try {
     const std::string sentName = fileName.empty() ? name : fileName;
-    boost::shared_ptr<std::ostream> content;
-    if (!LoadFileToStream(localFilePath, content)) return false;
-    libcmis::DocumentPtr newVersion =
-        document->checkIn(majorVersion, std::string(), libcmis::PropertyPtrMap(), content, kPdfContentType, sentName);
+    StreamedUpload content(localFilePath, StreamedUpload::Entry);
+    if (!content.ready()) return false;
+    libcmis::DocumentPtr newVersion = document->checkIn(majorVersion, std::string(), libcmis::PropertyPtrMap(),
+                                                        EmptyContentStream(), kPdfContentType, sentName);
     if (!newVersion) return false;
     workingCopyId.clear();  // the working copy became the new version
     readFrom(newVersion);
@@ -289,9 +290,11 @@ bool CmisObject::uploadContent() {
   libcmis::DocumentPtr document = AsDocument(object);
   if (!document) return false;
   try {
-    boost::shared_ptr<std::ostream> content;
-    if (!LoadFileToStream(localFilePath, content)) return false;
-    UploadContentStream(*document, content, kPdfContentType, std::string(), true);
+    {
+      StreamedUpload content(localFilePath, StreamedUpload::Content);
+      if (!content.ready()) return false;
+      UploadContentStream(*document, EmptyContentStream(), kPdfContentType, std::string(), true);
+    }
     refresh();
     return true;
   } catch (const libcmis::Exception& e) {
@@ -308,12 +311,19 @@ bool CmisObject::downloadContent(const std::wstring& localPath) {
   libcmis::DocumentPtr document = AsDocument(object);
   if (!document) return false;
   try {
+    // The content goes into a temporary file beside the working copy as it arrives.
+    StreamedDownload body(localPath);
+    if (!body.ready()) return false;
     boost::shared_ptr<std::istream> content;
     {
       ContentDownloadScope download;
       content = document->getContentStream(std::string());
     }
-    if (!SaveStreamToFile(localPath, content)) return false;
+    if (body.received()) {
+      if (!body.commit()) return false;
+    } else if (!SaveStreamToFile(localPath, content)) {
+      return false;  // the library delivered the content without a request of its own
+    }
     localFilePath = localPath;
     return true;
   } catch (...) {

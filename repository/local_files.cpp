@@ -94,20 +94,25 @@ bool LoadFileToStream(const std::wstring& path, boost::shared_ptr<std::ostream>&
   }
 }
 
-bool SaveStreamToFile(const std::wstring& path, const boost::shared_ptr<std::istream>& stream) {
-  if (!stream) return false;
-  const std::string target = WideToUtf8(path);
+int CreateTemporaryBeside(const std::string& target, std::string& temporary) {
   std::string folder, leaf;
   SplitPath(target, folder, leaf);
-  if (leaf.empty()) return false;
-
+  if (leaf.empty()) return -1;
   std::vector<char> name(folder.begin(), folder.end());
   const std::string pattern = "/." + leaf.substr(0, kTemporaryStemSize) + ".XXXXXX";
   name.insert(name.end(), pattern.begin(), pattern.end());
   name.push_back('\0');
   const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+  if (fd >= 0) temporary = name.data();
+  return fd;
+}
+
+bool SaveStreamToFile(const std::wstring& path, const boost::shared_ptr<std::istream>& stream) {
+  if (!stream) return false;
+  const std::string target = WideToUtf8(path);
+  std::string temporary;
+  const int fd = CreateTemporaryBeside(target, temporary);
   if (fd < 0) return false;
-  const std::string temporary(name.data());
 
   bool ok = true;
   try {

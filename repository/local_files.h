@@ -23,4 +23,9 @@ bool LoadFileToStream(const std::wstring& path, boost::shared_ptr<std::ostream>&
 // byte has been written and the file closed, so a failed write never damages an existing copy.
 bool SaveStreamToFile(const std::wstring& path, const boost::shared_ptr<std::istream>& stream);
 
+// Creates a new, empty temporary file in the folder of `target` (a UTF-8 path), named after
+// it, that only this user can read; returns its descriptor and puts its path in `temporary`,
+// or -1 when it cannot be made. The caller renames it onto `target` or removes it.
+int CreateTemporaryBeside(const std::string& target, std::string& temporary);
+
 }  // namespace vesko

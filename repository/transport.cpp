@@ -9,9 +9,11 @@
 
 #include "repository/basic_auth.h"
 #include "repository/connector_session.h"
+#include "repository/content_streams.h"
 #include "repository/reply_check.h"
 #include "repository/session_origin.h"
 #include "repository/transfer_policy.h"
+#include "repository/type_cache.h"
 
 extern "C" {
 CURLcode __real_curl_easy_setopt(CURL* handle, CURLoption option, ...);
@@ -31,12 +33,9 @@ struct HandleState {
   // The last transfer failed certificate verification; the handle has not been reset since.
   bool failedVerification = false;
   std::string verificationError;
-  // An upload (CURLOPT_UPLOAD) is set up.
-  bool uploading = false;
-  // The URL is a document's content URL (ContentDownloadScope): its reply is not capped.
-  bool contentDownload = false;
-  char* errorBuffer = nullptr;
-  std::string url;
+  // What the caller set; options.contentDownload: the URL is a document's content URL
+  // (ContentDownloadScope), whose reply is not capped.
+  CallerOptions options;
 };
 
 // What the layer knows of every handle. Clients may release their handles from the
@@ -88,7 +87,7 @@ thread_local bool downloadUrlPending = false;
 thread_local UploadAttempts* currentUpload = nullptr;
 
 std::string ErrorText(const HandleState& state, CURLcode code) {
-  if (state.errorBuffer != nullptr && state.errorBuffer[0] != '\0') return state.errorBuffer;
+  if (state.options.errorBuffer != nullptr && state.options.errorBuffer[0] != '\0') return state.options.errorBuffer;
   return curl_easy_strerror(code);
 }
 
@@ -99,14 +98,7 @@ void ApplyPolicy(CURL* handle, const HandleState& state) {
     RequireModernTls(handle);
   else
     ApplyServerTrust(handle);
-  ApplyTransferLimits(handle, state.contentDownload ? ReplyKind::Content : ReplyKind::Capped);
-}
-
-// The transfer's error text, where the library reads it.
-void SetErrorText(const HandleState& state, const std::string& text) {
-  if (state.errorBuffer == nullptr) return;
-  std::strncpy(state.errorBuffer, text.c_str(), CURL_ERROR_SIZE - 1);
-  state.errorBuffer[CURL_ERROR_SIZE - 1] = '\0';
+  ApplyTransferLimits(handle, state.options.contentDownload ? ReplyKind::Content : ReplyKind::Capped);
 }
 
 // A transfer the limits ended says why in its error text.
@@ -120,7 +112,7 @@ CURLcode ExplainLimit(const HandleState& state, CURLcode result) {
     text = "The server's reply is larger than " + std::to_string(ReplySizeCap()) + " bytes";
   else
     return result;
-  SetErrorText(state, text);
+  SetErrorText(state.options, text);
   return reached == LimitReached::ReplyTooLarge ? CURLE_FILESIZE_EXCEEDED : result;
 }
 
@@ -136,9 +128,9 @@ CURLcode ReadCertificateOnly(CURL* handle, const HandleState& state) {
   __real_curl_easy_perform(handle);
   __real_curl_easy_setopt(handle, CURLOPT_FORBID_REUSE, 0L);
   __real_curl_easy_setopt(handle, CURLOPT_CONNECT_ONLY, 0L);
-  if (state.errorBuffer != nullptr) {
-    std::strncpy(state.errorBuffer, state.verificationError.c_str(), CURL_ERROR_SIZE - 1);
-    state.errorBuffer[CURL_ERROR_SIZE - 1] = '\0';
+  if (state.options.errorBuffer != nullptr) {
+    std::strncpy(state.options.errorBuffer, state.verificationError.c_str(), CURL_ERROR_SIZE - 1);
+    state.options.errorBuffer[CURL_ERROR_SIZE - 1] = '\0';
   }
   return CURLE_PEER_FAILED_VERIFICATION;
 }
@@ -154,13 +146,13 @@ CURLcode ReadCertificateOnly(CURL* handle, const HandleState& state) {
 CURLcode FollowUpload(CURL* handle, const HandleState& state, CURLcode result, UploadAttempts& upload) {
   upload.lastResult = result;
   upload.lastErrorText = result == CURLE_OK ? std::string() : ErrorText(state, result);
-  if (!state.uploading || result != CURLE_HTTP_RETURNED_ERROR) return result;
+  if (!state.options.upload || result != CURLE_HTTP_RETURNED_ERROR) return result;
   long status = 0;
   curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
   if (status == 400 && ++upload.rejectedWith400 > 1) {
     upload.rejectedAgain = true;
     upload.rejectionText = upload.lastErrorText;
-    upload.rejectionUrl = state.url;
+    upload.rejectionUrl = state.options.url;
     return CURLE_OK;
   }
   return result;
@@ -173,7 +165,29 @@ libcmis::Exception RejectedUploadError(const UploadAttempts& upload) {
                             "invalidArgument");
 }
 
+// A transfer below the kept type definitions: the reply checks, the content streams, the
+// credentials, then libcurl.
+CURLcode CheckedTransfer(CURL* handle) {
+  const CallerOptions caller = Snapshot(handle).options;
+  std::string problem;
+  const CURLcode result = reply_check::Perform(
+      handle, caller.contentDownload,
+      [](CURL* h) {
+        return content_streams::Perform(
+            h, Snapshot(h).options, [](CURL* inner) { return basic_auth::Perform(inner, __real_curl_easy_perform); });
+      },
+      problem);
+  if (!problem.empty()) SetErrorText(caller, problem);
+  return result;
+}
+
 }  // namespace
+
+void SetErrorText(const CallerOptions& caller, const std::string& text) {
+  if (caller.errorBuffer == nullptr) return;
+  std::strncpy(caller.errorBuffer, text.c_str(), CURL_ERROR_SIZE - 1);
+  caller.errorBuffer[CURL_ERROR_SIZE - 1] = '\0';
+}
 
 ContentDownloadScope::ContentDownloadScope() { downloadUrlPending = true; }
 
@@ -216,11 +230,15 @@ CURLcode __wrap_curl_easy_setopt(CURL* handle, CURLoption option, ...) {
     const long value = va_arg(arguments, long);
     result = __real_curl_easy_setopt(handle, option, value);
     if (result == CURLE_OK && option == CURLOPT_HTTPAUTH) vesko::basic_auth::NoteSchemes(handle, value);
-    if (result == CURLE_OK &&
-        (option == CURLOPT_SSL_VERIFYPEER || option == CURLOPT_SSL_VERIFYHOST || option == CURLOPT_UPLOAD)) {
+    if (result == CURLE_OK && (option == CURLOPT_SSL_VERIFYPEER || option == CURLOPT_SSL_VERIFYHOST ||
+                               option == CURLOPT_UPLOAD || option == CURLOPT_POST || option == CURLOPT_NOBODY)) {
       vesko::Update(handle, [&](HandleState& state) {
         if (option == CURLOPT_UPLOAD)
-          state.uploading = value != 0;
+          state.options.upload = value != 0;
+        else if (option == CURLOPT_POST)
+          state.options.post = value != 0;
+        else if (option == CURLOPT_NOBODY)
+          state.options.noBody = value != 0;
         else if (value == 0)
           state.checksOffRequested = true;
       });
@@ -248,16 +266,25 @@ CURLcode __wrap_curl_easy_setopt(CURL* handle, CURLoption option, ...) {
     if (result == CURLE_OK) vesko::reply_check::NoteOption(handle, option, value);
     if (result == CURLE_OK && option == CURLOPT_URL)
       vesko::basic_auth::NoteUrl(handle, static_cast<const char*>(value));
-    if (result == CURLE_OK && (option == CURLOPT_URL || option == CURLOPT_ERRORBUFFER)) {
+    if (result == CURLE_OK)
       vesko::Update(handle, [&](HandleState& state) {
-        if (option == CURLOPT_URL) {
-          state.url = value != nullptr ? static_cast<const char*>(value) : "";
-          state.contentDownload = !rewrittenUrl.empty();
-        } else {
-          state.errorBuffer = static_cast<char*>(value);
+        vesko::CallerOptions& options = state.options;
+        switch (option) {
+          case CURLOPT_URL:
+            options.url = value != nullptr ? static_cast<const char*>(value) : "";
+            options.contentDownload = !rewrittenUrl.empty();
+            break;
+          case CURLOPT_ERRORBUFFER: options.errorBuffer = static_cast<char*>(value); break;
+          case CURLOPT_WRITEFUNCTION: options.writeFunction = reinterpret_cast<curl_write_callback>(value); break;
+          case CURLOPT_WRITEDATA: options.writeData = value; break;
+          case CURLOPT_HEADERFUNCTION: options.headerFunction = reinterpret_cast<curl_write_callback>(value); break;
+          case CURLOPT_HEADERDATA: options.headerData = value; break;
+          case CURLOPT_READFUNCTION: options.readFunction = reinterpret_cast<curl_read_callback>(value); break;
+          case CURLOPT_READDATA: options.readData = value; break;
+          case CURLOPT_CUSTOMREQUEST: options.customRequest = value != nullptr; break;
+          default: break;
         }
       });
-    }
   }
   va_end(arguments);
   return result;
@@ -268,17 +295,13 @@ CURLcode __wrap_curl_easy_perform(CURL* handle) {
   if (state.failedVerification) return vesko::ReadCertificateOnly(handle, state);
 
   std::string refusal;
-  CURLcode result = vesko::ApplyOriginRules(handle, state.url, refusal);
+  CURLcode result = vesko::ApplyOriginRules(handle, state.options.url, refusal);
   if (result != CURLE_OK) {
-    vesko::SetErrorText(state, refusal);
+    vesko::SetErrorText(state.options, refusal);
   } else {
     vesko::ApplyPolicy(handle, state);
-    std::string problem;
-    result = vesko::ExplainLimit(
-        state, vesko::reply_check::Perform(
-                   handle, state.contentDownload,
-                   [](CURL* h) { return vesko::basic_auth::Perform(h, __real_curl_easy_perform); }, problem));
-    if (!problem.empty()) vesko::SetErrorText(state, problem);
+    // Type definitions kept for the session first: a kept one needs no transfer at all.
+    result = vesko::ExplainLimit(state, vesko::type_cache::Perform(handle, state.options, vesko::CheckedTransfer));
   }
   if (result == CURLE_PEER_FAILED_VERIFICATION) {
     const std::string error = vesko::ErrorText(state, result);
@@ -300,6 +323,7 @@ void __wrap_curl_easy_reset(CURL* handle) {
 
 void __wrap_curl_easy_cleanup(CURL* handle) {
   vesko::basic_auth::Forget(handle);
+  vesko::type_cache::Forget(handle);
   vesko::Forget(handle);
   vesko::ForgetHandleOrigin(handle);
   vesko::reply_check::Forget(handle);

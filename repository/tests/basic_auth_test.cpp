@@ -143,9 +143,11 @@ TEST(BasicAuthTest, ABasicChallengeSendsLaterCredentialsAtOnceToThatOriginOnly) 
   EXPECT_EQ(server.seen().size(), 4u);
   EXPECT_EQ(WithoutCredentials(server.seen()), 1u);
 
-  // Another origin has not asked yet: it gets no credentials before its own challenge.
-  EXPECT_EQ(Get(handle, other.url("/one")), 200);
-  EXPECT_EQ(WithoutCredentials(other.seen()), 1u);
+  // Another origin gets no credentials at all from this handle: not at once, not after its
+  // challenge (a session's credentials go to its binding's origin only).
+  EXPECT_EQ(Get(handle, other.url("/one")), 401);
+  ASSERT_FALSE(other.seen().empty());
+  EXPECT_EQ(WithoutCredentials(other.seen()), other.seen().size());
 
   // Another handle (another session) negotiates for itself.
   CURL* second = curl_easy_init();

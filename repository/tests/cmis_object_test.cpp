@@ -284,7 +284,8 @@ TEST(CheckInTest, SendsTheLocalCopyUnderTheGivenNameOrTheObjectsOwn) {
     EXPECT_TRUE(o.checkIn(row.fileName, false)) << row.fileName;
     EXPECT_EQ(document->sent.fileName, row.sent);
     EXPECT_EQ(document->sent.contentType, "application/pdf");
-    EXPECT_EQ(document->sent.content, "%PDF edited");
+    // The library holds none of the content: the transport sends it from the file.
+    EXPECT_EQ(document->sent.content, "");
     EXPECT_FALSE(document->sent.major);
     EXPECT_EQ(o.object, version);
   }

@@ -1,0 +1,105 @@
+// Document content straight between the local file and the wire.
+//
+// libcmis holds a document's content in memory, several times over: an upload stream is read
+// into a string and copied twice more for the transfer; check-in and creation put the content
+// base64-encoded into an atom entry built in memory; a download is buffered whole before it
+// is written. While one of the scopes below is open on a thread, libcmis is given a stream
+// that holds nothing, and the transport layer (transport.cpp) moves the bytes itself:
+//
+//  * StreamedUpload, Content: the content PUT sends the file, read as libcurl asks for it,
+//    with the file's size. After an HTTP 400 the library sends the content again
+//    base64-encoded; that request sends the file's base64 text, made as it is sent (its size
+//    is known: 4 x ceil(n/3)).
+//  * StreamedUpload, Entry: the atom entry that libcmis sends to check in or create a document
+//    has an empty content element; the file's base64 text is sent in its place.
+//  * StreamedDownload: the body of the document's content request (the request whose URL
+//    ContentDownloadScope rewrote) goes into a temporary file beside the working copy,
+//    decoded as the library decodes a body that comes with a Content-Transfer-Encoding.
+//
+// Every request and every body byte is what libcmis would have sent with the whole content in
+// memory. Resends within one request (after a 401 challenge or an HTTP 417) start again from
+// the first byte. A file that changes size while it is sent fails the transfer; the content
+// already sent is never reported as stored.
+#pragma once
+
+#include <boost/shared_ptr.hpp>
+
+#include <cstdint>
+#include <cstdio>
+#include <iosfwd>
+#include <string>
+
+#include "repository/transfer_options.h"
+
+namespace vesko {
+
+// A stream with nothing in it: what libcmis is given while a StreamedUpload is open.
+boost::shared_ptr<std::ostream> EmptyContentStream();
+
+class StreamedUpload {
+ public:
+  enum Shape {
+    Content,  // the body is the file (setContentStream)
+    Entry,    // the body is an atom entry that carries the file in base64 (checkIn, createDocument)
+  };
+  // Opens the file; see ready().
+  StreamedUpload(const std::wstring& localPath, Shape shape);
+  ~StreamedUpload();
+  StreamedUpload(const StreamedUpload&) = delete;
+  StreamedUpload& operator=(const StreamedUpload&) = delete;
+
+  // The file is open (a regular file that could be read).
+  bool ready() const { return fd_ >= 0; }
+  std::uint64_t size() const { return size_; }
+
+  // For the transport layer.
+  int fd() const { return fd_; }
+  Shape shape() const { return shape_; }
+  // The server answered the plain content with HTTP 400: the next attempt is base64.
+  bool base64Next = false;
+
+ private:
+  int fd_ = -1;
+  std::uint64_t size_ = 0;
+  Shape shape_;
+};
+
+class StreamedDownload {
+ public:
+  // Makes the temporary file beside `localPath`; see ready().
+  explicit StreamedDownload(const std::wstring& localPath);
+  // Removes the temporary file unless commit() moved it into place.
+  ~StreamedDownload();
+  StreamedDownload(const StreamedDownload&) = delete;
+  StreamedDownload& operator=(const StreamedDownload&) = delete;
+
+  bool ready() const { return file_ != nullptr; }
+  // A content request's body went into the temporary file and arrived whole.
+  bool received() const { return received_; }
+  // Replaces the working copy with the temporary file once the content has arrived whole;
+  // false (and the working copy untouched) otherwise.
+  bool commit();
+
+  // For the transport layer.
+  std::FILE* file() const { return file_; }
+  void markReceived() { received_ = true; }
+  // Starts the temporary file again (a new content request on the same scope).
+  bool restart();
+
+ private:
+  std::string target_;
+  std::string temporary_;
+  std::FILE* file_ = nullptr;
+  bool received_ = false;
+};
+
+namespace content_streams {
+
+// Runs the transfer through `next` with the bodies of the open scopes of this thread.
+CURLcode Perform(CURL* handle, const CallerOptions& caller, PerformStep next);
+
+// The size of the base64 text of `size` bytes.
+std::uint64_t Base64Size(std::uint64_t size);
+
+}  // namespace content_streams
+}  // namespace vesko

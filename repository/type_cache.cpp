@@ -1,0 +1,163 @@
+#include "repository/type_cache.h"
+
+#include <algorithm>
+#include <map>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+#include "repository/reply_check.h"
+
+extern "C" CURLcode __real_curl_easy_setopt(CURL* handle, CURLoption option, ...);
+
+namespace vesko {
+
+namespace {
+
+// Bounds, so that a server with endless types cannot fill the memory.
+constexpr std::size_t kMaxEntriesPerHandle = 256;
+constexpr std::size_t kMaxAnswerSize = 1 << 20;
+// Body pieces handed to the caller's write function, as libcurl would.
+constexpr std::size_t kPieceSize = CURL_MAX_WRITE_SIZE;
+
+struct Answer {
+  std::vector<std::string> headerLines;  // of the final response, status line first
+  std::string body;
+};
+
+// Made on first use and never destroyed: clients may release their handles from the
+// destructors of static objects at exit, in any order with this file's statics.
+struct Kept {
+  std::mutex mutex;
+  std::unordered_map<CURL*, std::map<std::string, Answer>> sessions;
+};
+Kept& Table() {
+  static Kept* const table = new Kept();
+  return *table;
+}
+
+// One answer on its way to the caller, kept as it passes.
+struct Recorder {
+  const CallerOptions* caller = nullptr;
+  Answer answer;
+  bool tooBig = false;
+};
+
+size_t RecordHeader(char* data, size_t size, size_t count, void* userdata) {
+  Recorder& recorder = *static_cast<Recorder*>(userdata);
+  const std::string line(data, size * count);
+  if (line.compare(0, 5, "HTTP/") == 0) recorder.answer.headerLines.clear();
+  recorder.answer.headerLines.push_back(line);
+  const CallerOptions& caller = *recorder.caller;
+  return caller.headerFunction != nullptr ? caller.headerFunction(data, size, count, caller.headerData) : size * count;
+}
+
+size_t RecordBody(char* data, size_t size, size_t count, void* userdata) {
+  Recorder& recorder = *static_cast<Recorder*>(userdata);
+  const size_t length = size * count;
+  if (!recorder.tooBig) {
+    if (recorder.answer.body.size() + length > kMaxAnswerSize) {
+      recorder.tooBig = true;
+      recorder.answer.body.clear();
+    } else {
+      recorder.answer.body.append(data, length);
+    }
+  }
+  const CallerOptions& caller = *recorder.caller;
+  return caller.writeFunction(data, size, count, caller.writeData);
+}
+
+// Hands a kept answer to the caller's functions as libcurl would have.
+CURLcode Replay(const CallerOptions& caller, Answer answer) {
+  for (std::string& line : answer.headerLines) {
+    if (caller.headerFunction != nullptr &&
+        caller.headerFunction(&line[0], 1, line.size(), caller.headerData) != line.size())
+      return CURLE_WRITE_ERROR;
+  }
+  for (std::size_t at = 0; at < answer.body.size(); at += kPieceSize) {
+    const std::size_t length = std::min(kPieceSize, answer.body.size() - at);
+    if (caller.writeFunction(&answer.body[at], 1, length, caller.writeData) != length) return CURLE_WRITE_ERROR;
+  }
+  return CURLE_OK;
+}
+
+}  // namespace
+
+void DropTypeDefinitions() {
+  Kept& table = Table();
+  std::lock_guard<std::mutex> lock(table.mutex);
+  table.sessions.clear();
+}
+
+bool IsTypeDefinitionUrl(const std::string& url) {
+  CURLU* parsed = curl_url();
+  if (parsed == nullptr) return false;
+  bool matches = false;
+  char* path = nullptr;
+  char* query = nullptr;
+  if (curl_url_set(parsed, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK &&
+      curl_url_get(parsed, CURLUPART_PATH, &path, 0) == CURLUE_OK &&
+      curl_url_get(parsed, CURLUPART_QUERY, &query, 0) == CURLUE_OK) {
+    const std::string p(path), q("&" + std::string(query));
+    const bool typePath = p.size() >= 5 && p.compare(p.size() - 5, 5, "/type") == 0;
+    matches = typePath && q.find("&id=") != std::string::npos;
+  }
+  curl_free(path);
+  curl_free(query);
+  curl_url_cleanup(parsed);
+  return matches;
+}
+
+namespace type_cache {
+
+CURLcode Perform(CURL* handle, const CallerOptions& caller, PerformStep next) {
+  if (!caller.isGet() || caller.writeFunction == nullptr || !IsTypeDefinitionUrl(caller.url)) return next(handle);
+  Kept& table = Table();
+  {
+    std::unique_lock<std::mutex> lock(table.mutex);
+    const auto session = table.sessions.find(handle);
+    if (session != table.sessions.end()) {
+      const auto found = session->second.find(caller.url);
+      if (found != session->second.end()) {
+        Answer answer = found->second;
+        lock.unlock();
+        return Replay(caller, std::move(answer));
+      }
+    }
+  }
+
+  Recorder recorder;
+  recorder.caller = &caller;
+  __real_curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, RecordHeader);
+  __real_curl_easy_setopt(handle, CURLOPT_HEADERDATA, &recorder);
+  __real_curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, RecordBody);
+  __real_curl_easy_setopt(handle, CURLOPT_WRITEDATA, &recorder);
+  // The reply checks further in copy the reply on its way to the function set last.
+  reply_check::NoteOption(handle, CURLOPT_WRITEFUNCTION, reinterpret_cast<void*>(&RecordBody));
+  reply_check::NoteOption(handle, CURLOPT_WRITEDATA, &recorder);
+  const CURLcode result = next(handle);
+  reply_check::NoteOption(handle, CURLOPT_WRITEFUNCTION, reinterpret_cast<void*>(caller.writeFunction));
+  reply_check::NoteOption(handle, CURLOPT_WRITEDATA, caller.writeData);
+  __real_curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, caller.headerFunction);
+  __real_curl_easy_setopt(handle, CURLOPT_HEADERDATA, caller.headerData);
+  __real_curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, caller.writeFunction);
+  __real_curl_easy_setopt(handle, CURLOPT_WRITEDATA, caller.writeData);
+
+  long status = 0;
+  curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
+  if (result == CURLE_OK && status == 200 && !recorder.tooBig) {
+    std::lock_guard<std::mutex> lock(table.mutex);
+    std::map<std::string, Answer>& session = table.sessions[handle];
+    if (session.size() < kMaxEntriesPerHandle) session[caller.url] = std::move(recorder.answer);
+  }
+  return result;
+}
+
+void Forget(CURL* handle) {
+  Kept& table = Table();
+  std::lock_guard<std::mutex> lock(table.mutex);
+  table.sessions.erase(handle);
+}
+
+}  // namespace type_cache
+}  // namespace vesko

@@ -1,0 +1,31 @@
+// Type definitions asked for once per session.
+//
+// libcmis reads the definition of an object's type whenever it builds an object -- once for
+// every child of a listing, though the children share one or two types. The transport layer
+// keeps, per easy handle (a libcmis session has one), the answers to GETs of type definitions
+// (a URL whose path ends in "/type" and whose query has an "id" parameter) and answers a
+// repeated GET of the same URL from them, without a request. Only complete 200 answers are
+// kept. A handle's entries go with the handle; DropTypeDefinitions drops them all.
+#pragma once
+
+#include <string>
+
+#include "repository/transfer_options.h"
+
+namespace vesko {
+
+// Forgets every kept type definition of every session (the clients' caches were dropped).
+void DropTypeDefinitions();
+
+// True when the URL names a type definition by its id.
+bool IsTypeDefinitionUrl(const std::string& url);
+
+namespace type_cache {
+
+// Runs the transfer through `next`, or answers it from the handle's kept definitions.
+CURLcode Perform(CURL* handle, const CallerOptions& caller, PerformStep next);
+// curl_easy_cleanup: the handle is gone.
+void Forget(CURL* handle);
+
+}  // namespace type_cache
+}  // namespace vesko
