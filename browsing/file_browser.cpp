@@ -8,6 +8,7 @@
 #include <mutex>
 #include <set>
 
+#include "browsing/document_open.h"
 #include "browsing/service_endpoints.h"
 #include "hostaccess/host_api.h"
 #include "hostaccess/host_objects.h"
@@ -783,11 +784,24 @@ void DlgEcmFileBrowser::OpenSelectedItem(bool checkOut) {
     StartFolderListing();
     return;
   }
+  if (saveMode) {
+    // Save As never opens a document: the chosen one names the document to save.
+    fileNameEdit.SetWindowText(text);
+    EnableBrowserControls(true);
+    return;
+  }
   OpenSelectedDocument(item, checkOut);
 }
 
-void DlgEcmFileBrowser::OpenSelectedDocument(const ListingItem&, bool) {
-  NoteUnfinishedCall("DlgEcmFileBrowser::OpenSelectedDocument");
+void DlgEcmFileBrowser::OpenSelectedDocument(const ListingItem& document, bool checkOut) {
+  switch (PrepareDocumentOpen(document, checkOut, serverKind, GetSafeHwnd())) {
+    case DocumentOpenStep::Download:
+      mayShow = 0;
+      StartBrowserWorker(&DownloadThreadProc);
+      return;
+    case DocumentOpenStep::ListAgain: StartFolderListing(); return;
+    case DocumentOpenStep::Stop: break;
+  }
   EnableBrowserControls(true);
 }
 

@@ -132,7 +132,7 @@ class DlgEcmFileBrowser : public CDialogEx {
   DECLARE_MESSAGE_MAP()
   void StartEnumeration();
   void StartFolderListing();
-  // A document was chosen; opening documents is not built yet.
+  // A document was chosen in open mode: opened as a local copy or checked out first.
   void OpenSelectedDocument(const ListingItem& document, bool checkOut);
   // Makes a host-styled button over a dialog item; 0 when the host made none.
   HostHandle WrapHostButton(int itemId, UINT pngId, UINT tipId);

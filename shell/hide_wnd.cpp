@@ -337,11 +337,13 @@ LRESULT CHideWnd::OnBrowserSelectionMoved(WPARAM, LPARAM lParam) {
 LRESULT CHideWnd::OnDownloadDone(WPARAM wParam, LPARAM lParam) {
   if (lParam == 0) return 0;
   if (wParam == kDownloadFailed) {
-    auto* browser = reinterpret_cast<DlgEcmFileBrowser*>(lParam);
+    DlgEcmFileBrowser* browser = DlgEcmFileBrowser::TakeWorkerResult(lParam);
+    if (browser == nullptr) return 0;
     ShowMessageBox(res::kStrDownloadFailed, kBoxWarning, browser->serverKind, browser->GetSafeHwnd());
     ShowBrowserAgain(browser);
   } else if (wParam == kDownloadOpened) {
-    auto* browser = reinterpret_cast<DlgEcmFileBrowser*>(lParam);
+    DlgEcmFileBrowser* browser = DlgEcmFileBrowser::TakeWorkerResult(lParam);
+    if (browser == nullptr) return 0;
     ::EnableWindow(HostMainHwnd(), TRUE);
     if (OpenDownloadedDocument()) {
       browser->EndDialog(IDCANCEL);

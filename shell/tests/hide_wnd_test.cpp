@@ -307,8 +307,14 @@ TEST_F(HideWndTest, WorkerMessagesAreShownWithTheKindsCaption) {
   }
 }
 
+UINT NoWork(LPVOID) { return 0; }
+
 TEST_F(HideWndTest, BrowserDownloadResultsOpenTheCopyOrGiveTheBrowserBack) {
   DlgEcmFileBrowser failed(AlfrescoOpen, nullptr);
+  // A result for a browser with no download outstanding is dropped.
+  Post(WM_DOWNLOAD_DONE, kDownloadFailed, reinterpret_cast<LPARAM>(&failed));
+  EXPECT_TRUE(Boxes().empty());
+  ASSERT_TRUE(failed.StartBrowserWorker(&NoWork));
   Post(WM_DOWNLOAD_DONE, kDownloadFailed, reinterpret_cast<LPARAM>(&failed));
   ASSERT_EQ(Boxes().size(), 1u);
   EXPECT_EQ(Boxes()[0].text, L"Download failed");
@@ -318,6 +324,7 @@ TEST_F(HideWndTest, BrowserDownloadResultsOpenTheCopyOrGiveTheBrowserBack) {
 
   // The document could not be opened (the session holds none): the browser comes back.
   DlgEcmFileBrowser downloaded(AlfrescoOpen, nullptr);
+  ASSERT_TRUE(downloaded.StartBrowserWorker(&NoWork));
   Post(WM_DOWNLOAD_DONE, kDownloadOpened, reinterpret_cast<LPARAM>(&downloaded));
   EXPECT_TRUE(host_.documents().empty());
   EXPECT_EQ(downloaded.mayShow, 1);

@@ -129,5 +129,79 @@ TEST(OpenFromAlfresco, SignInCheckOutAndOpenEditSaveAndCheckInThenRestart) {
   EXPECT_EQ(Problems(), std::vector<std::string>{});
 }
 
+// Save As shows the same browser: a double-click on a document names the document to save and
+// opens nothing; folders are still entered.
+struct SaveAsUser {
+  DialogAutomation* dialogs = nullptr;
+  int step = 0;
+  std::wstring nameAfterDoubleClick;
+  std::string error;
+};
+SaveAsUser saveAsUser;
+constexpr int kFileName = 12062;
+
+void CALLBACK ActInSaveAs(HWND, UINT, UINT_PTR, DWORD) {
+  DialogAutomation& d = *saveAsUser.dialogs;
+  if (saveAsUser.step == 0) {
+    auto signIn = d.Dialog(kSignIn);
+    if (!signIn || !signIn->visible) return;
+    saveAsUser.step = 1;
+    d.Type(kUser, L"alice", &saveAsUser.error, kSignIn);
+    d.Type(kPassword, L"alice-test-password", &saveAsUser.error, kSignIn);
+    d.Click(kSignInButton, &saveAsUser.error, kSignIn);
+    return;
+  }
+  auto browser = d.Dialog(kBrowser);
+  if (!browser || !browser->visible) return;
+  if (saveAsUser.step == 1) {
+    int row = RowNamed(*browser, kFileList, L"Reports");
+    if (row < 0) return;
+    saveAsUser.step = 2;
+    d.DoubleClick(kFileList, row, &saveAsUser.error, kBrowser);
+  } else if (saveAsUser.step == 2) {
+    int row = RowNamed(*browser, kFileList, L"q1.pdf");
+    if (row < 0) return;
+    saveAsUser.step = 3;
+    d.DoubleClick(kFileList, row, &saveAsUser.error, kBrowser);
+  } else if (saveAsUser.step == 3) {
+    for (const ControlView& c : browser->controls)
+      if (c.id == kFileName) saveAsUser.nameAfterDoubleClick = c.text;
+    saveAsUser.step = 4;
+    d.Close(&saveAsUser.error, kBrowser);
+  }
+}
+
+TEST(OpenFromAlfresco, ASaveAsBrowserNamesTheDocumentInsteadOfOpeningIt) {
+  ClearProblems();
+  vtest::CmisServer server;
+  server.addDocument("/Reports/q1.pdf", "%PDF-1.4 first quarter\n%%EOF\n");
+  vtest::TempDir dir;
+  setenv("TMPDIR", dir.path().c_str(), 1);
+  setenv("VESKO_CONNECTOR_KEY_FILE", dir.file("protection.key").c_str(), 1);
+  HostOptions options;
+  options.configDirectory = dir.file("config");
+  Host host(options);
+  host.preferences().Set(L"Plugins\\ECMServerAlfresco\\Preferences", L"ECMServerAlfresco", Widen(server.bindingUrl()));
+  Automation automation(host);
+  DialogAutomation dialogs;
+  saveAsUser = SaveAsUser();
+  saveAsUser.dialogs = &dialogs;
+  std::string error;
+  ASSERT_NE(host.LoadPlugin(VESKO_PLUGIN_PATH, &error), nullptr) << error;
+  ASSERT_NE(automation.OpenDocument(dir.write("mine.pdf", "%PDF-1.4 mine\n%%EOF\n"), &error), 0u) << error;
+
+  platform::SetModalTimeout(30000);
+  UINT_PTR timer = ::SetTimer(nullptr, 0, 20, &ActInSaveAs);
+  EXPECT_TRUE(automation.CallTableEntry("Alfresco Extension HFT", 1, 1, &error)) << error;
+  EXPECT_TRUE(automation.WaitFor([&] { return saveAsUser.step == 4 && !dialogs.Dialog(kBrowser); }, 30000));
+  ::KillTimer(nullptr, timer);
+  EXPECT_EQ(saveAsUser.error, "");
+  EXPECT_EQ(saveAsUser.nameAfterDoubleClick, L"q1.pdf");
+  EXPECT_EQ(host.documents().size(), 1u);  // only the user's own document
+  EXPECT_TRUE(server.property("/Reports/q1.pdf", "cmis:versionSeriesCheckedOutBy").empty());
+  host.UnloadPlugins();
+  EXPECT_EQ(Problems(), std::vector<std::string>{});
+}
+
 }  // namespace
 }  // namespace vhost
