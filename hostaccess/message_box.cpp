@@ -42,14 +42,17 @@ void MessageBoxButtonHook::Remove() {
 
 LRESULT CALLBACK MessageBoxButtonHook::HookProc(int code, WPARAM wParam, LPARAM lParam) {
   MessageBoxButtonHook* self = activeHook;
-  if (code != HCBT_ACTIVATE || self == nullptr) return 0;
+  if (code != HCBT_ACTIVATE || self == nullptr)
+    return CallNextHookEx(self ? self->hook_ : nullptr, code, wParam, lParam);
   try {
     self->Relabel(reinterpret_cast<HWND>(wParam));
   } catch (...) {
     // A box that cannot be relabelled keeps its own buttons.
   }
+  // The hooks after this one see the activation too, before this one goes.
+  const LRESULT result = CallNextHookEx(self->hook_, code, wParam, lParam);
   self->Remove();
-  return 0;
+  return result;
 }
 
 void MessageBoxButtonHook::Relabel(HWND box) const {

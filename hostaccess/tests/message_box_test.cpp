@@ -74,5 +74,30 @@ TEST_F(MessageBoxTest, HookedBoxGetsRelabelledButtonsAtTheBottomRightAndTheNextB
   }
 }
 
+HHOOK outerHook = nullptr;
+std::vector<int> outerCodes;
+
+LRESULT CALLBACK RecordOuter(int code, WPARAM wParam, LPARAM lParam) {
+  outerCodes.push_back(code);
+  return CallNextHookEx(outerHook, code, wParam, lParam);
+}
+
+TEST_F(MessageBoxTest, TheButtonHookPassesEveryCodeToTheHookBeforeIt) {
+  outerHook = SetWindowsHookExW(WH_CBT, &RecordOuter, nullptr, GetCurrentThreadId());
+  ASSERT_NE(outerHook, nullptr);
+  host_.QueueMessageBoxAnswer(kAnswerOk);
+  {
+    MessageBoxButtonHook hook(res::kStrCreateOrganization, res::kStrCancel);
+    ASSERT_TRUE(hook.installed());
+    // A code the hook has no business with, handed into the thread's chain from its start,
+    // goes on to the next hook as it is.
+    CallNextHookEx(nullptr, HCBT_CREATEWND, 0, 0);
+    ShowMessageBox(res::kStrNoOrganization, kBoxOkCancelTask, ArchiveOpen, nullptr);
+  }
+  EXPECT_EQ(outerCodes, (std::vector<int>{HCBT_CREATEWND, HCBT_ACTIVATE}))
+      << "both codes reached the hook installed before the button hook";
+  UnhookWindowsHookEx(outerHook);
+}
+
 }  // namespace
 }  // namespace vesko

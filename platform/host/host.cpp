@@ -461,25 +461,28 @@ void Host::QueueMessageBoxAnswer(int button) {
   queuedAnswers_.push_back(button);
 }
 
-int Host::ShowMessageBox(MessageBoxRecord box) {
-  std::optional<int> answer;
+std::optional<int> Host::TakeMessageBoxAnswer(const MessageBoxRecord& box) {
   {
     std::lock_guard<std::recursive_mutex> lock(mutex);
     if (!queuedAnswers_.empty()) {
-      answer = queuedAnswers_.front();
+      int answer = queuedAnswers_.front();
       queuedAnswers_.pop_front();
+      return answer;
     }
   }
-  if (!answer && answerer_) answer = answerer_(box);
-  if (!answer) {
-    if (MessageBoxButtons(box.style).size() > 1)
-      ReportProblem("message box \"" + Narrow(box.text) + "\" needed an answer and got none");
-    answer = DefaultMessageBoxButton(box.style);
+  if (answerer_) {
+    int answer = answerer_(box);
+    if (answer == 0) return std::nullopt;  // not yet
+    return answer;
   }
-  box.answer = *answer;
+  if (MessageBoxButtons(box.style).size() > 1)
+    ReportProblem("message box \"" + Narrow(box.text) + "\" needed an answer and got none");
+  return DefaultMessageBoxButton(box.style);
+}
+
+void Host::RecordMessageBox(MessageBoxRecord box) {
   std::lock_guard<std::recursive_mutex> lock(mutex);
   boxes_.push_back(std::move(box));
-  return *answer;
 }
 
 std::vector<MessageBoxRecord> Host::messageBoxes() const {

@@ -44,7 +44,9 @@ struct HostOptions {
   bool loginTable = true;  // publish the "login" table (single sign-on)
 };
 
-// How the editor answers a message box: a button id (1 OK, 2 Cancel, 6 Yes, 7 No).
+// How the editor answers a message box: a button id (1 OK, 2 Cancel, 6 Yes, 7 No), or 0 for
+// "not yet".  It is asked from inside the box's own modal loop, again each time the loop has
+// nothing else to do until it answers, so posts, timers and sends keep running meanwhile.
 using MessageBoxAnswerer = std::function<int(const MessageBoxRecord&)>;
 
 class Host {
@@ -110,7 +112,10 @@ class Host {
   std::vector<HostHandle> documents() const;  // in opening order
 
   // ---- message boxes ----
-  int ShowMessageBox(MessageBoxRecord box);
+  // The answer for an open box, once there is one: the next queued answer, else the
+  // answerer's; with neither, the box's default button (a problem when it has more than one).
+  std::optional<int> TakeMessageBoxAnswer(const MessageBoxRecord& box);
+  void RecordMessageBox(MessageBoxRecord box);
   // Answers, in order, for the boxes to come; a box without one is answered by the answerer
   // or, failing that, with its default button.
   void QueueMessageBoxAnswer(int button);

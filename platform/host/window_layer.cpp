@@ -74,14 +74,51 @@ void DestroyMainWindow() {
   if (Host::Exists()) H().mainWindow = H().backstageWindow = 0;
 }
 
-int ShowMessageBoxWindow(MessageBoxRecord box) {
-  // The box is a real window for as long as it waits: its activation tells the thread's CBT
-  // hook, which may relabel and move its buttons before anyone reads them.
-  CDialog window;
-  CWnd* owner = CWnd::FromHandle(AsHwnd(box.owner));
-  if (window.CreateIndirect(MessageBoxTemplate(box), owner)) {
-    for (auto& [id, label] : MessageBoxButtons(box.style)) {
-      HWND button = ::GetDlgItem(window.m_hWnd, id);
+namespace {
+
+constexpr unsigned kTaskModal = 0x2000;  // MB_TASKMODAL
+
+// A message box as the window system runs it: a modal dialog with its own loop, which keeps
+// handling posts, timers and sends while the box waits.  Each time the loop has nothing else
+// to do it asks the editor for the answer and presses that button.
+class MessageBoxWindow : public CDialog {
+ public:
+  explicit MessageBoxWindow(MessageBoxRecord& box) : box_(box) {}
+
+  BOOL OnInitDialog() override {
+    CDialog::OnInitDialog();
+    made = true;
+    SetTimer(kAskTimer, 10);
+    return TRUE;
+  }
+  BOOL OnCommand(WPARAM wParam, LPARAM) override {
+    if (HIWORD(wParam) != BN_CLICKED) return FALSE;
+    EndDialog(LOWORD(wParam));
+    return TRUE;
+  }
+  void OnTimer(UINT_PTR id) {
+    if (id != kAskTimer || asking_) return;
+    asking_ = true;
+    // The thread's CBT hook has seen the activation by now and may have relabelled buttons.
+    if (!buttonsRecorded_) RecordButtons();
+    std::optional<int> answer = H().TakeMessageBoxAnswer(box_);
+    asking_ = false;
+    if (answer) taken = answer;
+    if (!answer || !m_hWnd) return;
+    KillTimer(kAskTimer);
+    auto* button = dynamic_cast<CButton*>(GetDlgItem(*answer));
+    if (!button || !button->UserClick()) EndDialog(*answer);
+  }
+  bool made = false;         // the window was made
+  std::optional<int> taken;  // the answer, once given
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  static constexpr UINT_PTR kAskTimer = 1;
+  void RecordButtons() {
+    buttonsRecorded_ = true;
+    for (auto& [id, label] : MessageBoxButtons(box_.style)) {
+      HWND button = ::GetDlgItem(m_hWnd, id);
       if (!button) continue;
       MessageBoxRecord::Button b;
       b.id = id;
@@ -91,17 +128,62 @@ int ShowMessageBoxWindow(MessageBoxRecord box) {
       RECT r{};
       ::GetWindowRect(button, &r);
       POINT topLeft{r.left, r.top}, bottomRight{r.right, r.bottom};
-      ::ScreenToClient(window.m_hWnd, &topLeft);
-      ::ScreenToClient(window.m_hWnd, &bottomRight);
+      ::ScreenToClient(m_hWnd, &topLeft);
+      ::ScreenToClient(m_hWnd, &bottomRight);
       b.left = topLeft.x, b.top = topLeft.y, b.right = bottomRight.x, b.bottom = bottomRight.y;
-      box.buttons.push_back(b);
+      box_.buttons.push_back(b);
     }
-  } else {
-    ReportProblem("the message box window could not be made");
   }
-  int answer = H().ShowMessageBox(box);
-  window.DestroyWindow();
-  return answer;
+  MessageBoxRecord& box_;
+  bool asking_ = false;
+  bool buttonsRecorded_ = false;
+};
+
+// clang-format off
+BEGIN_MESSAGE_MAP(MessageBoxWindow, CDialog)
+  ON_WM_TIMER()
+END_MESSAGE_MAP()
+// clang-format on
+
+}  // namespace
+
+int ShowMessageBoxWindow(MessageBoxRecord box) {
+  if (!platform::IsUiThread()) {
+    ReportProblem("a message box was shown from a worker thread");
+    box.answer = DefaultMessageBoxButton(box.style);
+    H().RecordMessageBox(box);
+    return box.answer;
+  }
+  CWnd* owner = CWnd::FromHandle(AsHwnd(box.owner));
+  // A task-modal box without an owner disables every window of the thread while it runs; a
+  // box with an owner disables that (through its modal loop).
+  std::vector<HWND> disabled;
+  if (!owner && (box.style & kTaskModal)) {
+    for (HWND window : platform::AllWindows())
+      if (!::GetParent(window) && window != GetDesktopWindow() && ::IsWindowEnabled(window) &&
+          !(::GetWindowLongPtrW(window, GWL_STYLE) & WS_CHILD)) {
+        ::EnableWindow(window, FALSE);
+        disabled.push_back(window);
+      }
+  }
+  MessageBoxWindow window(box);
+  window.InitModalIndirect(MessageBoxTemplate(box), owner);
+  INT_PTR answer = window.DoModal();
+  for (HWND w : disabled)
+    if (::IsWindow(w)) ::EnableWindow(w, TRUE);
+  if (answer == -1 && window.made) {
+    // The box went with its owner before a button was pressed.
+    answer = window.taken ? *window.taken : DefaultMessageBoxButton(box.style);
+  } else if (answer == -1) {
+    ReportProblem("the message box window could not be made");
+    answer = DefaultMessageBoxButton(box.style);
+  } else if (answer == IDABORT && (box.style & 0xF) != 2 /* Abort/Retry/Ignore answers IDABORT itself */) {
+    ReportProblem("message box \"" + Narrow(box.text) + "\" was still open when its loop timed out");
+    answer = DefaultMessageBoxButton(box.style);
+  }
+  box.answer = static_cast<int>(answer);
+  H().RecordMessageBox(box);
+  return box.answer;
 }
 
 void TranslateDialogWindow(HostModuleInstance module, HostWindow dialog, int templateId, int language) {

@@ -2,6 +2,8 @@
 // thread's CBT hook of their activation, and the language service over a module's resources.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "platform/host/automation.h"
 #include "platform/host/host.h"
 #include "platform/mfc/dialog.h"
@@ -62,6 +64,79 @@ TEST(WindowServices, AMessageBoxTellsTheCbtHookAndShowsRelabelledButtons) {
   ASSERT_EQ(boxes[1].buttons.size(), 2u);
   EXPECT_EQ(boxes[1].buttons[0].text, L"OK");  // only the first box was hooked
   EXPECT_EQ(boxes[1].buttons[1].text, L"Cancel");
+  EXPECT_EQ(Problems(), std::vector<std::string>{});
+}
+
+// The handler of one message shows a box; the worker's result arrives while the box waits and
+// is handled inside the box's own loop, before the box is answered.
+class ResultWindow : public CWnd {
+ public:
+  std::vector<std::string> events;
+  HostWindow owner = 0;
+  std::function<void()> whileBoxOpen;
+  LRESULT OnAsk(WPARAM, LPARAM) {
+    events.push_back("box opens");
+    int answer = CallHost(hostfn::MessageBox, L"Replace the file?", 0x24u, L"Alfresco", 0, owner);
+    events.push_back("box answered " + std::to_string(answer));
+    return 0;
+  }
+  LRESULT OnResult(WPARAM, LPARAM) {
+    events.push_back("result");
+    if (whileBoxOpen) whileBoxOpen();
+    return 0;
+  }
+  DECLARE_MESSAGE_MAP()
+};
+
+// clang-format off
+BEGIN_MESSAGE_MAP(ResultWindow, CWnd)
+  ON_MESSAGE(WM_USER + 1, &ResultWindow::OnAsk)
+  ON_MESSAGE(WM_USER + 2, &ResultWindow::OnResult)
+END_MESSAGE_MAP()
+// clang-format on
+
+TEST(WindowServices, AMessageBoxRunsItsOwnLoopSoAWorkersResultArrivesWhileItIsOpen) {
+  ClearProblems();
+  Host host;
+  platform::SetModalTimeout(10000);
+  ResultWindow window;
+  ASSERT_TRUE(window.CreateEx(0, nullptr, L"Results", WS_CHILD, CRect(0, 0, 0, 0),
+                              CWnd::FromHandle(reinterpret_cast<HWND>(host.mainWindow)), 0));
+  window.owner = host.mainWindow;
+  bool resultHandled = false;
+  bool ownerEnabledMeanwhile = true;
+  window.whileBoxOpen = [&] {
+    resultHandled = true;
+    ownerEnabledMeanwhile = ::IsWindowEnabled(reinterpret_cast<HWND>(host.mainWindow)) != FALSE;
+  };
+  // Not yet, until the result has been handled; then Yes.
+  host.SetMessageBoxAnswerer([&](const MessageBoxRecord&) { return resultHandled ? IDYES : 0; });
+  std::thread worker;
+  window.PostMessage(WM_USER + 1);
+  platform::PostToUiThread([&] {
+    // The box is up now: a worker posts its result.
+    worker = std::thread([&] { ::PostMessageW(window.m_hWnd, WM_USER + 2, 0, 0); });
+  });
+  ASSERT_TRUE(platform::PumpUntil([&] { return window.events.size() == 3; }, 5000));
+  worker.join();
+  EXPECT_EQ(window.events, (std::vector<std::string>{"box opens", "result", "box answered 6"}));
+  EXPECT_FALSE(ownerEnabledMeanwhile) << "the owner takes no input while its box is open";
+  EXPECT_TRUE(::IsWindowEnabled(reinterpret_cast<HWND>(host.mainWindow)));
+  EXPECT_EQ(Problems(), std::vector<std::string>{});
+}
+
+TEST(WindowServices, ATaskModalBoxWithoutAnOwnerDisablesTheThreadsWindows) {
+  ClearProblems();
+  Host host;
+  HWND main = reinterpret_cast<HWND>(host.mainWindow);
+  bool mainEnabledMeanwhile = true;
+  host.SetMessageBoxAnswerer([&](const MessageBoxRecord&) {
+    mainEnabledMeanwhile = ::IsWindowEnabled(main) != FALSE;
+    return IDOK;
+  });
+  EXPECT_EQ(CallHost(hostfn::MessageBox, L"Saved in a temp file.", 0x2041u, L"Alfresco", 0, HostWindow{0}), IDOK);
+  EXPECT_FALSE(mainEnabledMeanwhile);
+  EXPECT_TRUE(::IsWindowEnabled(main));
   EXPECT_EQ(Problems(), std::vector<std::string>{});
 }
 
