@@ -203,5 +203,84 @@ TEST(OpenFromAlfresco, ASaveAsBrowserNamesTheDocumentInsteadOfOpeningIt) {
   EXPECT_EQ(Problems(), std::vector<std::string>{});
 }
 
+// A document deleted on the server after the folder was listed: "Download failed", nothing
+// opens, and the folder is listed again without it.
+struct GoneUser {
+  DialogAutomation* dialogs = nullptr;
+  vtest::CmisServer* server = nullptr;
+  int step = 0;
+  std::string error;
+};
+GoneUser goneUser;
+
+void CALLBACK ActOnGoneDocument(HWND, UINT, UINT_PTR, DWORD) {
+  DialogAutomation& d = *goneUser.dialogs;
+  if (goneUser.step == 0) {
+    auto signIn = d.Dialog(kSignIn);
+    if (!signIn || !signIn->visible) return;
+    goneUser.step = 1;
+    d.Type(kUser, L"alice", &goneUser.error, kSignIn);
+    d.Type(kPassword, L"alice-test-password", &goneUser.error, kSignIn);
+    d.Click(kSignInButton, &goneUser.error, kSignIn);
+    return;
+  }
+  auto browser = d.Dialog(kBrowser);
+  if (!browser || !browser->visible) return;
+  if (goneUser.step == 1) {
+    int row = RowNamed(*browser, kFileList, L"Reports");
+    if (row < 0) return;
+    goneUser.step = 2;
+    d.DoubleClick(kFileList, row, &goneUser.error, kBrowser);
+  } else if (goneUser.step == 2) {
+    int row = RowNamed(*browser, kFileList, L"q1.pdf");
+    if (row < 0) return;
+    goneUser.step = 3;
+    goneUser.server->remove("/Reports/q1.pdf");
+    goneUser.server->clearLog();
+    d.DoubleClick(kFileList, row, &goneUser.error, kBrowser);
+  } else if (goneUser.step == 3) {
+    if (RowNamed(*browser, kFileList, L"q1.pdf") >= 0 || RowNamed(*browser, kFileList, L"q2.pdf") < 0) return;
+    goneUser.step = 4;
+    d.Close(&goneUser.error, kBrowser);
+  }
+}
+
+TEST(OpenFromAlfresco, ADocumentDeletedAfterTheListingIsReportedAndTheFolderListedAgain) {
+  ClearProblems();
+  vtest::CmisServer server;
+  server.addDocument("/Reports/q1.pdf", "%PDF-1.4 first quarter\n%%EOF\n");
+  server.addDocument("/Reports/q2.pdf", "%PDF-1.4 second quarter\n%%EOF\n");
+  vtest::TempDir dir;
+  setenv("TMPDIR", dir.path().c_str(), 1);
+  setenv("VESKO_CONNECTOR_KEY_FILE", dir.file("protection.key").c_str(), 1);
+  HostOptions options;
+  options.configDirectory = dir.file("config");
+  Host host(options);
+  host.preferences().Set(L"Plugins\\ECMServerAlfresco\\Preferences", L"ECMServerAlfresco", Widen(server.bindingUrl()));
+  Automation automation(host);
+  DialogAutomation dialogs;
+  goneUser = GoneUser();
+  goneUser.dialogs = &dialogs;
+  goneUser.server = &server;
+  std::string error;
+  ASSERT_NE(host.LoadPlugin(VESKO_PLUGIN_PATH, &error), nullptr) << error;
+
+  platform::SetModalTimeout(30000);
+  UINT_PTR timer = ::SetTimer(nullptr, 0, 20, &ActOnGoneDocument);
+  automation.AnswerNextMessageBox(IDOK);  // Download failed
+  EXPECT_TRUE(automation.CallTableEntry("Alfresco Extension HFT", 1, 0, &error)) << error;
+  EXPECT_TRUE(automation.WaitFor([&] { return goneUser.step == 4 && !dialogs.Dialog(kBrowser); }, 30000));
+  ::KillTimer(nullptr, timer);
+  EXPECT_EQ(goneUser.error, "");
+  EXPECT_EQ(goneUser.step, 4);
+  ASSERT_FALSE(automation.MessageBoxes().empty());
+  EXPECT_EQ(automation.MessageBoxes().back().text, L"Download failed");
+  EXPECT_TRUE(host.documents().empty());
+  // The listing that followed no longer shows the document (the user closed the browser only
+  // once it showed q2.pdf without q1.pdf).
+  host.UnloadPlugins();
+  EXPECT_EQ(Problems(), std::vector<std::string>{});
+}
+
 }  // namespace
 }  // namespace vhost
