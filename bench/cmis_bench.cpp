@@ -84,31 +84,40 @@ size_t WriteToFile(char* data, size_t size, size_t count, void* file) {
 }
 
 // One raw libcurl transfer on the server's origin with the test user's credentials.
+// The reference transfers are libcurl alone: the calls go past the connector's transport layer
+// (the linker's --wrap names libcurl's own functions __real_*).
+extern "C" {
+CURL* __real_curl_easy_init();
+CURLcode __real_curl_easy_setopt(CURL* handle, CURLoption option, ...);
+CURLcode __real_curl_easy_perform(CURL* handle);
+void __real_curl_easy_cleanup(CURL* handle);
+}
+
 bool RawTransfer(const std::string& target, const std::string& file, bool upload) {
-  CURL* curl = curl_easy_init();
+  CURL* curl = __real_curl_easy_init();
   if (!curl) return false;
   std::FILE* stream = std::fopen(file.c_str(), upload ? "rb" : "wb");
   const std::string url = setup->server->origin() + target;
   const std::string credentials = std::string(CmisServer::kAlice) + ":" + CmisServer::kAlicePassword;
-  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(curl, CURLOPT_USERPWD, credentials.c_str());
-  curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
+  __real_curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+  __real_curl_easy_setopt(curl, CURLOPT_USERPWD, credentials.c_str());
+  __real_curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
   curl_slist* headers = nullptr;
   if (upload) {
     headers = curl_slist_append(headers, "Content-Type: application/pdf");
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
-    curl_easy_setopt(curl, CURLOPT_READDATA, stream);
-    curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE,
-                     static_cast<curl_off_t>(vesko::GetLocalFileSize(vesko::Utf8ToWide(file))));
+    __real_curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    __real_curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
+    __real_curl_easy_setopt(curl, CURLOPT_READDATA, stream);
+    __real_curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE,
+                            static_cast<curl_off_t>(vesko::GetLocalFileSize(vesko::Utf8ToWide(file))));
   } else {
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteToFile);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, stream);
+    __real_curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteToFile);
+    __real_curl_easy_setopt(curl, CURLOPT_WRITEDATA, stream);
   }
-  const bool ok = stream && curl_easy_perform(curl) == CURLE_OK;
+  const bool ok = stream && __real_curl_easy_perform(curl) == CURLE_OK;
   if (stream) std::fclose(stream);
   curl_slist_free_all(headers);
-  curl_easy_cleanup(curl);
+  __real_curl_easy_cleanup(curl);
   return ok;
 }
 
