@@ -168,7 +168,15 @@ CDialog::CDialog(UINT templateId, CWnd* parent, HINSTANCE module)
     : templateId_(templateId), module_(module), parent_(parent) {}
 
 CDialog::~CDialog() {
+  // A modeless dialog deleted (or gone out of scope) closes for its observers too, so none keeps
+  // the address of an object that no longer exists.
+  if (announced_) Announce(platform::DialogEvent::Closed);
   if (m_hWnd) DestroyWindow();
+}
+
+void CDialog::Announce(platform::DialogEvent event) {
+  announced_ = event == platform::DialogEvent::Opened;
+  notify(*this, event);
 }
 
 BOOL CDialog::InitModalIndirect(const platform::DialogTemplate& dialogTemplate, CWnd* parent) {
@@ -250,7 +258,7 @@ INT_PTR CDialog::DoModal() {
   }
   HWND self = m_hWnd;
   g_modalStack.push_back(this);
-  notify(*this, platform::DialogEvent::Opened);
+  Announce(platform::DialogEvent::Opened);
 
   // Not visible when the loop starts: shown the first time the loop has nothing to do.
   bool showOnIdle = (GetStyle() & WS_VISIBLE) == 0;
@@ -267,10 +275,10 @@ INT_PTR CDialog::DoModal() {
   g_modalStack.erase(std::remove(g_modalStack.begin(), g_modalStack.end(), this), g_modalStack.end());
   if (IsWindow(self)) {
     ::ShowWindow(self, SW_HIDE);
-    notify(*this, platform::DialogEvent::Closed);
+    Announce(platform::DialogEvent::Closed);
     ::DestroyWindow(self);
   } else {
-    notify(*this, platform::DialogEvent::Closed);
+    Announce(platform::DialogEvent::Closed);
   }
   modal_ = false;
   return result_;
@@ -280,14 +288,14 @@ BOOL CDialog::Create(UINT templateId, CWnd* parent) {
   templateId_ = templateId;
   if (parent) parent_ = parent;
   if (!CreateFromTemplate(parent_, false)) return FALSE;
-  notify(*this, platform::DialogEvent::Opened);
+  Announce(platform::DialogEvent::Opened);
   return TRUE;
 }
 
 BOOL CDialog::CreateIndirect(const platform::DialogTemplate& dialogTemplate, CWnd* parent) {
   InitModalIndirect(dialogTemplate, parent);
   if (!CreateFromTemplate(parent_, false)) return FALSE;
-  notify(*this, platform::DialogEvent::Opened);
+  Announce(platform::DialogEvent::Opened);
   return TRUE;
 }
 

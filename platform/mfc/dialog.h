@@ -33,6 +33,10 @@ void DDX_Text(CDataExchange* dx, int id, CString& value);
 void DDX_Check(CDataExchange* dx, int id, int& value);
 void DDX_CBIndex(CDataExchange* dx, int id, int& index);
 
+namespace platform {
+enum class DialogEvent;
+}
+
 #define DM_GETDEFID (WM_USER + 0)
 #define DM_SETDEFID (WM_USER + 1)
 
@@ -89,7 +93,9 @@ class CDialog : public CWnd {
   UINT defId_ = 0;
   bool destroyed_ = false;
   HWND disabledOwner_ = nullptr;  // the owner DoModal disabled, until it is enabled again
+  bool announced_ = false;        // observers were told it opened and not yet that it closed
   void EnableOwnerAgain();
+  void Announce(platform::DialogEvent event);
 };
 
 // The MFC-extended dialog adds background colours; all of it is recorded, nothing drawn.

@@ -41,6 +41,7 @@ struct ThreadControl {
   std::condition_variable changed;
   CWinThread* owner = nullptr;  // null once deleted
   DWORD threadId = 0;           // set by the worker when it begins
+  bool handedOver = false;      // CreateThread has filled in the object: the worker may run
   bool suspended = false;
   bool cancelled = false;
   std::shared_ptr<ThreadObject> done = std::make_shared<ThreadObject>();
@@ -55,7 +56,9 @@ void RunWorker(const std::shared_ptr<platform::ThreadControl>& control, AFX_THRE
     std::unique_lock<std::mutex> lock(control->mutex);
     control->threadId = GetCurrentThreadId();
     control->changed.notify_all();
-    control->changed.wait(lock, [&] { return !control->suspended; });
+    // An auto-deleting worker may delete its object as soon as it runs, so it waits until
+    // CreateThread is done with that object, as a thread made suspended and resumed would.
+    control->changed.wait(lock, [&] { return control->handedOver && !control->suspended; });
     if (control->cancelled) {
       lock.unlock();
       WorkerEnded();
@@ -121,7 +124,10 @@ BOOL CWinThread::CreateThread(DWORD flags, UINT) {
   control->changed.wait(lock, [&] { return control->threadId != 0; });
   m_nThreadID = control->threadId;
   m_hThread = handle;
-  control_ = std::move(control);
+  control_ = control;
+  // From here on the worker may run and, auto-deleting, delete this object.
+  control->handedOver = true;
+  control->changed.notify_all();
   return TRUE;
 }
 
