@@ -34,9 +34,10 @@ bool PostToHideWindow(UINT message, WPARAM wParam, LPARAM lParam) {
     FreeWorkerPayload(message, wParam, lParam);
     return false;
   }
-  // A post that fails because the window has just gone is dropped through the window
-  // system, whose dropped-message hook frees the payload.
-  return PostMessageW(target, message, wParam, lParam) != FALSE;
+  // A post that fails (the window has just gone) leaves the payload here.
+  if (PostMessageW(target, message, wParam, lParam) != FALSE) return true;
+  FreeWorkerPayload(message, wParam, lParam);
+  return false;
 }
 
 }  // namespace vesko

@@ -33,8 +33,6 @@ namespace {
 
 constexpr const wchar_t* kWindowName = L"VeskoArchiveHideWindow";
 
-int droppedMessageHook = 0;
-
 HWND HostMainHwnd() { return reinterpret_cast<HWND>(HostMainWindow()); }
 
 // The browser becomes visible and usable again after a failed or refused open.
@@ -76,12 +74,7 @@ CHideWnd* CHideWnd::Instance() {
   HideWindowInstance = new CHideWnd();
   HideWindowInstance->CreateEx(0, nullptr, kWindowName, WS_CHILD | WS_THICKFRAME, CRect(0, 0, 0, 0),
                                CWnd::FromHandle(GetDesktopWindow()), 0);
-  HWND window = HideWindowInstance->GetSafeHwnd();
-  // Messages still queued when the window goes are dropped; free what they hand over.
-  droppedMessageHook = platform::AddDroppedMessageHook([window](const MSG& msg) {
-    if (msg.hwnd == window) FreeWorkerPayload(msg.message, msg.wParam, msg.lParam);
-  });
-  SetHideWindowTarget(window);
+  SetHideWindowTarget(HideWindowInstance->GetSafeHwnd());
   return HideWindowInstance;
 }
 
@@ -90,10 +83,13 @@ void CHideWnd::DestroyInstance() {
   if (HideWindowInstance == nullptr) return;
   CHideWnd* window = HideWindowInstance;
   HideWindowInstance = nullptr;
+  // Messages still queued vanish with the window: take the workers' ones out first and free
+  // what they hand over.
+  MSG msg;
+  while (PeekMessageW(&msg, window->GetSafeHwnd(), WM_SIGNIN_RESULT, WM_LIST_KEY_MOVED, PM_REMOVE))
+    FreeWorkerPayload(msg.message, msg.wParam, msg.lParam);
   window->DestroyWindow();
   delete window;
-  platform::RemoveDroppedMessageHook(droppedMessageHook);
-  droppedMessageHook = 0;
 }
 
 HWND CHideWnd::PostTarget() { return HideWindowTarget(); }

@@ -50,29 +50,25 @@ TEST_F(Queue, SendOnTheUiThreadCallsDirectly) {
   EXPECT_EQ(0, SendMessageW(reinterpret_cast<HWND>(0x42), WM_USER, 0, 0));
 }
 
-TEST_F(Queue, PostsToAGoneWindowAreDroppedCountedAndHookedForTheirPayload) {
-  std::vector<std::wstring*> freed;
-  int hook = platform::AddDroppedMessageHook([&](const MSG& m) {
-    if (m.message == WM_USER + 10) {
-      freed.push_back(reinterpret_cast<std::wstring*>(m.wParam));
-      delete reinterpret_cast<std::wstring*>(m.wParam);
-    }
-  });
+// (Recast: there is no dropped-message hook any more; what a post carries stays the poster's.)
+TEST_F(Queue, PostsQueuedForAGoneWindowVanishAndAFailedPostLeavesThePayloadWithThePoster) {
   size_t before = platform::DroppedMessageCount();
   HWND gone;
   {
     Recorder w;
     gone = w.hwnd;
     EXPECT_TRUE(IsWindow(gone));
-    PostMessageW(gone, WM_USER + 10, reinterpret_cast<WPARAM>(new std::wstring(L"queued")), 1);
+    EXPECT_TRUE(PostMessageW(gone, WM_USER + 10, 1, 1));
   }  // destroyed with the message still queued
   EXPECT_FALSE(IsWindow(gone));
-  EXPECT_FALSE(PostMessageW(gone, WM_USER + 10, reinterpret_cast<WPARAM>(new std::wstring(L"late")), 1));
+  auto late = std::make_unique<std::wstring>(L"late");
+  EXPECT_FALSE(PostMessageW(gone, WM_USER + 10, reinterpret_cast<WPARAM>(late.get()), 1));
   EXPECT_EQ(static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE), GetLastError());
+  EXPECT_EQ(*late, L"late") << "the poster still owns it";
+  MSG msg;
+  EXPECT_FALSE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) << "the queued post went with its window";
   EXPECT_EQ(0u, platform::PumpMessages());
   EXPECT_EQ(before + 2, platform::DroppedMessageCount());
-  EXPECT_EQ(2u, freed.size());
-  platform::RemoveDroppedMessageHook(hook);
 
   Recorder next;
   EXPECT_NE(gone, next.hwnd) << "handles are never reused";

@@ -8,7 +8,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -76,8 +75,6 @@ struct Queue {
   UINT_PTR nextThreadTimer = 0x7F00;
 
   size_t dropped = 0;
-  std::map<int, DroppedMessageHook> dropHooks;
-  int nextDropHook = 1;
   DWORD sendTimeout = 60000;
 };
 
@@ -97,18 +94,6 @@ void claimUiThreadLocked(Queue& q) {
 }
 
 bool isUiThreadLocked(const Queue& q) { return q.hasUiThread && q.uiThread == std::this_thread::get_id(); }
-
-void runDropHooks(const std::vector<MSG>& dropped) {
-  if (dropped.empty()) return;
-  std::vector<DroppedMessageHook> hooks;
-  {
-    Queue& q = queue();
-    std::lock_guard<std::mutex> lock(q.mutex);
-    for (auto& h : q.dropHooks) hooks.push_back(h.second);
-  }
-  for (const MSG& m : dropped)
-    for (auto& h : hooks) h(m);
-}
 
 LRESULT deliver(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   WindowTarget* target = FindWindowTarget(hwnd);
@@ -201,12 +186,9 @@ bool dispatchOne() {
   Posted p;
   if (!takeNext(p, nullptr, 0, 0, true, true)) return false;
   if (!p.task && p.msg.hwnd != nullptr && !IsWindow(p.msg.hwnd)) {
-    {
-      Queue& q = queue();
-      std::lock_guard<std::mutex> lock(q.mutex);
-      ++q.dropped;
-    }
-    runDropHooks({p.msg});
+    Queue& q = queue();
+    std::lock_guard<std::mutex> lock(q.mutex);
+    ++q.dropped;
     return true;
   }
   if (!p.task) {
@@ -303,20 +285,18 @@ HWND RegisterWindow(WindowTarget* target) {
 
 void UnregisterWindow(HWND window) {
   Queue& q = queue();
-  std::vector<MSG> dropped;
   std::vector<UINT> undelivered;
   {
     std::lock_guard<std::mutex> lock(q.mutex);
     if (q.windows.erase(reinterpret_cast<uintptr_t>(window)) == 0) return;
     for (auto it = q.posted.begin(); it != q.posted.end();) {
       if (!it->task && it->msg.hwnd == window) {
-        dropped.push_back(it->msg);
+        ++q.dropped;
         it = q.posted.erase(it);
       } else {
         ++it;
       }
     }
-    q.dropped += dropped.size();
     q.timers.erase(
         std::remove_if(q.timers.begin(), q.timers.end(), [window](const Timer& t) { return t.hwnd == window; }),
         q.timers.end());
@@ -334,7 +314,6 @@ void UnregisterWindow(HWND window) {
   for (UINT message : undelivered)
     ReportProblem("a send of message " + std::to_string(message) +
                   " from another thread was never delivered: its window went first");
-  runDropHooks(dropped);
 }
 
 WindowTarget* FindWindowTarget(HWND window) {
@@ -447,20 +426,6 @@ size_t DroppedMessageCount() {
   return q.dropped;
 }
 
-int AddDroppedMessageHook(DroppedMessageHook hook) {
-  Queue& q = queue();
-  std::lock_guard<std::mutex> lock(q.mutex);
-  int id = q.nextDropHook++;
-  q.dropHooks.emplace(id, std::move(hook));
-  return id;
-}
-
-void RemoveDroppedMessageHook(int id) {
-  Queue& q = queue();
-  std::lock_guard<std::mutex> lock(q.mutex);
-  q.dropHooks.erase(id);
-}
-
 void SetScreenDpi(int dpi) { g_dpi = dpi > 0 ? dpi : 96; }
 int ScreenDpi() { return g_dpi; }
 
@@ -482,7 +447,6 @@ BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     }
     ++q.dropped;
   }
-  platform::runDropHooks({m});
   SetLastError(ERROR_INVALID_WINDOW_HANDLE);
   return FALSE;
 }

@@ -3,9 +3,10 @@
 // Rules:
 // - One UI thread per process: the thread that calls platform::SetUiThread() (the host's main
 //   thread), or else the first thread that registers a window.  Window handlers run there.
-// - PostMessageW from any thread appends to the queue.  A message for a window that is gone,
-//   or that goes before the message is handled, is dropped and counted; dropped-message hooks
-//   see it, so the owner of a payload can free it.
+// - PostMessageW from any thread appends to the queue.  A post to a window that is gone fails
+//   (FALSE, ERROR_INVALID_WINDOW_HANDLE) and leaves whatever it carries with the poster; posts
+//   still queued when their window goes vanish with it, as on the real platform (a window that
+//   hands over payloads drains its own queue first).  Both are counted.
 // - SendMessageW on the UI thread calls the window directly.  From another thread it is
 //   marshalled to the UI thread and waits for the answer.  Sent messages are handled before
 //   posted ones, and only where the UI thread retrieves messages: pumps and modal loops,
@@ -186,8 +187,8 @@ class WindowTarget {
 
 // Registers a window and returns its new handle; handles are never reused.
 HWND RegisterWindow(WindowTarget* target);
-// The window is gone: its queued messages are dropped (counted, hooks called), its timers
-// killed, and sends waiting for it answer 0.
+// The window is gone: its queued messages vanish (counted), its timers are killed, and sends
+// waiting for it answer 0 (reported).
 void UnregisterWindow(HWND window);
 WindowTarget* FindWindowTarget(HWND window);
 
@@ -216,13 +217,8 @@ size_t PendingSendCount();
 
 void SetSendTimeout(DWORD milliseconds);  // default 60000; INFINITE for no bound
 
+// Posts that failed or vanished with their window.
 size_t DroppedMessageCount();
-// Dropped-message hooks run on the thread that drops the message (the poster, the thread that
-// ends the window, or the UI thread).  A call already under way on another thread may still finish
-// after RemoveDroppedMessageHook returns.
-using DroppedMessageHook = std::function<void(const MSG&)>;
-int AddDroppedMessageHook(DroppedMessageHook hook);
-void RemoveDroppedMessageHook(int id);
 
 // Fires the calling thread's CBT hooks for the activation of a window.
 void ActivateWindow(HWND window);
