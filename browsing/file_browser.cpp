@@ -9,6 +9,7 @@
 #include <set>
 
 #include "browsing/document_open.h"
+#include "browsing/save_as.h"
 #include "browsing/service_endpoints.h"
 #include "hostaccess/host_api.h"
 #include "hostaccess/host_objects.h"
@@ -194,9 +195,10 @@ DlgEcmFileBrowser* DlgEcmFileBrowser::Alive(LPARAM lParam) {
 
 int DlgEcmFileBrowser::ShowBrowser(bool save) {
   if (!save) return static_cast<int>(DoModal());
-  // Preparing the document for Save As belongs to the save flow, which is not built yet.
+  // The active document is saved to the file the upload reads before the browser shows.
+  if (!SaveActiveDocumentForUpload(serverKind, &temporaryDocument)) return 0;
   saveMode = true;
-  return static_cast<int>(CDialogEx::DoModal());
+  return static_cast<int>(CDialogEx::DoModal());  // past DoModal, which is open mode
 }
 
 INT_PTR DlgEcmFileBrowser::DoModal() {
@@ -816,10 +818,6 @@ void DlgEcmFileBrowser::CancelBrowser() {
 void DlgEcmFileBrowser::OnBnClickedCancel() { CancelBrowser(); }
 
 void DlgEcmFileBrowser::OnClose() { CancelBrowser(); }
-
-void DlgEcmFileBrowser::OnBnClickedSave() { NoteUnfinishedCall("DlgEcmFileBrowser::OnBnClickedSave"); }
-
-void DlgEcmFileBrowser::OnBnClickedNewFolder() { NoteUnfinishedCall("DlgEcmFileBrowser::OnBnClickedNewFolder"); }
 
 void DlgEcmFileBrowser::OnCbnSelchangeRepository() {
   try {

@@ -93,6 +93,10 @@ class DlgEcmFileBrowser : public CDialogEx {
   void OnLvnColumnclickFileList(NMHDR* header, LRESULT* result);
   void OnClose();
   void OnBnClickedSave();
+  // Save mode: uploads the saved local file into the folder shown under the typed name.
+  void SaveAsNewDocument();
+  // Whether no object of the folder listed last is named exactly `name`; says 12166 if one is.
+  static bool IsNameFreeInFolder(HWND owner, int serverKind, CString name);
   void OnBnClickedRefresh();
   void OnNMClickFileList(NMHDR* header, LRESULT* result);
   void OnNMClickWebsiteLink(NMHDR* header, LRESULT* result);
@@ -120,6 +124,9 @@ class DlgEcmFileBrowser : public CDialogEx {
   CComboBox repositoryCombo;
   bool saveMode = false;
   CEdit fileNameEdit;
+  // Save mode: the editor document that had no file of its own and was saved into the
+  // temporary folder for this Save As (closed after its upload), else 0.
+  HostHandle temporaryDocument = 0;
   std::string rootPath;
   int fellBackToRoot = 0;
 

@@ -1,5 +1,9 @@
 #include "browsing/new_folder_dialog.h"
 
+#include <libcmis/exception.hxx>
+
+#include "browsing/browser_listing.h"
+#include "browsing/file_browser.h"
 #include "browsing/file_names.h"
 #include "hostaccess/language_resource.h"
 #include "hostaccess/message_box.h"
@@ -69,6 +73,30 @@ void CNewFolderDlg::OnBnClickedCreate() {
     return;
   }
   CDialogEx::OnOK();
+}
+
+// ---- the browser's New Folder button ----
+
+void DlgEcmFileBrowser::OnBnClickedNewFolder() {
+  CNewFolderDlg dialog(res::kDlgNewFolder);
+  dialog.parentPath = currentPath;
+  dialog.folderName = L"";
+  if (dialog.DoModal() != IDOK) return;
+  try {
+    ConnectorSession* session = SessionInstance;
+    if (session == nullptr || !session->client) throw libcmis::Exception("no connection", "runtime");
+    // The client puts the new folder into its cached listing of the parent.
+    session->client->createFolder(currentPath, WideToUtf8(std::wstring(dialog.folderName.GetString())));
+    Listing listing = session->client->getCachedChildren(currentPath);
+    if (!listing.empty()) {
+      CurrentFolderItems = listing;
+      SortListing(CurrentFolderItems, SortColumn::Name, SortDescending);
+      FillFileList(rootListed);
+    }
+  } catch (...) {
+    // The server refused (or could not be reached): the list stays as it was.
+    ShowMessageBox(res::kStrCreateFolderFailed, kBoxError, serverKind, m_hWnd);
+  }
 }
 
 std::string ChildPath(const std::string& parentPath, const std::string& name) {

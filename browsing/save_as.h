@@ -40,8 +40,7 @@ CString UploadName(const CString& typed);
 // the temporary folder and is closed after a successful upload), else 0.
 bool SaveActiveDocumentForUpload(int serverKind, HostHandle* temporaryDocument);
 
-// True when no object of the folder listed last has exactly that name (case kept); otherwise
-// 12166 is shown, owned by `owner`, and the answer is false (also when the scan fails).
-bool IsNameFreeInFolder(HWND owner, int serverKind, const CString& name);
+// The browser's own part of Save As (DlgEcmFileBrowser::ShowBrowser in save mode,
+// OnBnClickedSave, SaveAsNewDocument and IsNameFreeInFolder) is defined in save_as.cpp too.
 
 }  // namespace vesko
