@@ -42,9 +42,10 @@ void CALLBACK Act(HWND, UINT, UINT_PTR, DWORD) {
   if (!user.steps[step]()) user.next = step;
 }
 
+// A control of a dialog the user can work in now: shown, and not disabled by a box it owns.
 std::optional<ControlView> Control(unsigned dialogId, int id) {
   auto d = user.dialogs->Dialog(dialogId);
-  if (d && d->visible)
+  if (d && d->visible && ::IsWindowEnabled(reinterpret_cast<HWND>(d->window)))
     for (const ControlView& c : d->controls)
       if (c.id == id) return c;
   return std::nullopt;
@@ -129,6 +130,7 @@ TEST(SaveAsToAlfresco, NamesAreCheckedFoldersMadeAndTheDocumentUploaded) {
         return true;
       },
       [&] {
+        if (!Control(kBrowser, kNewFolderButton)) return false;
         d.Click(kNewFolderButton, &user.error, kBrowser);  // runs the New Folder dialog
         return true;
       },
@@ -152,7 +154,7 @@ TEST(SaveAsToAlfresco, NamesAreCheckedFoldersMadeAndTheDocumentUploaded) {
         return true;
       },
       [&] {
-        if (user.dialogs->Dialog(kNewFolder)) return false;
+        if (user.dialogs->Dialog(kNewFolder) || !Control(kBrowser, kFileList)) return false;
         expect(lastBox() == L"Failed to create folder", "no 13120");
         expect(Control(kBrowser, kFileList)->items.size() == rowsBeforeRefusal, "the list changed");
         automation.AnswerNextMessageBox(IDYES);  // open the server copy
