@@ -306,7 +306,13 @@ class ChallengeAfterBody {
         res.set_header("WWW-Authenticate", "Basic realm=\"r\"");
       }
     });
-    server_.Get(".*", [](const httplib::Request&, httplib::Response& res) {
+    server_.Get(".*", [](const httplib::Request& req, httplib::Response& res) {
+      if (req.get_header_value("Authorization").empty()) {
+        res.status = 401;
+        res.set_header("WWW-Authenticate", "Basic realm=\"r\"");
+        res.set_content("not without credentials", "text/plain");
+        return;
+      }
       res.set_header("Content-Transfer-Encoding", "base64");
       res.set_content(Base64Encode("%PDF-1.4 decoded as it arrives"), "application/pdf");
     });
@@ -392,6 +398,11 @@ TEST(ContentStreamsTest, ADownloadWithATransferEncodingIsDecodedIntoTheFile) {
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, &held);
     curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, IgnoreHeader);
     curl_easy_setopt(handle, CURLOPT_TIMEOUT, 20L);
+    // The challenge's own body goes nowhere.
+    curl_easy_setopt(handle, CURLOPT_HTTPAUTH, long(CURLAUTH_ANY));
+    curl_easy_setopt(handle, CURLOPT_USERNAME, "alice");
+    curl_easy_setopt(handle, CURLOPT_PASSWORD, "secret");
+    curl_easy_setopt(handle, CURLOPT_FAILONERROR, 1L);
     EXPECT_EQ(curl_easy_perform(handle), CURLE_OK);
     curl_easy_cleanup(handle);
     EXPECT_EQ(vtest::readFile(file), "old");  // not before it is complete
