@@ -15,6 +15,7 @@
 #include <dirent.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <sstream>
@@ -498,14 +499,51 @@ TEST(TypeDefinitionsTest, AskedForOncePerSessionUntilTheCachesAreDropped) {
   EXPECT_EQ(client->getChildren("/Many").size(), 30u);
   EXPECT_EQ(server.countRequests("GET", "/type\\?id=cmis%3Adocument|/type\\?id=cmis:document"), 1u);
 
-  // A failed answer is not kept.
-  client->clearCaches();
-  server.failOnce("GET", "/type\\?id=", 500);
-  EXPECT_THROW(client->getChildren("/Many"), libcmis::Exception);
-  server.clearLog();
-  EXPECT_EQ(client->getChildren("/Many").size(), 30u);
-  EXPECT_GE(server.countRequests("GET", "/type\\?id="), 1u);
   CCmisClientFactory::Instance()->removeClients(server.bindingUrl(), "", "", 2);
+}
+
+// Only a whole 200 answer is kept; each handle keeps its own.
+TEST(TypeDefinitionsTest, OnlyAnsweredDefinitionsAreKeptPerHandle) {
+  httplib::Server server;
+  std::atomic<int> asked{0};
+  server.Get(".*", [&](const httplib::Request&, httplib::Response& res) {
+    if (++asked == 1) {
+      res.status = 500;
+      return;
+    }
+    res.set_content("<entry>the definition</entry>", "application/atom+xml;type=entry");
+  });
+  const int port = server.bind_to_any_port("127.0.0.1");
+  std::thread listener([&] { server.listen_after_bind(); });
+  const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/atom/r/type?id=cmis%3Adocument";
+  auto get = [&](CURL* handle, std::string& body) {
+    body.clear();
+    curl_easy_reset(handle);
+    curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, KeepBody);
+    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &body);
+    curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, IgnoreHeader);
+    curl_easy_setopt(handle, CURLOPT_FAILONERROR, 1L);
+    curl_easy_setopt(handle, CURLOPT_TIMEOUT, 20L);
+    return curl_easy_perform(handle);
+  };
+  CURL* handle = curl_easy_init();
+  std::string body;
+  EXPECT_EQ(get(handle, body), CURLE_HTTP_RETURNED_ERROR);
+  EXPECT_EQ(get(handle, body), CURLE_OK);
+  EXPECT_EQ(get(handle, body), CURLE_OK);
+  EXPECT_EQ(body, "<entry>the definition</entry>");
+  EXPECT_EQ(asked, 2);
+  CURL* other = curl_easy_init();
+  EXPECT_EQ(get(other, body), CURLE_OK);
+  EXPECT_EQ(asked, 3);
+  DropTypeDefinitions();
+  EXPECT_EQ(get(handle, body), CURLE_OK);
+  EXPECT_EQ(asked, 4);
+  curl_easy_cleanup(other);
+  curl_easy_cleanup(handle);
+  server.stop();
+  listener.join();
 }
 
 TEST(TypeDefinitionsTest, TypeUrls) {
