@@ -208,8 +208,8 @@ CURLcode PerformUpload(CURL* handle, const CallerOptions& caller, PerformStep ne
   __real_curl_easy_setopt(handle, CURLOPT_SEEKDATA, &reader);
   __real_curl_easy_setopt(handle, caller.upload ? CURLOPT_INFILESIZE_LARGE : CURLOPT_POSTFIELDSIZE_LARGE, total);
   CURLcode result = next(handle);
-  __real_curl_easy_setopt(handle, CURLOPT_SEEKFUNCTION, caller.seekFunction);
-  __real_curl_easy_setopt(handle, CURLOPT_SEEKDATA, caller.seekData);
+  __real_curl_easy_setopt(handle, CURLOPT_SEEKFUNCTION, static_cast<curl_seek_callback>(nullptr));
+  __real_curl_easy_setopt(handle, CURLOPT_SEEKDATA, static_cast<void*>(nullptr));
   __real_curl_easy_setopt(handle, CURLOPT_READFUNCTION, caller.readFunction);
   __real_curl_easy_setopt(handle, CURLOPT_READDATA, caller.readData);
 

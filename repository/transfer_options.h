@@ -16,18 +16,10 @@ struct CallerOptions {
   void* headerData = nullptr;
   curl_read_callback readFunction = nullptr;
   void* readData = nullptr;
-  curl_seek_callback seekFunction = nullptr;
-  void* seekData = nullptr;
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-  curl_ioctl_callback ioctlFunction = nullptr;  // the library rewinds through the older interface
-#pragma GCC diagnostic pop
-  void* ioctlData = nullptr;
-  curl_slist* httpHeader = nullptr;  // CURLOPT_HTTPHEADER
-  bool upload = false;               // CURLOPT_UPLOAD
-  bool post = false;                 // CURLOPT_POST
-  bool customRequest = false;        // CURLOPT_CUSTOMREQUEST
-  bool noBody = false;               // CURLOPT_NOBODY
+  bool upload = false;         // CURLOPT_UPLOAD
+  bool post = false;           // CURLOPT_POST
+  bool customRequest = false;  // CURLOPT_CUSTOMREQUEST
+  bool noBody = false;         // CURLOPT_NOBODY
   char* errorBuffer = nullptr;
   std::string url;
   // The URL is a document's content URL that ContentDownloadScope rewrote.

@@ -10,7 +10,6 @@
 #include "repository/basic_auth.h"
 #include "repository/connector_session.h"
 #include "repository/content_streams.h"
-#include "repository/expect_continue.h"
 #include "repository/reply_check.h"
 #include "repository/session_origin.h"
 #include "repository/transfer_policy.h"
@@ -166,18 +165,16 @@ libcmis::Exception RejectedUploadError(const UploadAttempts& upload) {
                             "invalidArgument");
 }
 
-// A transfer below the kept type definitions: the reply checks, the resend after a refused
-// "Expect: 100-continue", the content streams, the credentials, then libcurl.
+// A transfer below the kept type definitions: the reply checks, the content streams, the
+// credentials, then libcurl.
 CURLcode CheckedTransfer(CURL* handle) {
   const CallerOptions caller = Snapshot(handle).options;
   std::string problem;
   const CURLcode result = reply_check::Perform(
       handle, caller.contentDownload,
       [](CURL* h) {
-        return expect_continue::Perform(h, Snapshot(h).options, [](CURL* h2) {
-          return content_streams::Perform(h2, Snapshot(h2).options,
-                                          [](CURL* h3) { return basic_auth::Perform(h3, __real_curl_easy_perform); });
-        });
+        return content_streams::Perform(
+            h, Snapshot(h).options, [](CURL* inner) { return basic_auth::Perform(inner, __real_curl_easy_perform); });
       },
       problem);
   if (!problem.empty()) SetErrorText(caller, problem);
@@ -285,15 +282,6 @@ CURLcode __wrap_curl_easy_setopt(CURL* handle, CURLoption option, ...) {
           case CURLOPT_READFUNCTION: options.readFunction = reinterpret_cast<curl_read_callback>(value); break;
           case CURLOPT_READDATA: options.readData = value; break;
           case CURLOPT_CUSTOMREQUEST: options.customRequest = value != nullptr; break;
-          case CURLOPT_SEEKFUNCTION: options.seekFunction = reinterpret_cast<curl_seek_callback>(value); break;
-          case CURLOPT_SEEKDATA: options.seekData = value; break;
-// The library rewinds its bodies through the older interface.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-          case CURLOPT_IOCTLFUNCTION: options.ioctlFunction = reinterpret_cast<curl_ioctl_callback>(value); break;
-          case CURLOPT_IOCTLDATA: options.ioctlData = value; break;
-#pragma GCC diagnostic pop
-          case CURLOPT_HTTPHEADER: options.httpHeader = static_cast<curl_slist*>(value); break;
           default: break;
         }
       });
@@ -336,7 +324,6 @@ void __wrap_curl_easy_reset(CURL* handle) {
 void __wrap_curl_easy_cleanup(CURL* handle) {
   vesko::basic_auth::Forget(handle);
   vesko::type_cache::Forget(handle);
-  vesko::expect_continue::Forget(handle);
   vesko::Forget(handle);
   vesko::ForgetHandleOrigin(handle);
   vesko::reply_check::Forget(handle);

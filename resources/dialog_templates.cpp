@@ -102,16 +102,17 @@ DialogTemplate FileBrowserDialog() {
 // The place page's two list boxes are covered by host-made lists.
 DialogTemplate PlacePageDialog() {
   using namespace res;
-  constexpr DWORD kListBox = kTabChild | WS_VSCROLL;
+  constexpr DWORD kListBox =
+      kTabChild | WS_VSCROLL | LBS_OWNERDRAWVARIABLE | LBS_HASSTRINGS | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT;
   return Dialog(
       kDlgPlacePage, WS_CHILD | DS_CONTROL, L"", 382, 349,
       {
           Item(kIdcPlaceTitle, ControlKind::Static, kChild | SS_LEFT, L"Alfresco", 12, 3, 85, 16),
           Item(kIdcPlaceBrowse, ControlKind::Button, kTabChild | BS_PUSHBUTTON, L"Browse", 12, 253, 57, 57),
-          Item(kIdcPlaceRecentList, ControlKind::Custom, kListBox, L"", 12, 113, 345, 126),
+          Item(kIdcPlaceRecentList, ControlKind::ListBox, kListBox, L"", 12, 113, 345, 126),
           Item(kIdcPlaceCurrentLabel, ControlKind::Static, kChild | SS_LEFT, L"Current Folder", 12, 46, 124, 13),
           Item(kIdcPlaceRecentLabel, ControlKind::Static, kChild | SS_LEFT, L"Recent Folders", 12, 100, 117, 10),
-          Item(kIdcPlaceCurrentList, ControlKind::Custom, kListBox, L"", 12, 59, 345, 29),
+          Item(kIdcPlaceCurrentList, ControlKind::ListBox, kListBox, L"", 12, 59, 345, 29),
           Item(kIdcPlaceSite, ControlKind::Static, kChild | SS_LEFT, L"Site", 12, 26, 310, 8),
       });
 }

@@ -295,10 +295,7 @@ void UnregisterHostCallbacks() {
     CallHost(hostfn::RibbonUnregisterPlaceCallbacks, PlaceCallbacksHandle);
     PlaceCallbacksHandle = 0;
   }
-  for (auto* places : {&OpenPagePlaces, &SaveAsPagePlaces}) {
-    for (auto& [name, page] : *places) delete page;
-    places->clear();
-  }
+  ReleaseBackstagePlaces();
 }
 
 }  // namespace vesko

@@ -4,7 +4,9 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/mfc/wnd.h"
 #include "platform/win/messages.h"
+#include "platform/win/window_calls.h"
 
 namespace vhost {
 namespace {
@@ -190,7 +192,14 @@ bool Automation::ShowPlace(const std::string& page, const std::string& name, std
     SetError(error, "no place \"" + name + "\" on " + page);
     return false;
   }
-  HostWindow shown = window(host_.backstageWindow ? host_.backstageWindow : host_.mainWindow, userData);
+  // The File view opens on the page, and the place's window fills the view's content area.
+  HostWindow parent = host_.backstageWindow ? host_.backstageWindow : host_.mainWindow;
+  ::ShowWindow(reinterpret_cast<HWND>(parent), SW_SHOW);
+  HostWindow shown = window(parent, userData);
+  if (shown && ::IsWindow(reinterpret_cast<HWND>(shown))) {
+    ::MoveWindow(reinterpret_cast<HWND>(shown), kPlaceLeft, 0, kPlaceWidth, kPlaceHeight, TRUE);
+    ::ShowWindow(reinterpret_cast<HWND>(shown), SW_SHOW);
+  }
   std::lock_guard<std::recursive_mutex> lock(host_.mutex);
   auto p = host_.backstagePages.Peek(host_.FindBackstagePage(FirstRibbonBar(host_), page));
   if (p)
@@ -341,12 +350,63 @@ std::optional<HostHandle> Automation::HostList(int itemId) const {
   return found;
 }
 
+namespace {
+
+// The list box a host list's object is bound to, when the user can reach it.
+HWND ShownListWindow(const std::shared_ptr<HostControl>& control, std::string* error) {
+  auto* object = control ? static_cast<CWnd*>(control->windowObject) : nullptr;
+  HWND window = object ? object->GetSafeHwnd() : nullptr;
+  if (!window || !::IsWindowVisible(window)) {
+    SetError(error, "the list is not shown");
+    return nullptr;
+  }
+  return window;
+}
+
+}  // namespace
+
+bool Automation::RightClickHostList(HostHandle list, int row, std::string* error) {
+  auto control = host_.hostControls.Peek(list);
+  if (!control || control->code != 10) {
+    SetError(error, "no such host list");
+    return false;
+  }
+  HWND window = ShownListWindow(control, error);
+  if (!window) return false;
+  RECT client{};
+  ::GetClientRect(window, &client);
+  POINT at{};
+  if (row >= 0) {
+    RECT item{};
+    if (::SendMessageW(window, LB_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item)) == LB_ERR) {
+      SetError(error, "the list has no row " + std::to_string(row));
+      return false;
+    }
+    at = POINT{(item.left + item.right) / 2, (item.top + item.bottom) / 2};
+  } else {
+    // Below the last row.
+    const LRESULT count = ::SendMessageW(window, LB_GETCOUNT, 0, 0);
+    RECT last{0, 0, 0, 0};
+    if (count > 0)
+      ::SendMessageW(window, LB_GETITEMRECT, static_cast<WPARAM>(count - 1), reinterpret_cast<LPARAM>(&last));
+    at = POINT{client.right / 2, last.bottom + 2};
+    if (at.y >= client.bottom) {
+      SetError(error, "the list has no empty part");
+      return false;
+    }
+  }
+  ::ClientToScreen(window, &at);
+  ::SendMessageW(window, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(window), MAKELPARAM(at.x, at.y));
+  return true;
+}
+
 bool Automation::ActOnHostListRow(HostHandle list, int row, bool pin, std::string* error) {
   auto control = host_.hostControls.Peek(list);
   if (!control || control->code != 10) {
     SetError(error, "no such host list");
     return false;
   }
+  if (!ShownListWindow(control, error)) return false;
   HostListItemProc proc = nullptr;
   void* userData = nullptr;
   {

@@ -42,6 +42,9 @@ struct ProgressView {
   bool cancelled = false;
 };
 
+// Where a shown place's window sits in the File view (client coordinates of the view).
+constexpr int kPlaceLeft = 320, kPlaceWidth = 960, kPlaceHeight = 800;
+
 class Automation {
  public:
   explicit Automation(Host& host) : host_(host) {}
@@ -97,8 +100,14 @@ class Automation {
   std::vector<std::pair<HostHandle, HostControl>> HostControls() const;
   // The newest host list over the dialog item with that id.
   std::optional<HostHandle> HostList(int itemId) const;
-  // Opens a row (its click handler) or clicks its pin.
+  // Opens a row (its click handler) or clicks its pin; refused while the list is not shown.
   bool ActOnHostListRow(HostHandle list, int row, bool pin, std::string* error = nullptr);
+  // A right-click in the middle of a row (row -1: on the empty part below the rows): the list's
+  // window gets WM_CONTEXTMENU with that screen point. Refused while the list is not shown.
+  bool RightClickHostList(HostHandle list, int row, std::string* error = nullptr);
+  // The user's choice in the next popup menu (0: none), and the menus shown so far.
+  void AnswerNextPopupMenu(unsigned command) { host_.QueuePopupMenuAnswer(command); }
+  std::vector<PopupMenuRecord> PopupMenus() const { return host_.popupMenus(); }
 
   // ---- progress dialog and message boxes ----
   std::optional<ProgressView> OpenProgressDialog() const;  // the newest one not destroyed

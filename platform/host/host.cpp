@@ -15,6 +15,7 @@
 
 #include "platform/host/plugin_loader.h"
 #include "platform/host/window_layer.h"
+#include "platform/mfc/menu.h"
 #include "platform/win/files.h"
 #include "platform/win/messages.h"
 #include "platform/win/shell.h"
@@ -110,6 +111,18 @@ Host::Host(HostOptions options) : options_(std::move(options)), nextPluginId_(op
   }
   ServeFunctions();
   CreateMainWindow();
+  // The user chooses from the popup menus plug-ins track.
+  platform::SetPopupMenuHandler([](CMenu& popup, HWND owner, POINT at) -> UINT {
+    PopupMenuRecord record;
+    record.owner = reinterpret_cast<HostWindow>(owner);
+    record.x = at.x;
+    record.y = at.y;
+    for (const MenuItemInfo& item : popup.Items()) {
+      if (item.flags & MF_SEPARATOR) continue;
+      record.items.push_back({item.id, item.text, (item.flags & (MF_GRAYED | MF_DISABLED)) == 0});
+    }
+    return Host::Exists() ? Host::Current().ShowPopupMenu(std::move(record)) : 0;
+  });
 }
 
 Host::~Host() {
@@ -118,6 +131,7 @@ Host::~Host() {
   std::vector<std::string> problems = Problems();
   for (const std::string& problem : problems) std::fprintf(stderr, "stand-in editor: %s\n", problem.c_str());
   DestroyMainWindow();
+  platform::SetPopupMenuHandler(nullptr);
   platform::SetHostExecutablePath(L"");
   platform::SetRegistryFile(L"");
   if (ownsConfigDirectory_) {
@@ -172,6 +186,21 @@ void Host::ForgetRegistrations(int pluginId) {
   for (auto& [handle, registration] : registrations.Live())
     if (registration->pluginId == pluginId) registrations.Remove(handle);
   appEventRecords.erase(pluginId);
+  // The editor never calls into a module that is gone: its places and lists go with it. A
+  // place still shown then would hold a page the module has freed, so one left behind by the
+  // unload callback is a fault of the module.
+  for (auto& [handle, page] : backstagePages.Live()) {
+    auto& places = page->places;
+    for (const BackstagePlace& place : places)
+      if (place.pluginId == pluginId)
+        ReportProblem("backstage place \"" + place.name + "\" on " + page->name + " left behind at unload");
+    places.erase(std::remove_if(places.begin(), places.end(),
+                                [&](const BackstagePlace& place) { return place.pluginId == pluginId; }),
+                 places.end());
+  }
+  recentLists.erase(std::remove_if(recentLists.begin(), recentLists.end(),
+                                   [&](const RecentList& list) { return list.pluginId == pluginId; }),
+                    recentLists.end());
 }
 
 void Host::ReportObjectsLeftBehind(const std::string& modulePath) {
@@ -483,6 +512,43 @@ std::optional<int> Host::TakeMessageBoxAnswer(const MessageBoxRecord& box) {
 void Host::RecordMessageBox(MessageBoxRecord box) {
   std::lock_guard<std::recursive_mutex> lock(mutex);
   boxes_.push_back(std::move(box));
+}
+
+void Host::QueuePopupMenuAnswer(unsigned command) {
+  std::lock_guard<std::recursive_mutex> lock(mutex);
+  queuedMenuAnswers_.push_back(command);
+}
+
+unsigned Host::ShowPopupMenu(PopupMenuRecord menu) {
+  std::optional<unsigned> answer;
+  {
+    std::lock_guard<std::recursive_mutex> lock(mutex);
+    if (!queuedMenuAnswers_.empty()) {
+      answer = queuedMenuAnswers_.front();
+      queuedMenuAnswers_.pop_front();
+    }
+  }
+  if (!answer) {
+    ReportProblem("popup menu needed an answer and got none");
+    answer = 0;
+  } else if (*answer != 0) {
+    bool offered = false;
+    for (const PopupMenuRecord::Item& item : menu.items)
+      if (item.id == *answer && item.enabled) offered = true;
+    if (!offered) {
+      ReportProblem("popup menu answered with " + std::to_string(*answer) + ", which it does not offer");
+      answer = 0;
+    }
+  }
+  menu.answer = *answer;
+  std::lock_guard<std::recursive_mutex> lock(mutex);
+  menus_.push_back(std::move(menu));
+  return *answer;
+}
+
+std::vector<PopupMenuRecord> Host::popupMenus() const {
+  std::lock_guard<std::recursive_mutex> lock(mutex);
+  return menus_;
 }
 
 std::vector<MessageBoxRecord> Host::messageBoxes() const {

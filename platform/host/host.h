@@ -122,6 +122,14 @@ class Host {
   void SetMessageBoxAnswerer(MessageBoxAnswerer answerer) { answerer_ = std::move(answerer); }
   std::vector<MessageBoxRecord> messageBoxes() const;
 
+  // ---- popup menus ----
+  // The user's choice for the next popup menus a plug-in tracks, in order: a command id, or 0
+  // to choose nothing. A menu without one chooses nothing and is reported; a command the menu
+  // does not offer (or offers greyed) chooses nothing and is reported.
+  void QueuePopupMenuAnswer(unsigned command);
+  unsigned ShowPopupMenu(PopupMenuRecord menu);
+  std::vector<PopupMenuRecord> popupMenus() const;
+
   // ---- account of the "login" table ----
   struct Account {
     std::wstring email, password, token;
@@ -184,6 +192,8 @@ class Host {
   std::unique_ptr<PreferenceStore> preferences_;
   std::vector<std::unique_ptr<PluginModule>> plugins_;
   std::deque<int> queuedAnswers_;
+  std::deque<unsigned> queuedMenuAnswers_;
+  std::vector<PopupMenuRecord> menus_;
   MessageBoxAnswerer answerer_;
   std::vector<MessageBoxRecord> boxes_;
   Account account_;

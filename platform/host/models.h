@@ -51,6 +51,19 @@ struct MessageBoxRecord {
   std::vector<Button> buttons;  // after the CBT hook had its turn
 };
 
+// A popup menu a plug-in tracked, with the choice it got (0: none).
+struct PopupMenuRecord {
+  HostWindow owner = 0;
+  int x = 0, y = 0;  // screen point
+  struct Item {
+    unsigned id = 0;
+    std::wstring text;
+    bool enabled = true;
+  };
+  std::vector<Item> items;  // the popup's own items, separators left out
+  unsigned answer = 0;
+};
+
 struct Bitmap {
   HostModuleInstance module = 0;
   unsigned id = 0;
@@ -94,6 +107,7 @@ struct BackstagePlace {
   int position = 0;
   int option = 0;
   HostWindow shownWindow = 0;  // the page window while the place is shown
+  int pluginId = 0;            // the plug-in that added it
 };
 
 struct BackstagePage {
@@ -131,6 +145,7 @@ struct RecentList {
   int option = 0, position = 0;
   std::vector<RecentItem> items;
   int refreshes = 0;
+  int pluginId = 0;  // the plug-in that created it
 };
 
 struct FunctionTable {

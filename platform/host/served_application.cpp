@@ -95,6 +95,7 @@ int AppCreateRecentList(const char* list, const wchar_t* extension, int option, 
     H().recentLists.push_back(RecentList{});
     existing = &H().recentLists.back();
     existing->name = list;
+    existing->pluginId = H().CallingPluginId();
   }
   existing->extension = WideOrEmpty(extension);
   existing->title = WideOrEmpty(title);

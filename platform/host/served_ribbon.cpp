@@ -233,6 +233,7 @@ void BackstageAddPlace(HostHandle page, const char* name, HostPlaceWindowProc wi
   place.title = WideOrEmpty(title);
   place.icon = WideOrEmpty(icon);
   place.position = position;
+  place.pluginId = H().CallingPluginId();
   p->places.push_back(place);
 }
 

@@ -1,5 +1,7 @@
 #include "platform/host/window_layer.h"
 
+#include <algorithm>
+
 #include "platform/host/host.h"
 #include "platform/host/language.h"
 #include "platform/mfc/dialog.h"
@@ -335,12 +337,33 @@ void ButtonSetIcon(HostHandle button, HostHandle icon, int width, int height) {
 }
 
 // 168: lists
+
+// The editor draws its list rows itself: a row is 20 pixels per line of its text and never
+// lower than its 32-pixel image with a margin.
+int RowHeight(const std::wstring& text) {
+  const int lines = 1 + static_cast<int>(std::count(text.begin(), text.end(), L'\n'));
+  return std::max(40, 20 * lines);
+}
+
 int ListAddItem(HostHandle list, const wchar_t* text, HostHandle image) {
   auto control = Control(list, hostfn::kHostList);
   if (!control) return -1;
-  Lock lock(H().mutex);
-  control->rows.push_back(HostControlRow{WideOrEmpty(text), image, nullptr, false});
-  return static_cast<int>(control->rows.size()) - 1;
+  const std::wstring rowText = WideOrEmpty(text);
+  int item = 0;
+  {
+    Lock lock(H().mutex);
+    control->rows.push_back(HostControlRow{rowText, image, nullptr, false});
+    item = static_cast<int>(control->rows.size()) - 1;
+  }
+  // The row lives in the list box the list object is bound to, with the height the editor
+  // gives it.
+  auto* object = static_cast<CWnd*>(control->windowObject);
+  if (object && ::IsWindow(object->m_hWnd)) {
+    const LRESULT index = ::SendMessageW(object->m_hWnd, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(rowText.c_str()));
+    if (index >= 0)
+      ::SendMessageW(object->m_hWnd, LB_SETITEMHEIGHT, static_cast<WPARAM>(index), MAKELPARAM(RowHeight(rowText), 0));
+  }
+  return item;
 }
 
 HostControlRow* Row(HostControl& control, int item) {

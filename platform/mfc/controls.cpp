@@ -39,6 +39,72 @@ LRESULT SendNotify(const Window& w, NMHDR& header) {
   return w.parent ? ::SendMessageW(w.parent, WM_NOTIFY, w.id, reinterpret_cast<LPARAM>(&header)) : 0;
 }
 
+namespace {
+
+// A row is as high as the font's line unless the owner of an owner-drawn box sets its height.
+constexpr int kListBoxLineHeight = 16;
+constexpr int kScrollBarWidth = 17;
+
+bool ListBoxProc(Window& w, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  const int count = static_cast<int>(w.listBoxRows.size());
+  const int index = static_cast<int>(wParam);
+  const bool inRange = index >= 0 && index < count;
+  switch (message) {
+    case LB_RESETCONTENT:
+      w.listBoxRows.clear();
+      ++w.invalidations;
+      return (*result = 0), true;
+    case LB_ADDSTRING:
+      w.listBoxRows.push_back({lParam ? reinterpret_cast<LPCWSTR>(lParam) : L"", kListBoxLineHeight});
+      ++w.invalidations;
+      return (*result = count), true;
+    case LB_GETCOUNT: return (*result = count), true;
+    case LB_GETTOPINDEX: return (*result = 0), true;
+    case WM_CONTEXTMENU:
+      // As the default window processing does: a child passes the request to its parent.
+      if (w.parent) *result = ::SendMessageW(w.parent, message, wParam, lParam);
+      return true;
+    case LB_GETTEXTLEN:
+      return (*result = inRange ? static_cast<LRESULT>(w.listBoxRows[static_cast<size_t>(index)].text.size()) : LB_ERR),
+             true;
+    case LB_GETTEXT:
+      if (!inRange || lParam == 0) return (*result = LB_ERR), true;
+      {
+        const std::wstring& text = w.listBoxRows[static_cast<size_t>(index)].text;
+        std::copy(text.begin(), text.end(), reinterpret_cast<wchar_t*>(lParam));
+        reinterpret_cast<wchar_t*>(lParam)[text.size()] = 0;
+        return (*result = static_cast<LRESULT>(text.size())), true;
+      }
+    case LB_SETITEMHEIGHT: {
+      const int height = static_cast<int>(LOWORD(lParam));
+      if (height <= 0 || height > 255) return (*result = LB_ERR), true;
+      if (!(w.style & LBS_OWNERDRAWVARIABLE)) {
+        for (auto& row : w.listBoxRows) row.height = height;
+        return (*result = 0), true;
+      }
+      if (!inRange) return (*result = LB_ERR), true;
+      w.listBoxRows[static_cast<size_t>(index)].height = height;
+      return (*result = 0), true;
+    }
+    case LB_GETITEMHEIGHT:
+      if (count == 0) return (*result = kListBoxLineHeight), true;
+      if (!(w.style & LBS_OWNERDRAWVARIABLE)) return (*result = w.listBoxRows[0].height), true;
+      return (*result = inRange ? w.listBoxRows[static_cast<size_t>(index)].height : LB_ERR), true;
+    case LB_GETITEMRECT: {
+      if (!inRange || lParam == 0) return (*result = LB_ERR), true;
+      int top = 0;
+      for (int i = 0; i < index; ++i) top += w.listBoxRows[static_cast<size_t>(i)].height;
+      int width = w.rect.right - w.rect.left;
+      if (w.style & WS_VSCROLL) width -= kScrollBarWidth;
+      *reinterpret_cast<RECT*>(lParam) = RECT{0, top, width, top + w.listBoxRows[static_cast<size_t>(index)].height};
+      return (*result = 0), true;
+    }
+    default: return false;
+  }
+}
+
+}  // namespace
+
 bool ControlDefaultProc(Window& w, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
   switch (w.kind) {
     case WindowKind::Button:
@@ -71,6 +137,7 @@ bool ControlDefaultProc(Window& w, UINT message, WPARAM wParam, LPARAM lParam, L
         return (*result = 0), true;
       }
       return false;
+    case WindowKind::ListBox: return ListBoxProc(w, message, wParam, lParam, result);
     default: return false;
   }
 }

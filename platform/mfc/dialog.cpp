@@ -39,6 +39,7 @@ WindowKind kindOf(platform::ControlKind kind) {
     case platform::ControlKind::Edit: return WindowKind::Edit;
     case platform::ControlKind::ComboBox: return WindowKind::ComboBox;
     case platform::ControlKind::ListView: return WindowKind::ListView;
+    case platform::ControlKind::ListBox: return WindowKind::ListBox;
     case platform::ControlKind::Link: return WindowKind::Link;
     case platform::ControlKind::SysLink: return WindowKind::Link;
     case platform::ControlKind::PropertyGrid: return WindowKind::PropertyGrid;
@@ -54,6 +55,7 @@ const wchar_t* classNameOf(platform::ControlKind kind) {
     case platform::ControlKind::Edit: return L"Edit";
     case platform::ControlKind::ComboBox: return L"ComboBox";
     case platform::ControlKind::ListView: return L"SysListView32";
+    case platform::ControlKind::ListBox: return L"ListBox";
     case platform::ControlKind::Link: return L"MFCLink";
     case platform::ControlKind::SysLink: return L"SysLink";
     case platform::ControlKind::PropertyGrid: return L"MfcPropertyGrid";
@@ -69,6 +71,7 @@ std::unique_ptr<CWnd> objectFor(platform::ControlKind kind) {
     case platform::ControlKind::Edit: return std::make_unique<CEdit>();
     case platform::ControlKind::ComboBox: return std::make_unique<CComboBox>();
     case platform::ControlKind::ListView: return std::make_unique<CListCtrl>();
+    case platform::ControlKind::ListBox: return std::make_unique<CWnd>();
     case platform::ControlKind::Link: return std::make_unique<CMFCLinkCtrl>();
     case platform::ControlKind::SysLink: return std::make_unique<CLinkCtrl>();
     case platform::ControlKind::PropertyGrid: return std::make_unique<CMFCPropertyGridCtrl>();

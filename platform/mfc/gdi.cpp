@@ -5,6 +5,7 @@
 #include <mutex>
 #include <set>
 
+#include "platform/mfc/cstring.h"
 #include "platform/mfc/images.h"
 #include "platform/mfc/window_state.h"
 
@@ -38,7 +39,10 @@ HBRUSH CreateSolidBrush(COLORREF color) {
   return h;
 }
 
+bool ForgetPenOrFont(HGDIOBJ object);
+
 BOOL DeleteObject(HGDIOBJ object) {
+  if (ForgetPenOrFont(object)) return TRUE;
   {
     std::lock_guard<std::mutex> lock(g_brushMutex);
     if (brushes().erase(static_cast<HBRUSH>(object))) return TRUE;
@@ -127,10 +131,77 @@ void CDC::FrameRect(LPCRECT rect, CBrush*) {
   if (rect) rects_.push_back(*rect);
 }
 BOOL CDC::Rectangle(LPCRECT rect) {
-  if (rect) rects_.push_back(*rect);
+  if (!rect) return FALSE;
+  rects_.push_back(*rect);
+  DrawCall call;
+  call.kind = DrawCall::Rectangle;
+  call.rect = *rect;
+  if (auto* pen = dynamic_cast<CPen*>(pen_)) call.pen = pen->GetColor();
+  if (auto* brush = dynamic_cast<CBrush*>(brush_)) call.brush = brush->GetColor();
+  calls_.push_back(call);
   return TRUE;
 }
-CGdiObject* CDC::SelectObject(CGdiObject* object) { return object; }
+
+BOOL CDC::TextOut(int x, int y, const CString& text) {
+  DrawCall call;
+  call.kind = DrawCall::Text;
+  call.rect = RECT{x, y, x, y};
+  call.text = text.str();
+  call.textColor = textColor_;
+  call.bkColor = bkColor_;
+  if (auto* font = dynamic_cast<CFont*>(font_)) call.font = font->Face() + L" " + std::to_wstring(font->PointSize());
+  calls_.push_back(call);
+  return TRUE;
+}
+
+CGdiObject* CDC::SelectObject(CGdiObject* object) {
+  CGdiObject** slot = dynamic_cast<CPen*>(object)     ? &pen_
+                      : dynamic_cast<CBrush*>(object) ? &brush_
+                      : dynamic_cast<CFont*>(object)  ? &font_
+                                                      : nullptr;
+  if (slot == nullptr) return nullptr;
+  CGdiObject* previous = *slot;
+  *slot = object;
+  return previous;
+}
+
+namespace {
+// Pens and fonts have handles of their own, which DeleteObject forgets.
+std::mutex g_objectMutex;
+std::set<HGDIOBJ>& penAndFontHandles() {
+  static auto* s = new std::set<HGDIOBJ>;
+  return *s;
+}
+uintptr_t g_nextObject = 0x40000;
+HGDIOBJ NewObjectHandle() {
+  std::lock_guard<std::mutex> lock(g_objectMutex);
+  auto h = reinterpret_cast<HGDIOBJ>(g_nextObject);
+  g_nextObject += 4;
+  penAndFontHandles().insert(h);
+  return h;
+}
+}  // namespace
+
+bool ForgetPenOrFont(HGDIOBJ object) {
+  std::lock_guard<std::mutex> lock(g_objectMutex);
+  return penAndFontHandles().erase(object) != 0;
+}
+
+BOOL CPen::CreatePen(int, int width, COLORREF color) {
+  DeleteObject();
+  color_ = color;
+  width_ = width;
+  m_hObject = NewObjectHandle();
+  return TRUE;
+}
+
+BOOL CFont::CreatePointFont(int pointSize, LPCWSTR face) {
+  DeleteObject();
+  face_ = face ? face : L"";
+  pointSize_ = pointSize;
+  m_hObject = NewObjectHandle();
+  return TRUE;
+}
 CGdiObject* CDC::SelectStockObject(int) { return nullptr; }
 
 CClientDC::CClientDC(CWnd* wnd) : hwnd_(wnd ? wnd->m_hWnd : nullptr) { m_hDC = ::GetDC(hwnd_); }

@@ -2,6 +2,7 @@
 // a device context records what is asked of it.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "platform/mfc/cstring.h"
@@ -35,12 +36,50 @@ class CBrush : public CGdiObject {
   COLORREF color_ = 0;
 };
 
+#define PS_SOLID 0
+
+class CPen : public CGdiObject {
+ public:
+  CPen() = default;
+  CPen(int style, int width, COLORREF color) { CreatePen(style, width, color); }
+  ~CPen() override { DeleteObject(); }
+  BOOL CreatePen(int style, int width, COLORREF color);
+  COLORREF GetColor() const { return color_; }
+  int GetWidth() const { return width_; }
+
+ private:
+  COLORREF color_ = 0;
+  int width_ = 0;
+};
+
 class CFont : public CGdiObject {
  public:
+  ~CFont() override { DeleteObject(); }
   operator HFONT() const { return static_cast<HFONT>(m_hObject); }
+  // A font of the face in tenths of a point, normal weight.
+  BOOL CreatePointFont(int pointSize, LPCWSTR face);
+  const std::wstring& Face() const { return face_; }
+  int PointSize() const { return pointSize_; }
+
+ private:
+  std::wstring face_;
+  int pointSize_ = 0;
+};
+
+// What a device context was asked to draw, in order; nothing is drawn.
+struct DrawCall {
+  enum Kind { Rectangle, Text } kind = Rectangle;
+  RECT rect{0, 0, 0, 0};   // the rectangle, or the text's origin as left and top
+  std::wstring text;       // of a text
+  COLORREF pen = 0;        // colour of the selected pen (rectangles)
+  COLORREF brush = 0;      // colour of the selected brush (rectangles)
+  COLORREF textColor = 0;  // texts
+  COLORREF bkColor = 0;
+  std::wstring font;  // face and size in tenths of a point of the selected font, "" for the default
 };
 
 class CWnd;
+class CString;
 
 // A device context records what is asked of it (colours, frames); nothing is drawn.
 class CDC {
@@ -69,12 +108,24 @@ class CDC {
   void FillSolidRect(LPCRECT rect, COLORREF color);
   void FrameRect(LPCRECT rect, CBrush* brush);
   BOOL Rectangle(LPCRECT rect);
+  // Selects a pen, brush or font and gives back the one of that sort selected before (null for
+  // the context's default).
   CGdiObject* SelectObject(CGdiObject* object);
   CGdiObject* SelectStockObject(int index);
+  BOOL TextOut(int x, int y, const CString& text);
   // Frames and fills asked for, in order (tests read them).
   const std::vector<RECT>& DrawnRects() const { return rects_; }
+  const std::vector<DrawCall>& DrawCalls() const { return calls_; }
+  // The selected objects; null for the defaults.
+  CGdiObject* SelectedPen() const { return pen_; }
+  CGdiObject* SelectedBrush() const { return brush_; }
+  CGdiObject* SelectedFont() const { return font_; }
 
  private:
+  std::vector<DrawCall> calls_;
+  CGdiObject* pen_ = nullptr;
+  CGdiObject* brush_ = nullptr;
+  CGdiObject* font_ = nullptr;
   COLORREF textColor_ = 0;
   COLORREF bkColor_ = 0xFFFFFF;
   int bkMode_ = OPAQUE;

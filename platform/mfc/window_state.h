@@ -21,6 +21,7 @@ enum class WindowKind {
   Edit,
   ComboBox,
   ListView,
+  ListBox,
   Link,
   PropertyGrid,
   Custom,
@@ -46,6 +47,11 @@ struct ListItem {
   UINT state = 0;  // LVIS_SELECTED, LVIS_FOCUSED
 };
 
+struct ListBoxRow {
+  std::wstring text;
+  int height = 0;
+};
+
 struct Window final : WindowTarget {
   HWND hwnd = nullptr;
   HWND parent = nullptr;
@@ -68,6 +74,7 @@ struct Window final : WindowTarget {
   int curSel = -1;
   std::vector<ListColumn> columns;
   std::vector<ListItem> items;
+  std::vector<ListBoxRow> listBoxRows;
   DWORD listExStyle = 0;
   CImageList* imageLists[3] = {nullptr, nullptr, nullptr};
   int selectionMark = -1;

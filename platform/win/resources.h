@@ -71,6 +71,11 @@
 #define CBS_DROPDOWN 0x2u
 #define CBS_DROPDOWNLIST 0x3u
 #define CBS_SORT 0x100u
+// List box styles.
+#define LBS_NOTIFY 0x1u
+#define LBS_OWNERDRAWVARIABLE 0x20u
+#define LBS_HASSTRINGS 0x40u
+#define LBS_NOINTEGRALHEIGHT 0x100u
 // List view styles.
 #define LVS_ICON 0x0u
 #define LVS_REPORT 0x1u
@@ -89,6 +94,7 @@ enum class ControlKind {
   Edit,
   ComboBox,
   ListView,
+  ListBox,       // a list box (LB_ messages); an owner-drawn one gets its item heights from its owner
   Link,          // a link button (CMFCLinkCtrl): BN_CLICKED, opens its URL
   SysLink,       // a link text ("<a>...</a>"): NM_CLICK
   PropertyGrid,  // CMFCPropertyGridCtrl

@@ -60,6 +60,23 @@ typedef WINDOWPOS* LPWINDOWPOS;
 
 #define SC_CLOSE 0xF060u
 
+// List box messages and answers.
+#define LB_ADDSTRING 0x0180u
+#define LB_RESETCONTENT 0x0184u
+#define LB_GETTEXT 0x0189u
+#define LB_GETTEXTLEN 0x018Au
+#define LB_GETCOUNT 0x018Bu
+#define LB_GETTOPINDEX 0x018Eu
+#define LB_GETITEMRECT 0x0198u
+#define LB_SETITEMHEIGHT 0x01A0u
+#define LB_GETITEMHEIGHT 0x01A1u
+#define LB_ERR (-1)
+
+// Owner drawing: the item kind and the item's state.
+#define ODT_MENU 1
+#define ODT_LISTBOX 2
+#define ODS_SELECTED 0x0001u
+
 // Command notifications carried by WM_COMMAND (HIWORD of wParam).
 #define BN_CLICKED 0
 #define BN_DOUBLECLICKED 5

@@ -18,6 +18,7 @@
 #include "hostaccess/tests/host_connection.h"
 #include "hostaccess/unfinished_calls.h"
 #include "hostaccess/worker_messages.h"
+#include "locations/backstage_places.h"
 #include "locations/recent_lists.h"
 #include "platform/host/host.h"
 #include "repository/cmis_object.h"
@@ -43,7 +44,17 @@ class HideWndTest : public ::testing::Test {
     theApp.DpiScale = 1.0;
     CHideWnd::Instance();
   }
-  ~HideWndTest() override { CHideWnd::DestroyInstance(); }
+  ~HideWndTest() override {
+    ReleaseBackstagePlaces();
+    CHideWnd::DestroyInstance();
+  }
+  std::vector<std::string> OpenPagePlaceNames() {
+    std::vector<std::string> names;
+    auto page = host_.backstagePages.Get(
+        host_.FindBackstagePage(host_.frames.Get(host_.frameOrder.at(0))->ribbonBar, "File_Main_FilePageOpen"));
+    for (const auto& place : page->places) names.push_back(place.name);
+    return names;
+  }
   void TearDown() override { EXPECT_EQ(vhost::Problems(), std::vector<std::string>{}); }
 
   void Post(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -289,9 +300,13 @@ TEST_F(HideWndTest, SingleSignOnPlaceIsAddedUnlessStopWasRequested) {
   Post(WM_SSO_PLACE_READY, 0, 0);
   EXPECT_TRUE(UnfinishedCallsReached().empty());
 
+  EXPECT_TRUE(OpenPagePlaceNames().empty());
+
   ConnectorSession::Destroy();
   Post(WM_SSO_PLACE_READY, 0, 0);
-  EXPECT_EQ(UnfinishedCallsReached(), (std::vector<std::string>{"SaveLastEnterLocation", "AddBackstagePlace"}));
+  EXPECT_EQ(LoadLastEnterLocations(ArchiveOpen), std::vector<CString>{theApp.SingleSignOnKey});
+  ASSERT_EQ(OpenPagePlaceNames().size(), 1u);
+  EXPECT_EQ(OpenPagePlaceNames()[0].rfind("VARuzevez_bob@example.com_", 0), 0u);
 }
 
 TEST_F(HideWndTest, WorkerMessagesAreShownWithTheKindsCaption) {

@@ -125,7 +125,7 @@ TEST_F(PluginEntryTest, InitBuildsEverythingInOrderAndUnloadLeavesOnlyTheKeptRec
   EXPECT_EQ(CountRegistrations(host, RecordKind::RecentList), 1);
   EXPECT_NE(PlaceCallbacksHandle, 0u);
   EXPECT_NE(RecentListCallbacksHandle, 0u);
-  EXPECT_EQ(UnfinishedCallsReached(), (std::vector<std::string>{"RestoreSavedPlaces"}));
+  EXPECT_TRUE(UnfinishedCallsReached().empty());
   ASSERT_EQ(host.recentLists.size(), 2u);
   EXPECT_EQ(host.recentLists[0].name, "Ribbon_Recent_File_List_ID_VESKO_ARCHIVE");
   EXPECT_EQ(host.recentLists[1].name, "Ribbon_Recent_File_List_ID_ALFRESCO");
@@ -337,14 +337,16 @@ TEST_F(PluginEntryTest, RecordsTheHostKeepsReachNothingAfterUnload) {
 
 TEST_F(PluginEntryTest, HostEventsReachTheirHandlersWhileRunning) {
   vhost::Host host(Options());
+  host.preferences().Set(L"Alfresco\\LastEnterLocation", L"http://h/atom#{SMX}bob#{SMX}#{SMX}2", L"");
   vtest::LinkedModule module(host);
+  const int placeNumbers = NextPlaceNumber;
   ASSERT_EQ(module.Start(), 1);
+  EXPECT_EQ(NextPlaceNumber, placeNumbers + 1);
 
   const int listRefreshes = host.recentLists.at(0).refreshes;
   host.FireAppEvent(hostabi::app_event_record::kRebuildUi);
-  const auto calls = UnfinishedCallsReached();
   // The second build finds the category: no second one, no places restored again.
-  EXPECT_EQ(std::count(calls.begin(), calls.end(), "RestoreSavedPlaces"), 1);
+  EXPECT_EQ(NextPlaceNumber, placeNumbers + 1);
   EXPECT_EQ(host.registeredCategories.size(), 1u);
   EXPECT_EQ(host.recentLists.size(), 2u);  // the lists are requested again, not added
   EXPECT_EQ(host.recentLists.at(0).refreshes, listRefreshes + 1);
@@ -371,7 +373,10 @@ TEST_F(PluginEntryTest, HostEventsReachTheirHandlersWhileRunning) {
   EXPECT_EQ(CurrentDocument, nullptr);
   host.FireDocEvent(hostabi::doc_record::kWillClose, document);
   EXPECT_TRUE(theApp.OpenDocuments.empty());
+  host.QueueMessageBoxAnswer(IDNO);
   host.FirePlaceClicked("Alfresco_bob_1");
+  ASSERT_FALSE(host.messageBoxes().empty());
+  EXPECT_EQ(host.messageBoxes().back().text, L"Do you want to remove this account?");
   LocationEntry pinned, removed;
   pinned.Assign(1, L"bob", L"pw", L"http://h/atom", L"-default-", L"bob", L"/a.pdf", AlfrescoOpen, 5);
   removed.Assign(1, L"bob", L"pw", L"http://h/atom", L"-default-", L"bob", L"/b.pdf", AlfrescoOpen, 6);
@@ -384,7 +389,7 @@ TEST_F(PluginEntryTest, HostEventsReachTheirHandlersWhileRunning) {
   EXPECT_EQ(LoadFileEntries(AlfrescoOpen, true)[0].Path, L"/a.pdf");
   host.FireLogin();
   host.FireLogout();
-  for (const char* handler : {"OnPlaceClicked", "OnHostAccountLogin", "OnAccountLogout"}) {
+  for (const char* handler : {"OnHostAccountLogin", "OnAccountLogout"}) {
     EXPECT_TRUE(WasUnfinishedCallReached(handler)) << handler;
   }
 

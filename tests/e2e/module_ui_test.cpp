@@ -92,5 +92,40 @@ TEST(ModuleUi, RecentItemsPinnedAndRemovedStaySoAfterARestart) {
   EXPECT_EQ(Problems(), std::vector<std::string>{});
 }
 
+TEST(ModuleUi, RememberedAccountsArePlacesOnEveryFrameAndUnloadWithAPageShownLeavesNothing) {
+  ClearProblems();
+  vtest::TempDir dir;
+  setenv("VESKO_CONNECTOR_KEY_FILE", dir.file("protection.key").c_str(), 1);
+  HostOptions options;
+  options.configDirectory = dir.file("config");
+  options.frameCount = 2;
+  const std::wstring s = L"#{SMX}";
+  const std::wstring key = L"http://h/atom" + s + L"bob" + s + vesko::ProtectValue(L"pw") + s + L"2";
+  Host host(options);
+  host.preferences().Set(L"Alfresco\\LastEnterLocation", key, L"");
+  Automation automation(host);
+  std::string error;
+  ASSERT_NE(host.LoadPlugin(VESKO_PLUGIN_PATH, &error), nullptr) << error;
+  for (HostHandle frame : host.frameOrder)
+    for (const char* name : {"File_Main_FilePageOpen", "File_Main_FilePageSaveAs"}) {
+      auto page = host.backstagePages.Get(host.FindBackstagePage(host.frames.Get(frame)->ribbonBar, name));
+      ASSERT_EQ(page->places.size(), 1u) << name;
+      EXPECT_EQ(page->places[0].name, "Alfresco_bob_0");
+      EXPECT_EQ(page->places[0].title, L"bob");
+    }
+  ASSERT_TRUE(automation.ShowPlace("File_Main_FilePageSaveAs", "Alfresco_bob_0", &error)) << error;
+  EXPECT_FALSE(automation.HostControls().empty());
+
+  host.UnloadPlugins();
+  for (HostHandle frame : host.frameOrder)
+    for (const char* name : {"File_Main_FilePageOpen", "File_Main_FilePageSaveAs"})
+      EXPECT_TRUE(
+          host.backstagePages.Get(host.FindBackstagePage(host.frames.Get(frame)->ribbonBar, name))->places.empty());
+  EXPECT_TRUE(host.recentLists.empty());
+  EXPECT_TRUE(automation.HostControls().empty());
+  // The editor reports a place, a control or a worker the module left behind.
+  EXPECT_EQ(Problems(), std::vector<std::string>{});
+}
+
 }  // namespace
 }  // namespace vhost

@@ -264,6 +264,12 @@ TEST(WindowServices, AHostListOverADialogItemKeepsRowsAndCallsBack) {
 
   ASSERT_EQ(automation.HostList(2000), list);
   std::string error;
+  // Nobody clicks a row of a list that is not on the screen.
+  item->ShowWindow(SW_HIDE);
+  EXPECT_FALSE(automation.ActOnHostListRow(list, 1, false, &error));
+  EXPECT_EQ(error, "the list is not shown");
+  dialog.ShowWindow(SW_SHOW);
+  item->ShowWindow(SW_SHOW);
   EXPECT_TRUE(automation.ActOnHostListRow(list, 1, false, &error)) << error;
   EXPECT_FALSE(automation.ActOnHostListRow(list, 1, true, &error));  // no pin handler was set
   ASSERT_EQ(clicks.size(), 1u);

@@ -228,6 +228,10 @@ extern "C" int Init() {
 
 extern "C" int Unload() {
   Note("unload");
+  // A module takes its places off the pages before its code goes.
+  HostHandle page = Fetch(hostfn::RibbonFindBackstagePage)(Fetch(hostfn::AppGetRibbonBar)(0), "File_Main_FilePageOpen");
+  if (page && Fetch(hostfn::BackstageHasPlace)(page, "Test_place_0"))
+    Fetch(hostfn::BackstageRemovePlace)(page, "Test_place_0");
   return 1;
 }
 
