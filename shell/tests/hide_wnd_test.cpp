@@ -13,6 +13,7 @@
 #include "browsing/service_endpoints.h"
 #include "history/location_history.h"
 #include "hostaccess/message_box.h"
+#include "hostaccess/module_workers.h"
 #include "hostaccess/plugin_app.h"
 #include "hostaccess/server_kind.h"
 #include "hostaccess/tests/host_connection.h"
@@ -344,6 +345,7 @@ TEST_F(HideWndTest, BrowserDownloadResultsOpenTheCopyOrGiveTheBrowserBack) {
   EXPECT_TRUE(host_.documents().empty());
   EXPECT_EQ(downloaded.mayShow, 1);
   EXPECT_EQ(Boxes().size(), 1u);
+  StopModuleWorkers();  // the two finished workers are reaped
 }
 
 TEST_F(HideWndTest, SelectionMovesAndUploadResultsReachTheirDialogs) {
