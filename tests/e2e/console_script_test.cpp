@@ -1,7 +1,10 @@
 // The console editor runs a script on the real module: load, both handshake stages, the
 // exported table, the hooked "login" table, and a clean unload.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
+#include "platform/host/host.h"
+#include "repository/protection.h"
 #include "tests/fixtures/child_process.h"
 #include "tests/fixtures/temp_dir.h"
 
@@ -36,6 +39,44 @@ TEST(ConsoleScript, InactiveModeLoadsTheModuleWithoutStartingIt) {
   EXPECT_EQ(run.exitStatus, 0) << run.standardOutput;
   EXPECT_NE(run.standardOutput.find("init returned 0"), std::string::npos) << run.standardOutput;
   EXPECT_EQ(run.standardOutput.find("Ribbon_Category_Vesko_Archive"), std::string::npos) << run.standardOutput;
+  EXPECT_NE(run.standardOutput.find("unloaded; no problems"), std::string::npos) << run.standardOutput;
+}
+
+TEST(ConsoleScript, APlacePageShowsTheEditorsControlsAndItsMenuIsAnswered) {
+  vtest::TempDir dir;
+  setenv("VESKO_CONNECTOR_KEY_FILE", dir.file("protection.key").c_str(), 1);
+  {
+    // What earlier runs left in the preferences: an account and one of its folders.
+    vhost::Host host([&] {
+      vhost::HostOptions options;
+      options.configDirectory = dir.file("config");
+      return options;
+    }());
+    const std::wstring s = L"#{SMX}", password = vesko::ProtectValue(L"pw");
+    host.preferences().Set(L"Alfresco\\LastEnterLocation", L"http://h/atom" + s + L"bob" + s + password + s + L"2",
+                           L"");
+    host.preferences().Set(
+        L"Alfresco\\UnPinned\\Folders",
+        L"bob" + s + password + s + L"http://h/atom" + s + L"repo" + s + L"bob" + s + L"/Sites/hr" + s + L"2", L"10");
+  }
+  std::string script = dir.write("commands.txt",
+                                 "place show File_Main_FilePageOpen Alfresco_bob_0\n"
+                                 "hostlists\n"
+                                 "expect list over item 12115: 1 rows\n"
+                                 "expect label over item 1038 \"bob\" font size 14 text colour B7B7B7\n"
+                                 "expect button over item 12051 \"Browse\" icon fill_page_browse_netdisc\n"
+                                 "menu 12134\n"
+                                 "row menu 12115 0\n"
+                                 "expect 12134 \"Pin to list\"\n"
+                                 "expect chosen: 12134\n"
+                                 "hostlists\n"
+                                 "expect 0 pinned \"hr\n"
+                                 "quit\n");
+  vtest::ProcessResult run = vtest::runProcess(
+      VESKO_EDITOR_EXE, {"--plugin", VESKO_PLUGIN_PATH, "--config", dir.file("config"), "--script", script},
+      std::chrono::milliseconds(60000));
+  EXPECT_FALSE(run.timedOut);
+  EXPECT_EQ(run.exitStatus, 0) << run.standardOutput;
   EXPECT_NE(run.standardOutput.find("unloaded; no problems"), std::string::npos) << run.standardOutput;
 }
 

@@ -420,14 +420,40 @@ void Console::PrintDialog(const vhost::DialogView& d) {
 
 void Console::PrintHostLists() {
   auto controls = automation_.HostControls();
-  Print("Host lists:" + std::string(controls.empty() ? " none" : "") + "\n");
+  Print("Host controls:" + std::string(controls.empty() ? " none" : "") + "\n");
   for (auto& [handle, control] : controls) {
     if (control.code != 10) continue;
-    Print("  over item " + std::to_string(control.itemId) + ": " + std::to_string(control.rows.size()) + " rows\n");
+    auto* object = static_cast<CWnd*>(control.windowObject);
+    const bool shown = object && object->GetSafeHwnd() && object->IsWindowVisible();
+    Print("  list over item " + std::to_string(control.itemId) + (shown ? "" : " (not shown)") + ": " +
+          std::to_string(control.rows.size()) + " rows\n");
     for (std::size_t i = 0; i < control.rows.size(); ++i)
       Print("    " + std::to_string(i) + (control.rows[i].pinned ? " pinned " : " ") + Quote(control.rows[i].text) +
             "\n");
   }
+  // Labels and buttons: the text of the item they are bound to, their icon, font size and colour.
+  for (auto& [handle, control] : controls) {
+    if (control.code == 10) continue;
+    auto* object = static_cast<CWnd*>(control.windowObject);
+    CString text;
+    if (object && object->GetSafeHwnd()) object->GetWindowText(text);
+    std::string line = std::string("  ") + (control.code == 9 ? "label" : "button") + " over item " +
+                       std::to_string(control.itemId) + " " + Quote(text.str());
+    if (!control.icon.empty()) line += " icon " + Narrow(control.icon);
+    for (const auto& [setting, value] : control.settings) {
+      char hex[16];
+      std::snprintf(hex, sizeof hex, "%06X", static_cast<unsigned>(value));
+      line += " " + setting + " " + (setting == "text colour" ? std::string(hex) : std::to_string(value));
+    }
+    Print(line + "\n");
+  }
+}
+
+void Console::PrintPopupMenu(const vhost::PopupMenuRecord& menu) {
+  Print("Popup menu:\n");
+  for (const auto& item : menu.items)
+    Print("  " + std::to_string(item.id) + " " + Quote(item.text) + (item.enabled ? "" : " (greyed)") + "\n");
+  Print("  chosen: " + (menu.answer ? std::to_string(menu.answer) : std::string("none")) + "\n");
 }
 
 void Console::PrintState() {
@@ -477,7 +503,8 @@ const std::vector<Console::Topic>& Console::Commands() {
            {"ribbon", "", "tabs and buttons with their state", &Console::Shows<&Console::PrintRibbon>},
            {"places", "", "the File view's pages and places", &Console::Shows<&Console::PrintPlaces>},
            {"progress", "", "the progress dialog", &Console::Shows<&Console::PrintProgress>},
-           {"hostlists", "", "lists the editor made over place pages", &Console::Shows<&Console::PrintHostLists>},
+           {"hostlists", "", "the lists, labels and buttons the editor made over place pages",
+            &Console::Shows<&Console::PrintHostLists>},
            {"problems", "", "faults the editor noticed in the plug-in's calls", &Console::ProblemList},
            {"log", "[N]", "the last N host calls (20)", &Console::Log},
        }},
@@ -516,7 +543,10 @@ const std::vector<Console::Topic>& Console::Commands() {
            {"property", "ID ROW TEXT", "edit row ROW of a property grid of the top dialog (TEXT may be empty)",
             &Console::Property},
            {"closedialog", "", "the top dialog's close box", &Console::CloseDialog},
-           {"row", "open|pin ITEM N", "open row N of the host list over dialog item ITEM, or click its pin",
+           {"menu", "CMD|none", "what to choose in the next popup menu", &Console::Menu},
+           {"row", "open|pin|menu ITEM N",
+            "open row N of the host list over dialog item ITEM, click its pin, or right-click it (N -1: below the "
+            "rows)",
             &Console::Row},
            {"cancel", "", "press the progress dialog's Cancel", &Console::CancelProgress},
        }},
@@ -784,11 +814,30 @@ bool Console::CloseDialog(const Arguments&) {
 }
 
 bool Console::Row(const Arguments& args) {
-  if (args.size() != 3 || !Number(args[1]) || !Number(args[2])) return Fail("row open|pin ITEM N");
+  if (args.size() != 3 || !Number(args[1]) || !Number(args[2]) ||
+      (args[0] != "open" && args[0] != "pin" && args[0] != "menu"))
+    return Fail("row open|pin|menu ITEM N");
   auto list = automation_.HostList(*Number(args[1]));
   if (!list) return Fail("no host list over item " + args[1]);
   std::string error;
+  if (args[0] == "menu") {
+    const std::size_t before = automation_.PopupMenus().size();
+    if (!automation_.RightClickHostList(*list, *Number(args[2]), &error)) return Fail(error);
+    const auto menus = automation_.PopupMenus();
+    if (menus.size() == before)
+      Print("No popup menu\n");
+    else
+      PrintPopupMenu(menus.back());
+    return true;
+  }
   return automation_.ActOnHostListRow(*list, *Number(args[2]), args[0] == "pin", &error) ? true : Fail(error);
+}
+
+bool Console::Menu(const Arguments& args) {
+  std::optional<int> id = args.size() == 1 && args[0] != "none" ? Number(args[0]) : std::optional<int>(0);
+  if (args.size() != 1 || !id || *id < 0) return Fail("menu CMD|none");
+  automation_.AnswerNextPopupMenu(static_cast<unsigned>(*id));
+  return true;
 }
 
 bool Console::CancelProgress(const Arguments&) {

@@ -102,6 +102,7 @@ class Console {
   bool Property(const Arguments&);
   bool CloseDialog(const Arguments&);
   bool Row(const Arguments&);
+  bool Menu(const Arguments&);
   bool CancelProgress(const Arguments&);
   // Scripts: waiting and checking.
   bool Wait(const Arguments&);
@@ -121,6 +122,7 @@ class Console {
   void PrintBoxes(std::size_t from);
   void PrintDialog(const vhost::DialogView& dialog);
   void PrintHostLists();
+  void PrintPopupMenu(const vhost::PopupMenuRecord& menu);
   HostHandle DocumentArgument(const Arguments& args, std::size_t index);
   bool PublishedByEditor(const std::string& table, int version);
 
