@@ -244,7 +244,8 @@ std::wstring GetClientVersionString() {
 
 std::wstring GetAgentId() {
   HKEY key = nullptr;
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kAgentInformationKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return {};
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kAgentInformationKey, 0, KEY_READ | KEY_WOW64_64KEY, &key) != ERROR_SUCCESS)
+    return {};
   wchar_t buffer[kAgentIdBufferBytes / sizeof(wchar_t)] = {};
   DWORD size = sizeof buffer;
   const LSTATUS status = RegQueryValueExW(key, L"AgentID", nullptr, nullptr, reinterpret_cast<LPBYTE>(buffer), &size);

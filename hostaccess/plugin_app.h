@@ -27,6 +27,8 @@ class CVeskoArchiveConnectorApp : public CWinApp {
   std::map<std::wstring, boost::shared_ptr<CmisObject>> OpenDocuments;
   // Display scale of the host's main window: column widths and layout offsets multiply by it.
   double DpiScale = 0.0;
+  // The host's UI thread, the one that runs init (0 until then).
+  DWORD UiThreadId = 0;
   CString AccountEmail;
   CString AccountPassword;
   CString AccountToken;

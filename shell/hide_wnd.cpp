@@ -3,6 +3,7 @@
 #include <atomic>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "browsing/file_browser.h"
 #include "browsing/login_dialog.h"
@@ -68,8 +69,10 @@ CString SignInFailureText(int resultCode) {
 void DeleteVersioningDialog(LPARAM dialog) { delete reinterpret_cast<DlgVersioning*>(dialog); }
 
 CHideWnd* CHideWnd::Instance() {
-  // Only the UI thread makes the window (init does); a worker never brings it back.
-  const bool onWorker = platform::HasUiThread() && !platform::IsUiThread();
+  // Only the UI thread makes the window (init does, and records that thread first); a worker
+  // never brings it back.
+  if (theApp.UiThreadId == 0) theApp.UiThreadId = GetCurrentThreadId();
+  const bool onWorker = GetCurrentThreadId() != theApp.UiThreadId;
   if (HideWindowInstance != nullptr || onWorker) return HideWindowInstance;
   HideWindowInstance = new CHideWnd();
   HideWindowInstance->CreateEx(0, nullptr, kWindowName, WS_CHILD | WS_THICKFRAME, CRect(0, 0, 0, 0),
@@ -94,15 +97,35 @@ void CHideWnd::DestroyInstance() {
 
 HWND CHideWnd::PostTarget() { return HideWindowTarget(); }
 
-CHideWnd::~CHideWnd() {
-  std::lock_guard<std::mutex> lock(progressMutex_);
-  CloseProgressLocked();
+// The lock guards only the handle, its users and the recorded cancel: every call into the host
+// is made outside it, with a copy of the handle taken under it.  A worker that uses the copy
+// counts itself a user, and the dialog is destroyed only once no user is left.
+CHideWnd::~CHideWnd() { CloseProgress(TakeProgress()); }
+
+HostHandle CHideWnd::TakeProgress() {
+  std::unique_lock<std::mutex> lock(progressMutex_);
+  const HostHandle progress = std::exchange(progress_, 0);
+  progressIdle_.wait(lock, [this] { return progressUsers_ == 0; });
+  return progress;
 }
 
-void CHideWnd::CloseProgressLocked() {
-  if (progress_ == 0) return;
-  CallHost(hostfn::ProgressDestroy, progress_);
-  progress_ = 0;
+HostHandle CHideWnd::UseProgress(bool* recordedCancel) {
+  std::lock_guard<std::mutex> lock(progressMutex_);
+  if (recordedCancel) *recordedCancel = std::exchange(cancelRecorded_, false);
+  if (progress_ != 0) ++progressUsers_;
+  return progress_;
+}
+
+void CHideWnd::DoneWithProgress() {
+  {
+    std::lock_guard<std::mutex> lock(progressMutex_);
+    --progressUsers_;
+  }
+  progressIdle_.notify_all();
+}
+
+void CHideWnd::CloseProgress(HostHandle progress) {
+  if (progress != 0) CallHost(hostfn::ProgressDestroy, progress);
 }
 
 HostHandle CHideWnd::progressDialog() const {
@@ -111,19 +134,22 @@ HostHandle CHideWnd::progressDialog() const {
 }
 
 bool CHideWnd::IsProgressCancelled() {
-  std::lock_guard<std::mutex> lock(progressMutex_);
-  if (progress_ == 0) return false;
-  CallHost(hostfn::ProgressPump, progress_);
-  return CallHost(hostfn::ProgressIsCancelled, progress_) != 0;
+  const HostHandle progress = UseProgress(nullptr);
+  if (progress == 0) return false;
+  CallHost(hostfn::ProgressPump, progress);
+  const bool cancelled = CallHost(hostfn::ProgressIsCancelled, progress) != 0;
+  DoneWithProgress();
+  return cancelled;
 }
 
 bool CHideWnd::WorkWasCancelled() {
-  std::lock_guard<std::mutex> lock(progressMutex_);
-  const bool recorded = cancelRecorded_;
-  cancelRecorded_ = false;
-  if (progress_ == 0) return recorded;
-  CallHost(hostfn::ProgressPump, progress_);
-  return recorded || CallHost(hostfn::ProgressIsCancelled, progress_) != 0;
+  bool recorded = false;
+  const HostHandle progress = UseProgress(&recorded);
+  if (progress == 0) return recorded;
+  CallHost(hostfn::ProgressPump, progress);
+  const bool cancelled = CallHost(hostfn::ProgressIsCancelled, progress) != 0;
+  DoneWithProgress();
+  return recorded || cancelled;
 }
 
 template <LRESULT (CHideWnd::*Handler)(WPARAM, LPARAM)>
@@ -151,27 +177,34 @@ END_MESSAGE_MAP()
 
 LRESULT CHideWnd::OnStatusText(WPARAM wParam, LPARAM) {
   const CString text = wParam ? LanguageResource::Instance().LoadString(static_cast<UINT>(wParam)) : CString();
+  CloseProgress(TakeProgress());  // only one progress dialog at a time
+  const HostHandle progress = CallHost(hostfn::ProgressCreate, HostMainWindow(), 0);
+  CallHost(hostfn::ProgressSetRange, progress, 0, 100);
+  if (wParam) CallHost(hostfn::ProgressSetText, progress, text.GetString());
   std::lock_guard<std::mutex> lock(progressMutex_);
-  CloseProgressLocked();  // only one progress dialog at a time
   cancelRecorded_ = false;
-  progress_ = CallHost(hostfn::ProgressCreate, HostMainWindow(), 0);
-  CallHost(hostfn::ProgressSetRange, progress_, 0, 100);
-  if (wParam) CallHost(hostfn::ProgressSetText, progress_, text.GetString());
+  progress_ = progress;
   return 0;
 }
 
 LRESULT CHideWnd::OnProgress(WPARAM wParam, LPARAM lParam) {
   const CString text = wParam ? LanguageResource::Instance().LoadString(static_cast<UINT>(wParam)) : CString();
-  std::lock_guard<std::mutex> lock(progressMutex_);
-  if (progress_ == 0) return 0;
-  if (wParam) CallHost(hostfn::ProgressSetText, progress_, text.GetString());
-  CallHost(hostfn::ProgressSetPos, progress_, static_cast<int>(lParam));
+  const HostHandle progress = progressDialog();
+  if (progress == 0) return 0;
+  if (wParam) CallHost(hostfn::ProgressSetText, progress, text.GetString());
+  CallHost(hostfn::ProgressSetPos, progress, static_cast<int>(lParam));
   if (lParam == 100) {
     // The result handlers that follow must still see a cancel pressed on this dialog; the
     // dialog takes the user's input first, as it does whenever it is asked.
-    CallHost(hostfn::ProgressPump, progress_);
-    cancelRecorded_ = CallHost(hostfn::ProgressIsCancelled, progress_) != 0;
-    CloseProgressLocked();
+    CallHost(hostfn::ProgressPump, progress);
+    const bool cancelled = CallHost(hostfn::ProgressIsCancelled, progress) != 0;
+    {
+      std::unique_lock<std::mutex> lock(progressMutex_);
+      cancelRecorded_ = cancelled;
+      if (progress_ == progress) progress_ = 0;
+      progressIdle_.wait(lock, [this] { return progressUsers_ == 0; });
+    }
+    CloseProgress(progress);
   }
   return 0;
 }

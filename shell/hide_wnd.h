@@ -4,6 +4,7 @@
 // progress dialog that may be open at a time.
 #pragma once
 
+#include <condition_variable>
 #include <mutex>
 
 #include "platform/abi/types.h"
@@ -57,13 +58,22 @@ class CHideWnd : public CWnd {
   LRESULT Guarded(WPARAM wParam, LPARAM lParam);
 
   CHideWnd() = default;
-  void CloseProgressLocked();
+  // Takes the progress dialog's handle out (0: none) once nobody uses it any more;
+  // CloseProgress then destroys it.
+  HostHandle TakeProgress();
+  // A copy of the handle that stays valid until DoneWithProgress (nothing to be done when 0);
+  // with recordedCancel, also takes the cancel recorded when the last dialog closed.
+  HostHandle UseProgress(bool* recordedCancel);
+  void DoneWithProgress();
+  static void CloseProgress(HostHandle progress);
   // The browser a listing result is for; null when it is gone or the user cancelled the
   // listing, which then gives a browser that was shown its controls back and ends one that
   // never was. A result that ends the browser (endsBrowser) is not held back by a cancel.
   DlgEcmFileBrowser* BrowserOfListing(LPARAM lParam, bool endsBrowser);
 
   mutable std::mutex progressMutex_;
+  std::condition_variable progressIdle_;  // no user is left
+  int progressUsers_ = 0;
   HostHandle progress_ = 0;
   bool cancelRecorded_ = false;
 };

@@ -208,6 +208,7 @@ void InstallShellUpcalls() {
 int PlugInInit() {
   if (HostIsInactive()) return 0;
   InstallShellUpcalls();
+  theApp.UiThreadId = GetCurrentThreadId();
   SetModuleRunning(true);
   // The hidden window exists on the UI thread before anything can start a worker.
   CHideWnd::Instance();

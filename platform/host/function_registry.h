@@ -81,7 +81,7 @@ std::string FormatAny(T value) {
   } else if constexpr (std::is_integral_v<T>) {
     return FormatArgument(static_cast<unsigned long long>(value));
   } else if constexpr (std::is_function_v<std::remove_pointer_t<T>>) {
-    return FormatArgument(reinterpret_cast<const void*>(value));
+    return FormatArgument(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(value)));
   } else {
     return FormatArgument(static_cast<const void*>(value));
   }

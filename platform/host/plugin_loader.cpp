@@ -157,7 +157,7 @@ bool PluginModule::Load(int handshakeVersion) {
     error_ = "cannot load " + path_ + ": " + (why ? why : "unknown error");
     return false;
   }
-  auto main = reinterpret_cast<PlugInMainProc>(dlsym(handle_, "PlugInMain"));
+  auto main = reinterpret_cast<PlugInMainProc>(reinterpret_cast<uintptr_t>(dlsym(handle_, "PlugInMain")));
   if (!main) {
     error_ = path_ + " has no PlugInMain";
     return false;

@@ -121,7 +121,8 @@ TEST(ModuleFileName, HostExecutableByDefaultAndOverridable) {
   EXPECT_EQ(exe, std::wstring(buf, n));
 
   // Each loaded object has its own instance handle; the shared library names its own file.
-  HINSTANCE library = platform::ModuleInstanceOf(reinterpret_cast<const void*>(&GetTickCount));
+  HINSTANCE library =
+      platform::ModuleInstanceOf(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(&GetTickCount)));
   ASSERT_NE(nullptr, library);
   EXPECT_NE(platform::ThisModuleInstance(), library);
   n = GetModuleFileNameW(library, buf, MAX_PATH);
