@@ -127,5 +127,40 @@ TEST(ModuleUi, RememberedAccountsArePlacesOnEveryFrameAndUnloadWithAPageShownLea
   EXPECT_EQ(Problems(), std::vector<std::string>{});
 }
 
+TEST(ModuleUi, FoldersPinnedAndRemovedFromAPageStaySoAfterARestart) {
+  ClearProblems();
+  vtest::TempDir dir;
+  setenv("VESKO_CONNECTOR_KEY_FILE", dir.file("protection.key").c_str(), 1);
+  HostOptions options;
+  options.configDirectory = dir.file("config");
+  const std::wstring s = L"#{SMX}", password = vesko::ProtectValue(L"pw");
+  auto folderKey = [&](const std::wstring& path) {
+    return L"bob" + s + password + s + L"http://h/atom" + s + L"repo" + s + L"bob" + s + path + s + L"2";
+  };
+  {
+    Host host(options);
+    host.preferences().Set(L"Alfresco\\LastEnterLocation", L"http://h/atom" + s + L"bob" + s + password + s + L"2",
+                           L"");
+    host.preferences().Set(L"Alfresco\\UnPinned\\Folders", folderKey(L"/A"), L"10");
+    host.preferences().Set(L"Alfresco\\UnPinned\\Folders", folderKey(L"/B"), L"20");
+    Automation automation(host);
+    std::string error;
+    ASSERT_NE(host.LoadPlugin(VESKO_PLUGIN_PATH, &error), nullptr) << error;
+    ASSERT_TRUE(automation.ShowPlace("File_Main_FilePageOpen", "Alfresco_bob_0", &error)) << error;
+    auto list = automation.HostList(12115);
+    ASSERT_TRUE(list.has_value());
+    automation.AnswerNextPopupMenu(12134);  // pin B, the first row
+    ASSERT_TRUE(automation.RightClickHostList(*list, 0, &error)) << error;
+    automation.AnswerNextPopupMenu(12136);  // remove A, now the second row
+    ASSERT_TRUE(automation.RightClickHostList(*list, 1, &error)) << error;
+    host.UnloadPlugins();
+  }
+  Host host(options);
+  EXPECT_EQ(host.preferences().Keys(L"Alfresco\\Pinned\\Folders"), std::vector<std::wstring>{folderKey(L"/B")});
+  EXPECT_EQ(host.preferences().Get(L"Alfresco\\Pinned\\Folders", folderKey(L"/B")), std::optional<std::wstring>(L"20"));
+  EXPECT_TRUE(host.preferences().Keys(L"Alfresco\\UnPinned\\Folders").empty());
+  EXPECT_EQ(Problems(), std::vector<std::string>{});
+}
+
 }  // namespace
 }  // namespace vhost
