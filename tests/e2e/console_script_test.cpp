@@ -61,6 +61,8 @@ TEST(ConsoleScript, APlacePageShowsTheEditorsControlsAndItsMenuIsAnswered) {
   }
   std::string script = dir.write("commands.txt",
                                  "place show File_Main_FilePageOpen Alfresco_bob_0\n"
+                                 "dialog 12050\n"
+                                 "expect Dialog 12050\n"
                                  "hostlists\n"
                                  "expect list over item 12115: 1 rows\n"
                                  "expect label over item 1038 \"bob\" font size 14 text colour B7B7B7\n"

@@ -228,11 +228,16 @@ std::string Console::EchoText(const std::string& line) const {
     return shown;
   }
   if (words[0] == "type" && words.size() >= 2) {
-    std::optional<int> id = Number(words[1]);
-    auto top = dialogs_.TopDialog();
-    if (id && top)
-      for (const vhost::ControlView& c : top->controls)
-        if (c.id == *id && c.password) return "type " + words[1] + " ***";
+    // "type @TEMPLATE ID TEXT" names the dialog; its password fields are hidden as well.
+    const bool named = words[1].size() > 1 && words[1][0] == '@';
+    std::optional<int> templateId = named ? Number(words[1].substr(1)) : std::optional<int>(0);
+    std::optional<int> id = words.size() > (named ? 2u : 1u) ? Number(words[named ? 2 : 1]) : std::nullopt;
+    auto dialog =
+        templateId && *templateId ? dialogs_.Dialog(static_cast<unsigned>(*templateId)) : dialogs_.TopDialog();
+    if (id && dialog)
+      for (const vhost::ControlView& c : dialog->controls)
+        if (c.id == *id && c.password)
+          return "type " + (named ? words[1] + " " : std::string()) + words[named ? 2 : 1] + " ***";
   }
   return line;
 }
@@ -536,10 +541,12 @@ const std::vector<Console::Topic>& Console::Commands() {
            {"answer", "ok|cancel|yes|no|N", "answer the waiting (or the next) message box", &Console::Answer},
            {"dialog", "[TEMPLATE]", "the top dialog (or that one) with its controls", &Console::DialogTop},
            {"dialogs", "", "every open dialog", &Console::DialogList},
-           {"type", "ID TEXT", "type into an edit or combo box of the top dialog", &Console::Type},
-           {"click", "ID", "click a button, link or static of the top dialog", &Console::Click},
-           {"select", "ID N", "select entry N of a combo box or list", &Console::Select},
-           {"dblclick", "ID N", "open row N of a list", &Console::DoubleClick},
+           {"type", "[@TEMPLATE] ID TEXT", "type into an edit or combo box of the top dialog (or that one)",
+            &Console::Type},
+           {"click", "[@TEMPLATE] ID", "click a button, link or static of the top dialog (or that one)",
+            &Console::Click},
+           {"select", "[@TEMPLATE] ID N", "select entry N of a combo box or list", &Console::Select},
+           {"dblclick", "[@TEMPLATE] ID N", "open row N of a list", &Console::DoubleClick},
            {"property", "ID ROW TEXT", "edit row ROW of a property grid of the top dialog (TEXT may be empty)",
             &Console::Property},
            {"closedialog", "", "the top dialog's close box", &Console::CloseDialog},
@@ -772,29 +779,53 @@ bool Console::DialogList(const Arguments&) {
   return true;
 }
 
-bool Console::Type(const Arguments& args) {
-  if (args.empty() || !Number(args[0])) return Fail("type ID TEXT");
-  std::string text = rawArguments_.substr(std::min(rawArguments_.size(), args[0].size() + 1));
-  std::string error;
-  return dialogs_.Type(*Number(args[0]), Widen(text), &error) ? true : Fail(error);
+namespace {
+
+// A leading "@TEMPLATE" names the dialog a command acts in (a place page is a child window,
+// never the top dialog); without it the command acts in the top dialog (0). Returns nullopt
+// for a bad name.
+std::optional<unsigned> TakeDialogArgument(std::vector<std::string>& args) {
+  if (args.empty() || args[0].empty() || args[0][0] != '@') return 0u;
+  const std::string id = args[0].substr(1);
+  if (id.empty() || id.find_first_not_of("0123456789") != std::string::npos || id.size() > 9) return std::nullopt;
+  args.erase(args.begin());
+  return static_cast<unsigned>(std::stoul(id));
 }
 
-bool Console::Click(const Arguments& args) {
-  if (args.size() != 1 || !Number(args[0])) return Fail("click ID");
+}  // namespace
+
+bool Console::Type(const Arguments& given) {
+  Arguments args = given;
+  const std::optional<unsigned> dialog = TakeDialogArgument(args);
+  if (!dialog || args.empty() || !Number(args[0])) return Fail("type [@TEMPLATE] ID TEXT");
+  const std::size_t skipped = given.size() > args.size() ? given[0].size() + 1 : 0;
+  std::string text = rawArguments_.substr(std::min(rawArguments_.size(), skipped + args[0].size() + 1));
   std::string error;
-  return dialogs_.Click(*Number(args[0]), &error) ? true : Fail(error);
+  return dialogs_.Type(*Number(args[0]), Widen(text), &error, *dialog) ? true : Fail(error);
 }
 
-bool Console::Select(const Arguments& args) {
-  if (args.size() != 2 || !Number(args[0]) || !Number(args[1])) return Fail("select ID N");
+bool Console::Click(const Arguments& given) {
+  Arguments args = given;
+  const std::optional<unsigned> dialog = TakeDialogArgument(args);
+  if (!dialog || args.size() != 1 || !Number(args[0])) return Fail("click [@TEMPLATE] ID");
   std::string error;
-  return dialogs_.Select(*Number(args[0]), *Number(args[1]), &error) ? true : Fail(error);
+  return dialogs_.Click(*Number(args[0]), &error, *dialog) ? true : Fail(error);
 }
 
-bool Console::DoubleClick(const Arguments& args) {
-  if (args.size() != 2 || !Number(args[0]) || !Number(args[1])) return Fail("dblclick ID N");
+bool Console::Select(const Arguments& given) {
+  Arguments args = given;
+  const std::optional<unsigned> dialog = TakeDialogArgument(args);
+  if (!dialog || args.size() != 2 || !Number(args[0]) || !Number(args[1])) return Fail("select [@TEMPLATE] ID N");
   std::string error;
-  return dialogs_.DoubleClick(*Number(args[0]), *Number(args[1]), &error) ? true : Fail(error);
+  return dialogs_.Select(*Number(args[0]), *Number(args[1]), &error, *dialog) ? true : Fail(error);
+}
+
+bool Console::DoubleClick(const Arguments& given) {
+  Arguments args = given;
+  const std::optional<unsigned> dialog = TakeDialogArgument(args);
+  if (!dialog || args.size() != 2 || !Number(args[0]) || !Number(args[1])) return Fail("dblclick [@TEMPLATE] ID N");
+  std::string error;
+  return dialogs_.DoubleClick(*Number(args[0]), *Number(args[1]), &error, *dialog) ? true : Fail(error);
 }
 
 bool Console::Property(const Arguments& args) {

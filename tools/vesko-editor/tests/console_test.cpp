@@ -197,6 +197,8 @@ TEST(ConsoleEditor, CommandsActInsideTheDialogAPluginRuns) {
                                        "expect Dialog 4711 \"Name\" modal:\n"
                                        "type 100 Ada Lovelace\n"
                                        "type 101 hunter2\n"
+                                       "type @4711 101 swordfish\n"
+                                       "click @4712 1\n"
                                        "dialog\n"
                                        "expect 100 edit \"Ada Lovelace\"\n"
                                        "expect 101 edit *** focused\n"
@@ -220,6 +222,10 @@ TEST(ConsoleEditor, CommandsActInsideTheDialogAPluginRuns) {
   // What is typed into a password field is neither echoed nor shown.
   EXPECT_NE(run.standardOutput.find("> type 101 ***"), std::string::npos) << run.standardOutput;
   EXPECT_EQ(run.standardOutput.find("hunter2"), std::string::npos) << run.standardOutput;
+  // Naming the dialog changes nothing of that; a dialog that is not open takes no click.
+  EXPECT_NE(run.standardOutput.find("> type @4711 101 ***"), std::string::npos) << run.standardOutput;
+  EXPECT_EQ(run.standardOutput.find("swordfish"), std::string::npos) << run.standardOutput;
+  EXPECT_NE(run.standardOutput.find("error: no open dialog 4712"), std::string::npos) << run.standardOutput;
 }
 
 TEST(ConsoleEditor, ShellRequestsArePrintedWithoutTheirTokens) {
