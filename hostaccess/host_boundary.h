@@ -1,10 +1,12 @@
-// The boundary between the host and the module.  Nothing the module throws may reach the
-// host: every function the host calls runs through AtHostBoundary, which keeps the exception on
-// this side and leaves a trace of it on the debugger's output (its type and message, with the
-// values of secret query keys and authorisation headers masked).
+// The boundary between the host and the module.  Every function the host calls runs through
+// AtHostBoundary, which first switches to the module's own state (its instance and resources),
+// and keeps every exception on this side, leaving a trace of it on the debugger's output (its
+// type and message, with the values of secret query keys and authorisation headers masked).
 #pragma once
 
 #include <string>
+
+#include "platform/mfc/module_state.h"
 
 namespace vesko {
 
@@ -19,6 +21,7 @@ std::string MaskSecrets(const std::string& text);
 // Runs a function the host called, keeping every exception on this side of the boundary.
 template <typename F>
 void AtHostBoundary(F&& function) noexcept {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
   try {
     function();
   } catch (...) {
@@ -27,6 +30,7 @@ void AtHostBoundary(F&& function) noexcept {
 }
 template <typename R, typename F>
 R AtHostBoundary(R fallback, F&& function) noexcept {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
   try {
     return function();
   } catch (...) {

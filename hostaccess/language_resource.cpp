@@ -48,7 +48,7 @@ void LanguageResource::TranslateMenu(HostWord menu, UINT menuId) const {
   CallHost(hostfn::ResTranslateMenu, handle_, menu, static_cast<int>(menuId));
 }
 
-HINSTANCE GetModuleInstance() { return platform::ThisModuleInstance(); }
+HINSTANCE GetModuleInstance() { return AfxGetResourceHandle(); }
 
 CString GetServiceDisplayName(int serverKind) {
   const bool archive = serverKind == 0 || serverKind == 1;

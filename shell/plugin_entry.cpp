@@ -302,6 +302,7 @@ void UnregisterHostCallbacks() {
 }  // namespace vesko
 
 extern "C" int PlugInMain(int* versionOut, PlugInHandshakeProc* handshakeOut) {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
   if (versionOut) *versionOut = hostabi::kInterfaceVersion;
   if (handshakeOut) *handshakeOut = &vesko::HandshakeSlot;
   return 1;

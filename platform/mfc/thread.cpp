@@ -45,6 +45,7 @@ struct ThreadControl {
   bool suspended = false;
   bool cancelled = false;
   std::shared_ptr<ThreadObject> done = std::make_shared<ThreadObject>();
+  AFX_MODULE_STATE* moduleState = nullptr;  // the creator's, where the worker begins
 };
 
 }  // namespace platform
@@ -52,6 +53,7 @@ struct ThreadControl {
 namespace {
 
 void RunWorker(const std::shared_ptr<platform::ThreadControl>& control, AFX_THREADPROC proc, LPVOID param) {
+  AfxSetModuleState(control->moduleState);
   {
     std::unique_lock<std::mutex> lock(control->mutex);
     control->threadId = GetCurrentThreadId();
@@ -110,6 +112,7 @@ BOOL CWinThread::CreateThread(DWORD flags, UINT) {
   auto control = std::make_shared<platform::ThreadControl>();
   control->owner = this;
   control->suspended = (flags & CREATE_SUSPENDED) != 0;
+  control->moduleState = AfxGetModuleState();
   HANDLE handle = platform::RegisterHandle(control->done);
   ++g_liveWorkers;
   try {

@@ -63,8 +63,9 @@ struct Window final : WindowTarget {
   std::wstring text;
   RECT rect{0, 0, 0, 0};  // in the parent's client coordinates (screen for top-level)
   std::vector<HWND> children;
-  CWnd* bound = nullptr;        // the object that receives the window's messages
-  std::unique_ptr<CWnd> owned;  // the object made for a dialog item, if any
+  CWnd* bound = nullptr;                    // the object that receives the window's messages
+  AFX_MODULE_STATE* moduleState = nullptr;  // current when the window was made
+  std::unique_ptr<CWnd> owned;              // the object made for a dialog item, if any
 
   // Controls.
   int check = 0;

@@ -52,6 +52,7 @@ Window* NewWindow(WindowKind kind, HWND parent, UINT id, DWORD style, DWORD exSt
   w->className = className;
   w->text = text;
   w->rect = rect;
+  w->moduleState = AfxGetModuleState();
   w->hwnd = RegisterWindow(w.get());
   Window* raw = w.get();
   records().emplace(raw->hwnd, std::move(w));
@@ -92,6 +93,8 @@ void Destroy(HWND hwnd) {
 }
 
 LRESULT Window::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  // The window's messages run in the module state it was made in.
+  AFX_MANAGE_STATE(moduleState);
   if (bound) return bound->WindowProc(message, wParam, lParam);
   return DefaultProc(message, wParam, lParam);
 }
