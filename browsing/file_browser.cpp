@@ -144,6 +144,7 @@ BEGIN_MESSAGE_MAP(DlgEcmFileBrowser, CDialogEx)
   ON_WM_CLOSE()
   ON_BN_CLICKED(res::kIdcBrowserSave, &DlgEcmFileBrowser::OnBnClickedSave)
   ON_BN_CLICKED(res::kIdcBrowserSaveCancel, &DlgEcmFileBrowser::OnBnClickedCancel)
+  ON_WM_WINDOWPOSCHANGING()
   ON_BN_CLICKED(res::kIdcBrowserRefresh, &DlgEcmFileBrowser::OnBnClickedRefresh)
   ON_NOTIFY(NM_CLICK, res::kIdcBrowserFileList, &DlgEcmFileBrowser::OnNMClickFileList)
   ON_NOTIFY(NM_CLICK, res::kIdcBrowserWebsiteLink, &DlgEcmFileBrowser::OnNMClickWebsiteLink)
@@ -731,6 +732,12 @@ LRESULT DlgEcmFileBrowser::OnMoving(WPARAM wParam, LPARAM lParam) {
   const LRESULT result = Default(WM_MOVING, wParam, lParam);
   if (auto* proposed = reinterpret_cast<RECT*>(lParam)) GetWindowRect(proposed);
   return result;
+}
+
+void DlgEcmFileBrowser::OnWindowPosChanging(WINDOWPOS* pos) {
+  // Until a listing is shown only the host's progress dialog is on screen.
+  if (mayShow == 0 && pos != nullptr) pos->flags &= ~SWP_SHOWWINDOW;
+  CDialogEx::OnWindowPosChanging(pos);
 }
 
 HBRUSH DlgEcmFileBrowser::OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor) {

@@ -97,6 +97,7 @@ class DlgEcmFileBrowser : public CDialogEx {
   void SaveAsNewDocument();
   // Whether no object of the folder listed last is named exactly `name`; says 12166 if one is.
   static bool IsNameFreeInFolder(HWND owner, int serverKind, CString name);
+  void OnWindowPosChanging(WINDOWPOS* pos);
   void OnBnClickedRefresh();
   void OnNMClickFileList(NMHDR* header, LRESULT* result);
   void OnNMClickWebsiteLink(NMHDR* header, LRESULT* result);

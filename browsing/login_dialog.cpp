@@ -53,6 +53,7 @@ BEGIN_MESSAGE_MAP(DlgLogin, CDialogEx)
   ON_BN_CLICKED(res::kIdcSignInButton, &DlgLogin::OnBnClickedSignIn)
   ON_BN_CLICKED(res::kIdcSignInCancel, &DlgLogin::OnCancel)
   ON_WM_CTLCOLOR()
+  ON_WM_WINDOWPOSCHANGING()
 END_MESSAGE_MAP()
 
 DlgLogin::DlgLogin(int kind, CWnd* parent)
@@ -245,6 +246,12 @@ HBRUSH DlgLogin::OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor) {
     return *whiteBrush;
   }
   return CDialogEx::OnCtlColor(dc, wnd, ctlColor);
+}
+
+void DlgLogin::OnWindowPosChanging(WINDOWPOS* pos) {
+  // While a sign-in runs (or before the dialog may show) nothing makes it visible.
+  if (mayShow == 0 && pos != nullptr) pos->flags &= ~SWP_SHOWWINDOW;
+  CDialogEx::OnWindowPosChanging(pos);
 }
 
 UINT SignInThreadProc(LPVOID param) {

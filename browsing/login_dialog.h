@@ -29,6 +29,7 @@ class DlgLogin : public CDialogEx {
   void OnCancel() override;
   void OnBnClickedSignIn();
   HBRUSH OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor);
+  void OnWindowPosChanging(WINDOWPOS* pos);
   // Moves a control (and its label) so that its top lies `gap` pixels below runningBottom
   // (screen coordinates), which becomes the control's new bottom.
   void PlaceBelow(int controlId, int labelId, int& runningBottom, int gap);

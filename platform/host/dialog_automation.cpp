@@ -56,6 +56,24 @@ ControlView ViewOf(CWnd* control) {
   if (auto* list = dynamic_cast<CListCtrl*>(control)) {
     for (int i = 0; i < list->GetItemCount(); ++i) v.items.push_back(static_cast<LPCWSTR>(list->GetItemText(i, 0)));
     v.selection = list->GetNextItem(-1, LVNI_SELECTED);
+    CHeaderCtrl* header = list->GetHeaderCtrl();
+    const int columns = header ? header->GetItemCount() : 0;
+    for (int c = 0; c < columns; ++c) {
+      wchar_t title[256] = {};
+      HDITEM item{};
+      item.mask = HDI_TEXT;
+      item.pszText = title;
+      item.cchTextMax = 255;
+      header->GetItem(c, &item);
+      v.columns.push_back(title);
+    }
+    for (int i = 0; i < list->GetItemCount(); ++i) {
+      std::vector<std::wstring> row;
+      for (int c = 0; c < std::max(columns, 1); ++c) row.push_back(static_cast<LPCWSTR>(list->GetItemText(i, c)));
+      v.cells.push_back(row);
+      v.rowImages.push_back(list->GetItemImage(i));
+      if (list->GetItemState(i, LVIS_SELECTED)) v.selectedRows.push_back(i);
+    }
   }
   if (auto* grid = dynamic_cast<CMFCPropertyGridCtrl*>(control)) {
     for (int i = 0; i < grid->GetPropertyCount(); ++i) {
@@ -223,6 +241,40 @@ bool DialogAutomation::EditProperty(int controlId, int row, const std::wstring& 
   bool done = grid->UserEditProperty(row, value.c_str());
   if (!done) SetError(error, "row " + std::to_string(row) + " cannot be edited");
   return done;
+}
+
+bool DialogAutomation::ControlClick(int controlId, int index, std::string* error, unsigned templateId) {
+  auto* list = dynamic_cast<CListCtrl*>(FindControl(templateId, controlId, error));
+  if (!list) {
+    if (error && error->empty()) SetError(error, "control " + std::to_string(controlId) + " is no list");
+    return false;
+  }
+  bool done = list->UserControlClickItem(index);
+  if (!done) SetError(error, "could not select row " + std::to_string(index));
+  return done;
+}
+
+bool DialogAutomation::ClickColumn(int controlId, int column, std::string* error, unsigned templateId) {
+  auto* list = dynamic_cast<CListCtrl*>(FindControl(templateId, controlId, error));
+  if (!list) {
+    if (error && error->empty()) SetError(error, "control " + std::to_string(controlId) + " is no list");
+    return false;
+  }
+  bool done = list->UserClickColumn(column);
+  if (!done) SetError(error, "could not click column " + std::to_string(column));
+  return done;
+}
+
+bool DialogAutomation::PressKey(int controlId, unsigned virtualKey, std::string* error, unsigned templateId) {
+  CWnd* control = FindControl(templateId, controlId, error);
+  if (!control) return false;
+  if (!control->IsWindowVisible() || !control->IsWindowEnabled()) {
+    SetError(error, "control " + std::to_string(controlId) + " is disabled or hidden");
+    return false;
+  }
+  // The key goes where the focus is, as typing does.
+  control->SetFocus();
+  return ::PostMessageW(control->GetSafeHwnd(), WM_KEYDOWN, virtualKey, 0) != FALSE;
 }
 
 bool DialogAutomation::Close(std::string* error, unsigned templateId) {

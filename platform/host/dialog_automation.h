@@ -33,7 +33,13 @@ struct ControlView {
   std::vector<std::wstring> items;  // combo box entries or list rows (first column)
   int selection = -1;
   std::vector<PropertyRowView> rows;  // a property grid's rows
-  int firstColumnWidth = 0;           // a property grid's first header column, in pixels
+  // A list view's header titles, every column of every row (hidden ones too), each row's
+  // image and the selected rows.
+  std::vector<std::wstring> columns;
+  std::vector<std::vector<std::wstring>> cells;
+  std::vector<int> rowImages;
+  std::vector<int> selectedRows;
+  int firstColumnWidth = 0;  // a property grid's first header column, in pixels
 };
 
 struct DialogView {
@@ -68,6 +74,13 @@ class DialogAutomation {
   // for a disabled or read-only row.
   bool EditProperty(int controlId, int row, const std::wstring& value, std::string* error = nullptr,
                     unsigned templateId = 0);
+  // Ctrl and a click on a list row: the row joins or leaves the selection.
+  bool ControlClick(int controlId, int index, std::string* error = nullptr, unsigned templateId = 0);
+  // A click on a list's column header.
+  bool ClickColumn(int controlId, int column, std::string* error = nullptr, unsigned templateId = 0);
+  // A key pressed while the control has the focus: WM_KEYDOWN posted to it, so that it passes
+  // the PreTranslateMessage chain of its dialog as typed keys do. A virtual-key code.
+  bool PressKey(int controlId, unsigned virtualKey, std::string* error = nullptr, unsigned templateId = 0);
   // The dialog's close box (WM_CLOSE).
   bool Close(std::string* error = nullptr, unsigned templateId = 0);
 

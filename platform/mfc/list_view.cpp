@@ -380,11 +380,48 @@ bool CListCtrl::UserClickItem(int item) {
     Window* w = Find(m_hWnd);
     if (!w || !Usable(*w) || item >= static_cast<int>(w->items.size())) return false;
     ::SetFocus(w->hwnd);
-    if (item >= 0) SelectOnlyRow(w->hwnd, item);
+    // A click on empty space clears the selection, as the control does.
+    SelectOnlyRow(w->hwnd, item < 0 ? -1 : item);
     if (!(w = Find(m_hWnd))) return true;
     NMITEMACTIVATE nm{};
     nm.hdr.code = NM_CLICK;
     nm.iItem = item < 0 ? -1 : item;
+    SendNotify(*w, nm.hdr);
+    return true;
+  });
+}
+
+bool CListCtrl::UserControlClickItem(int item) {
+  return OnUi([&] {
+    Window* w = Find(m_hWnd);
+    if (!w || !Usable(*w) || item < 0 || item >= static_cast<int>(w->items.size())) return false;
+    if (w->style & LVS_SINGLESEL) return UserClickItem(item);
+    ::SetFocus(w->hwnd);
+    std::vector<std::pair<int, std::pair<UINT, UINT>>> changed;
+    for (size_t i = 0; i < w->items.size(); ++i) {
+      const UINT old = w->items[i].state;
+      UINT now = old & ~LVIS_FOCUSED;
+      if (static_cast<int>(i) == item) now = (old & LVIS_SELECTED) ? LVIS_FOCUSED : (LVIS_SELECTED | LVIS_FOCUSED);
+      w->items[i].state = now;
+      if (old != now) changed.push_back({static_cast<int>(i), {old, now}});
+    }
+    w->selectionMark = item;
+    for (auto& c : changed) {
+      if (!(w = Find(m_hWnd))) return true;
+      NMLISTVIEW nm{};
+      nm.hdr.code = LVN_ITEMCHANGED;
+      nm.iItem = c.first;
+      nm.uOldState = c.second.first;
+      nm.uNewState = c.second.second;
+      nm.uChanged = LVIF_STATE;
+      nm.lParam = static_cast<LPARAM>(w->items[static_cast<size_t>(c.first)].data);
+      SendNotify(*w, nm.hdr);
+    }
+    if (!(w = Find(m_hWnd))) return true;
+    NMITEMACTIVATE nm{};
+    nm.hdr.code = NM_CLICK;
+    nm.iItem = item;
+    nm.uKeyFlags = 0x0001;  // LVKF_CONTROL
     SendNotify(*w, nm.hdr);
     return true;
   });

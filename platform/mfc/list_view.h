@@ -111,9 +111,12 @@ class CListCtrl : public CWnd {
   // Sorts the rows by comparing their item data.
   BOOL SortItems(PFNLVCOMPARE compare, DWORD_PTR data);
 
-  // The user clicks a row (-1: empty space): it becomes the only selected and focused row;
-  // LVN_ITEMCHANGED for each row that changed, then NM_CLICK.
+  // The user clicks a row: it becomes the only selected and focused row; a click on empty
+  // space (-1) clears the selection. LVN_ITEMCHANGED for each row that changed, then NM_CLICK.
   bool UserClickItem(int item);
+  // The user clicks a row with Ctrl held: the row's selection toggles and the others stay (a
+  // list with LVS_SINGLESEL takes it as a plain click); then NM_CLICK.
+  bool UserControlClickItem(int item);
   // A click as above, then NM_DBLCLK.
   bool UserDoubleClickItem(int item);
   // The user clicks a column header: LVN_COLUMNCLICK (unless LVS_NOSORTHEADER).

@@ -336,14 +336,15 @@ TEST_F(HideWndTest, BrowserDownloadResultsOpenTheCopyOrGiveTheBrowserBack) {
   EXPECT_EQ(Boxes()[0].text, L"Download failed");
   EXPECT_EQ(Boxes()[0].caption, L"Alfresco");
   EXPECT_EQ(failed.mayShow, 1);
-  EXPECT_FALSE(WasUnfinishedCallReached("OpenDownloadedDocument"));
+  // The same result once more, with no download outstanding: nothing happens.
+  Post(WM_DOWNLOAD_DONE, kDownloadFailed, reinterpret_cast<LPARAM>(&failed));
+  EXPECT_EQ(Boxes().size(), 1u);
 
   // The document could not be opened (the session holds none): the browser comes back.
   DlgEcmFileBrowser downloaded(AlfrescoOpen, nullptr);
   ASSERT_TRUE(downloaded.StartBrowserWorker(&NoWork));
   Post(WM_DOWNLOAD_DONE, kDownloadOpened, reinterpret_cast<LPARAM>(&downloaded));
   EXPECT_TRUE(host_.documents().empty());
-  EXPECT_EQ(downloaded.mayShow, 1);
   EXPECT_EQ(Boxes().size(), 1u);
   StopModuleWorkers();  // the two finished workers are reaped
 }

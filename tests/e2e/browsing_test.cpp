@@ -1,0 +1,242 @@
+// Sign In and the file browser of the Alfresco edition through the real module in the stand-in
+// editor, against cmis-server on loopback: the editor's UI thread runs the exported table's
+// entry (and with it the modal dialogs) while a driver thread acts as the user.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include "platform/host/automation.h"
+#include "platform/host/dialog_automation.h"
+#include "platform/host/plugin_loader.h"
+#include "platform/mfc/dialog.h"
+#include "platform/win/messages.h"
+#include "resources/resource_ids.h"
+#include "tests/fixtures/cmis_server.h"
+#include "tests/fixtures/temp_dir.h"
+
+namespace vhost {
+namespace {
+
+namespace res = vesko::res;
+
+constexpr int kWaitMs = 20000;
+
+// Polls until the condition holds; false when the time is up.
+bool Eventually(const std::function<bool()>& condition, int timeoutMs = kWaitMs) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (std::chrono::steady_clock::now() < end) {
+    if (condition()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return condition();
+}
+
+std::optional<ControlView> Control(const DialogAutomation& dialogs, unsigned templateId, int id) {
+  auto dialog = dialogs.Dialog(templateId);
+  if (!dialog) return std::nullopt;
+  for (const ControlView& control : dialog->controls)
+    if (control.id == id) return control;
+  return std::nullopt;
+}
+
+std::vector<std::wstring> Names(const DialogAutomation& dialogs) {
+  auto list = Control(dialogs, res::kDlgFileBrowser, res::kIdcBrowserFileList);
+  return list ? list->items : std::vector<std::wstring>{};
+}
+
+class Browsing : public ::testing::Test {
+ protected:
+  Browsing() {
+    vtest::CmisServerOptions options;
+    options.repositories = {{"r1", "Main"}, {"r2", "Archive"}};
+    server_ = std::make_unique<vtest::CmisServer>(options);
+    server_->addFolder("/Reports");
+    server_->addDocument("/Reports/q1.pdf", "%PDF-1.4 q1\n");
+    server_->addFolder("/Empty");
+    server_->addDocument("/b.pdf", std::string(2048, 'b'));
+    server_->addDocument("/A.ppdf", "%PDF-1.4 a\n");
+    server_->addDocument("/readme.txt", "text", "text/plain");
+    server_->addDocument("/other.pdf", "%PDF-1.4 other\n", "application/pdf", vtest::CmisServer::kAlice, "r2");
+    ClearProblems();
+    hostOptions_.configDirectory = dir_.file("config");
+    // A dialog left running by a fault ends the test instead of hanging it.
+    platform::SetModalTimeout(60000);
+  }
+  void TearDown() override { EXPECT_EQ(Problems(), std::vector<std::string>{}); }
+
+  // Runs entry 0 of the exported table (Alfresco open) on this, the UI thread, while `user`
+  // acts on a thread of its own; returns when both are done.
+  void RunOpenEntry(const std::function<void(Automation&, DialogAutomation&)>& user) {
+    Host host(hostOptions_);
+    std::string error;
+    PluginModule* module = host.LoadPlugin(VESKO_PLUGIN_PATH, &error);
+    ASSERT_NE(module, nullptr) << error;
+    Automation automation(host);
+    DialogAutomation dialogs;
+    std::thread driver([&] { user(automation, dialogs); });
+    EXPECT_TRUE(automation.CallTableEntry("Alfresco Extension HFT", 1, 0, &error)) << error;
+    driver.join();
+    module->Unload();
+  }
+
+  // The Sign In dialog filled in and sent; then the browser's first listing.
+  void SignIn(DialogAutomation& dialogs) {
+    ASSERT_TRUE(Eventually([&] { return dialogs.Dialog(res::kDlgSignIn).has_value(); }));
+    std::string error;
+    ASSERT_TRUE(dialogs.Type(res::kIdcSignInServerUrl, Widen(server_->bindingUrl()), &error, res::kDlgSignIn)) << error;
+    ASSERT_TRUE(dialogs.Type(res::kIdcSignInUser, L"  alice\t", &error, res::kDlgSignIn)) << error;
+    ASSERT_TRUE(
+        dialogs.Type(res::kIdcSignInPassword, Widen(vtest::CmisServer::kAlicePassword), &error, res::kDlgSignIn))
+        << error;
+    ASSERT_TRUE(dialogs.Click(res::kIdcSignInButton, &error, res::kDlgSignIn)) << error;
+    ASSERT_TRUE(Eventually([&] {
+      auto browser = dialogs.Dialog(res::kDlgFileBrowser);
+      return browser && browser->visible && !Names(dialogs).empty();
+    })) << "the browser showed no listing";
+  }
+
+  // Waits until the list shows exactly these rows.
+  bool ShowsRows(const DialogAutomation& dialogs, const std::vector<std::wstring>& rows) {
+    return Eventually([&] {
+      auto list = Control(dialogs, res::kDlgFileBrowser, res::kIdcBrowserFileList);
+      return list && list->enabled && list->items == rows;
+    });
+  }
+
+  vtest::TempDir dir_;
+  HostOptions hostOptions_;
+  std::unique_ptr<vtest::CmisServer> server_;
+};
+
+const std::wstring kParent = L"...parent folder...";
+
+TEST_F(Browsing, SignInListsBrowsesSortsFiltersAndRefreshes) {
+  RunOpenEntry([&](Automation& automation, DialogAutomation& dialogs) {
+    ASSERT_TRUE(Eventually([&] { return dialogs.Dialog(res::kDlgSignIn).has_value(); }));
+    auto url = Control(dialogs, res::kDlgSignIn, res::kIdcSignInServerUrl);
+    ASSERT_TRUE(url);
+    EXPECT_EQ(url->text, L"http://<host>/alfresco/api/-default-/public/cmis/versions/1.1/atom");
+    EXPECT_TRUE(url->visible);
+    EXPECT_TRUE(url->focused);
+    EXPECT_EQ(dialogs.Dialog(res::kDlgSignIn)->caption, L"Alfresco Login");
+    SignIn(dialogs);
+    std::string error;
+
+    // Both repositories, the first connected; the root without its parent row, folders first.
+    auto combo = Control(dialogs, res::kDlgFileBrowser, res::kIdcBrowserRepositoryCombo);
+    ASSERT_TRUE(combo);
+    EXPECT_EQ(combo->items, (std::vector<std::wstring>{L"Main", L"Archive"}));
+    EXPECT_EQ(combo->selection, 0);
+    auto list = Control(dialogs, res::kDlgFileBrowser, res::kIdcBrowserFileList);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->items, (std::vector<std::wstring>{L"Empty", L"Reports", L"A.ppdf", L"b.pdf"}));
+    EXPECT_EQ(list->columns, (std::vector<std::wstring>{L"Name", L"Date Modified", L"Size", L"type"}));
+    ASSERT_EQ(list->cells.size(), 4u);
+    EXPECT_EQ(list->cells[0][2], L"");
+    EXPECT_EQ(list->cells[0][3], L"1");
+    EXPECT_EQ(list->cells[3][2], L"2 KB");
+    EXPECT_EQ(list->rowImages, (std::vector<int>{0, 0, 6, 6}));
+    EXPECT_EQ(list->selectedRows, (std::vector<int>{0}));
+    EXPECT_EQ(Control(dialogs, res::kDlgFileBrowser, res::kIdcBrowserPath)->text, L"/");
+
+    // A click on the name column sorts descending, folders last; the next ascending again.
+    ASSERT_TRUE(dialogs.ClickColumn(res::kIdcBrowserFileList, 0, &error, res::kDlgFileBrowser)) << error;
+    EXPECT_TRUE(ShowsRows(dialogs, {L"b.pdf", L"A.ppdf", L"Reports", L"Empty"}));
+    ASSERT_TRUE(dialogs.ClickColumn(res::kIdcBrowserFileList, 0, &error, res::kDlgFileBrowser)) << error;
+    EXPECT_TRUE(ShowsRows(dialogs, {L"Empty", L"Reports", L"A.ppdf", L"b.pdf"}));
+
+    // Each type filter; folders always stay.
+    const struct {
+      int item;
+      std::vector<std::wstring> rows;
+    } filters[] = {
+        {1, {L"Empty", L"Reports", L"b.pdf"}},
+        {2, {L"Empty", L"Reports", L"A.ppdf"}},
+        {3, {L"Empty", L"Reports", L"A.ppdf", L"b.pdf", L"readme.txt"}},
+        {0, {L"Empty", L"Reports", L"A.ppdf", L"b.pdf"}},
+    };
+    for (const auto& f : filters) {
+      ASSERT_TRUE(dialogs.Select(res::kIdcBrowserTypeCombo, f.item, &error, res::kDlgFileBrowser)) << error;
+      EXPECT_TRUE(ShowsRows(dialogs, f.rows)) << f.item;
+    }
+
+    // Into a folder and back up through the parent row.
+    ASSERT_TRUE(dialogs.DoubleClick(res::kIdcBrowserFileList, 1, &error, res::kDlgFileBrowser)) << error;
+    EXPECT_TRUE(ShowsRows(dialogs, {kParent, L"q1.pdf"}));
+    EXPECT_EQ(Control(dialogs, res::kDlgFileBrowser, res::kIdcBrowserPath)->text, L"/Reports");
+    ASSERT_TRUE(dialogs.DoubleClick(res::kIdcBrowserFileList, 0, &error, res::kDlgFileBrowser)) << error;
+    EXPECT_TRUE(ShowsRows(dialogs, {L"Empty", L"Reports", L"A.ppdf", L"b.pdf"}));
+
+    // Refresh after the server changed the folder.
+    server_->addDocument("/c.pdf", "%PDF-1.4 c\n");
+    ASSERT_TRUE(dialogs.Click(res::kIdcBrowserRefresh, &error, res::kDlgFileBrowser)) << error;
+    EXPECT_TRUE(ShowsRows(dialogs, {L"Empty", L"Reports", L"A.ppdf", L"b.pdf", L"c.pdf"}));
+
+    // Escape is swallowed; the browser stays.
+    ASSERT_TRUE(dialogs.PressKey(res::kIdcBrowserFileList, VK_ESCAPE, &error, res::kDlgFileBrowser)) << error;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_TRUE(dialogs.Dialog(res::kDlgFileBrowser).has_value());
+
+    // A folder removed on the server: said once, then the root.
+    server_->remove("/Reports");
+    ASSERT_TRUE(dialogs.DoubleClick(res::kIdcBrowserFileList, 1, &error, res::kDlgFileBrowser)) << error;
+    EXPECT_TRUE(ShowsRows(dialogs, {L"Empty", L"A.ppdf", L"b.pdf", L"c.pdf"}));
+    int missing = 0;
+    for (const auto& box : automation.MessageBoxes())
+      if (box.text == L"The folder '/Reports' doesn't exist.") ++missing;
+    EXPECT_EQ(missing, 1);
+
+    ASSERT_TRUE(dialogs.Close(&error, res::kDlgFileBrowser)) << error;
+  });
+}
+
+TEST_F(Browsing, SwitchingRepositoriesAndAFailedSwitch) {
+  RunOpenEntry([&](Automation& automation, DialogAutomation& dialogs) {
+    SignIn(dialogs);
+    std::string error;
+    ASSERT_TRUE(dialogs.Select(res::kIdcBrowserRepositoryCombo, 1, &error, res::kDlgFileBrowser)) << error;
+    EXPECT_TRUE(ShowsRows(dialogs, {L"other.pdf"}));
+
+    // The repositories cannot be read: 12117, the combo goes back, the listing stays.
+    server_->failAlways("GET", "/atom$", 500);
+    automation.AnswerNextMessageBox(1);
+    ASSERT_TRUE(dialogs.Select(res::kIdcBrowserRepositoryCombo, 0, &error, res::kDlgFileBrowser)) << error;
+    ASSERT_TRUE(Eventually([&] { return !automation.MessageBoxes().empty(); }));
+    EXPECT_EQ(automation.MessageBoxes().back().text,
+              L"Failed to connect to the service, please check the network status and try again later.");
+    EXPECT_TRUE(ShowsRows(dialogs, {L"other.pdf"}));
+    EXPECT_TRUE(Eventually([&] {
+      auto combo = Control(dialogs, res::kDlgFileBrowser, res::kIdcBrowserRepositoryCombo);
+      return combo && combo->selection == 1 && combo->enabled;
+    }));
+    server_->clearFaults();
+    ASSERT_TRUE(dialogs.Close(&error, res::kDlgFileBrowser)) << error;
+  });
+}
+
+TEST_F(Browsing, CancellingTheFirstListingEndsTheBrowserThatWasNeverShown) {
+  // The first listing of the root waits at the server long enough to be cancelled.
+  server_->stall("GET", "/children\\?", std::chrono::milliseconds(1500), 0);
+  RunOpenEntry([&](Automation& automation, DialogAutomation& dialogs) {
+    ASSERT_TRUE(Eventually([&] { return dialogs.Dialog(res::kDlgSignIn).has_value(); }));
+    std::string error;
+    ASSERT_TRUE(dialogs.Type(res::kIdcSignInServerUrl, Widen(server_->bindingUrl()), &error, res::kDlgSignIn));
+    ASSERT_TRUE(dialogs.Type(res::kIdcSignInUser, L"alice", &error, res::kDlgSignIn));
+    ASSERT_TRUE(
+        dialogs.Type(res::kIdcSignInPassword, Widen(vtest::CmisServer::kAlicePassword), &error, res::kDlgSignIn));
+    ASSERT_TRUE(dialogs.Click(res::kIdcSignInButton, &error, res::kDlgSignIn)) << error;
+    ASSERT_TRUE(Eventually([&] {
+      auto progress = automation.OpenProgressDialog();
+      return progress && progress->text == L"Enumerating root directory...";
+    }));
+    ASSERT_TRUE(automation.CancelProgress());
+    // The listing arrives, the cancel wins, and the browser ends without ever showing.
+    EXPECT_TRUE(Eventually([&] { return !dialogs.Dialog(res::kDlgFileBrowser).has_value(); }));
+  });
+  EXPECT_FALSE(server_->requests("GET", "/children\\?").empty());
+}
+
+}  // namespace
+}  // namespace vhost
