@@ -142,28 +142,36 @@ DialogAutomation::~DialogAutomation() {
   openDialogs.clear();
 }
 
+// The views are read on the UI thread, which is where dialogs end and are destroyed, so that
+// a dialog read from another thread cannot go while it is read.
 std::vector<DialogView> DialogAutomation::Dialogs() const {
-  std::vector<CDialog*> open;
-  {
-    std::lock_guard<std::mutex> lock(openMutex);
-    open = openDialogs;
-  }
   std::vector<DialogView> views;
-  for (CDialog* d : open)
-    if (::IsWindow(d->m_hWnd)) views.push_back(ViewOf(d));
+  platform::RunOnUiThread([&] {
+    std::vector<CDialog*> open;
+    {
+      std::lock_guard<std::mutex> lock(openMutex);
+      open = openDialogs;
+    }
+    for (CDialog* d : open)
+      if (::IsWindow(d->m_hWnd)) views.push_back(ViewOf(d));
+  });
   return views;
 }
 
 std::optional<DialogView> DialogAutomation::TopDialog() const {
-  CDialog* d = FindDialog(0, nullptr);
-  if (!d) return std::nullopt;
-  return ViewOf(d);
+  std::optional<DialogView> view;
+  platform::RunOnUiThread([&] {
+    if (CDialog* d = FindDialog(0, nullptr)) view = ViewOf(d);
+  });
+  return view;
 }
 
 std::optional<DialogView> DialogAutomation::Dialog(unsigned templateId) const {
-  CDialog* d = FindDialog(templateId, nullptr);
-  if (!d) return std::nullopt;
-  return ViewOf(d);
+  std::optional<DialogView> view;
+  platform::RunOnUiThread([&] {
+    if (CDialog* d = FindDialog(templateId, nullptr)) view = ViewOf(d);
+  });
+  return view;
 }
 
 bool DialogAutomation::Type(int controlId, const std::wstring& text, std::string* error, unsigned templateId) {

@@ -3,6 +3,7 @@
 // entry (and with it the modal dialogs) while a driver thread acts as the user.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -75,15 +76,24 @@ class Browsing : public ::testing::Test {
     ASSERT_NE(module, nullptr) << error;
     Automation automation(host);
     DialogAutomation dialogs;
-    std::thread driver([&] { user(automation, dialogs); });
+    std::atomic<bool> done{false};
+    std::thread driver([&] {
+      user(automation, dialogs);
+      done = true;
+    });
     EXPECT_TRUE(automation.CallTableEntry("Alfresco Extension HFT", 1, 0, &error)) << error;
+    // The driver's last look at the dialogs is answered here.
+    EXPECT_TRUE(platform::PumpUntil([&] { return done.load(); }, 60000));
     driver.join();
     module->Unload();
   }
 
   // The Sign In dialog filled in and sent; then the browser's first listing.
   void SignIn(DialogAutomation& dialogs) {
-    ASSERT_TRUE(Eventually([&] { return dialogs.Dialog(res::kDlgSignIn).has_value(); }));
+    ASSERT_TRUE(Eventually([&] {
+      auto login = dialogs.Dialog(res::kDlgSignIn);
+      return login && login->visible;
+    }));
     std::string error;
     ASSERT_TRUE(dialogs.Type(res::kIdcSignInServerUrl, Widen(server_->bindingUrl()), &error, res::kDlgSignIn)) << error;
     ASSERT_TRUE(dialogs.Type(res::kIdcSignInUser, L"  alice\t", &error, res::kDlgSignIn)) << error;
@@ -114,7 +124,10 @@ const std::wstring kParent = L"...parent folder...";
 
 TEST_F(Browsing, SignInListsBrowsesSortsFiltersAndRefreshes) {
   RunOpenEntry([&](Automation& automation, DialogAutomation& dialogs) {
-    ASSERT_TRUE(Eventually([&] { return dialogs.Dialog(res::kDlgSignIn).has_value(); }));
+    ASSERT_TRUE(Eventually([&] {
+      auto login = dialogs.Dialog(res::kDlgSignIn);
+      return login && login->visible;
+    }));
     auto url = Control(dialogs, res::kDlgSignIn, res::kIdcSignInServerUrl);
     ASSERT_TRUE(url);
     EXPECT_EQ(url->text, L"http://<host>/alfresco/api/-default-/public/cmis/versions/1.1/atom");
@@ -220,7 +233,10 @@ TEST_F(Browsing, CancellingTheFirstListingEndsTheBrowserThatWasNeverShown) {
   // The first listing of the root waits at the server long enough to be cancelled.
   server_->stall("GET", "/children\\?", std::chrono::milliseconds(1500), 0);
   RunOpenEntry([&](Automation& automation, DialogAutomation& dialogs) {
-    ASSERT_TRUE(Eventually([&] { return dialogs.Dialog(res::kDlgSignIn).has_value(); }));
+    ASSERT_TRUE(Eventually([&] {
+      auto login = dialogs.Dialog(res::kDlgSignIn);
+      return login && login->visible;
+    }));
     std::string error;
     ASSERT_TRUE(dialogs.Type(res::kIdcSignInServerUrl, Widen(server_->bindingUrl()), &error, res::kDlgSignIn));
     ASSERT_TRUE(dialogs.Type(res::kIdcSignInUser, L"alice", &error, res::kDlgSignIn));
