@@ -6,6 +6,7 @@
 #include "platform/host/host.h"
 #include "repository/protection.h"
 #include "tests/fixtures/child_process.h"
+#include "tests/fixtures/cmis_server.h"
 #include "tests/fixtures/temp_dir.h"
 
 namespace {
@@ -79,6 +80,56 @@ TEST(ConsoleScript, APlacePageShowsTheEditorsControlsAndItsMenuIsAnswered) {
       std::chrono::milliseconds(60000));
   EXPECT_FALSE(run.timedOut);
   EXPECT_EQ(run.exitStatus, 0) << run.standardOutput;
+  EXPECT_NE(run.standardOutput.find("unloaded; no problems"), std::string::npos) << run.standardOutput;
+}
+
+// A server document opened from the browser, its properties shown and its description edited,
+// typed into the console editor.
+TEST(ConsoleScript, DocumentPropertiesOfAnOpenedServerDocument) {
+  vtest::TempDir dir;
+  setenv("VESKO_CONNECTOR_KEY_FILE", dir.file("protection.key").c_str(), 1);
+  setenv("TMPDIR", dir.path().c_str(), 1);
+  vtest::CmisServer server;
+  server.addDocument("/Reports/q1.pdf", "%PDF-1.4 q1\n%%EOF\n");
+  {
+    vhost::HostOptions options;
+    options.configDirectory = dir.file("config");
+    vhost::Host host(options);
+    host.preferences().Set(L"Plugins\\ECMServerAlfresco\\Preferences", L"ECMServerAlfresco",
+                           std::wstring(server.bindingUrl().begin(), server.bindingUrl().end()));
+  }
+  std::string script = dir.write("commands.txt",
+                                 "call \"Alfresco Extension HFT\" 1 0\n"
+                                 "waitfor dialog 12005\n"
+                                 "type 12018 alice\n"
+                                 "type 12009 alice-test-password\n"
+                                 "click 12014\n"
+                                 "waitfor dialog 12008\n"
+                                 "waitfor idle\n"
+                                 "dblclick 12040 0\n"
+                                 "waitfor idle\n"
+                                 "dialog 12008\n"
+                                 "expect \"q1.pdf\"\n"
+                                 "dblclick 12040 1\n"
+                                 "waitfor document q1.pdf\n"
+                                 "press VeskoArchive_Toolbar_ID_Document_Properties\n"
+                                 "dialog 12085\n"
+                                 "expect first column 150 px\n"
+                                 "expect 0 \"Name\" = \"q1.pdf\" disabled\n"
+                                 "expect 3 \"Description\" = \"\" editable\n"
+                                 "expect 4 \"Path\" = \"/Reports/q1.pdf\" disabled\n"
+                                 "property 12090 3 Numbers of the quarter\n"
+                                 "dialog 12085\n"
+                                 "expect 3 \"Description\" = \"Numbers of the quarter\" editable modified\n"
+                                 "click 1\n"
+                                 "waitfor nodialog 12085\n"
+                                 "quit\n");
+  vtest::ProcessResult run = vtest::runProcess(
+      VESKO_EDITOR_EXE, {"--plugin", VESKO_PLUGIN_PATH, "--config", dir.file("config"), "--script", script},
+      std::chrono::milliseconds(60000));
+  EXPECT_FALSE(run.timedOut);
+  EXPECT_EQ(run.exitStatus, 0) << run.standardOutput;
+  EXPECT_EQ(server.property("/Reports/q1.pdf", "cmis:description"), "Numbers of the quarter");
   EXPECT_NE(run.standardOutput.find("unloaded; no problems"), std::string::npos) << run.standardOutput;
 }
 
