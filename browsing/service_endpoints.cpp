@@ -201,9 +201,10 @@ void ServiceEndpoints::BuildEndpointUrls() {
   siteLoginUrl = Https(archiveWeb) + L"/site/login?access_token=";
 }
 
-std::string ServiceEndpoints::GetOrgInfoUrl() const {
-  return "https://" + ArchiveWebHost(environment) +
-         "/api/org?logo=no&access-token=" + ConnectorSession::Instance()->accessToken;
+std::string ServiceEndpoints::GetOrgInfoUrl() const { return GetOrgInfoUrl(ConnectorSession::Instance()->accessToken); }
+
+std::string ServiceEndpoints::GetOrgInfoUrl(const std::string& accessToken) const {
+  return "https://" + ArchiveWebHost(environment) + "/api/org?logo=no&access-token=" + accessToken;
 }
 
 std::wstring ServiceEndpoints::GetAppStoreUrl() const {

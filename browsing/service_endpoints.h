@@ -61,6 +61,8 @@ class ServiceEndpoints {
   // Organisation information, followed by the session's access token (query key
   // "access-token").
   std::string GetOrgInfoUrl() const;
+  // The same followed by the given token (an account other than the session's).
+  std::string GetOrgInfoUrl(const std::string& accessToken) const;
   // The app-store page, followed by the session's access token.
   std::wstring GetAppStoreUrl() const;
   // siteLoginUrl + the session's access token + "&orgId=" + the browsed repository's id

@@ -41,6 +41,12 @@ void StopAutoConnectThread() {
   NoteUnfinishedCall("StopAutoConnectThread");
 }
 
+bool HasOpenPagePlace(const std::wstring& accountId) {
+  if (installed.hasOpenPagePlace != nullptr) return installed.hasOpenPagePlace(accountId);
+  NoteUnfinishedCall("HasOpenPagePlace");
+  return false;
+}
+
 void UploadNewDocument(int serverKind, HWND ownerWindow, const std::string& folderPath, const std::string& fileName,
                        HostHandle temporaryDocument) {
   if (installed.uploadNewDocument != nullptr)

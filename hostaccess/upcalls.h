@@ -32,6 +32,9 @@ struct Upcalls {
   void (*deleteVersioningDialog)(LPARAM dialog) = nullptr;
   // Asks the single sign-on worker to stop and waits until it has ended (browsing/).
   void (*stopAutoConnectThread)() = nullptr;
+  // Whether the account (archive CMIS URL + lower-case user + kind code) already has its page
+  // on the File > Open view; UI thread (backstage places, locations/).
+  bool (*hasOpenPagePlace)(const std::wstring& accountId) = nullptr;
   // Save As: uploads the session's local file into the server folder as a new document named
   // fileName, through the Check In procedure's upload mode on the UI thread; its result
   // arrives through the hidden window.  temporaryDocument, when not 0, is the editor document
@@ -50,6 +53,7 @@ bool DownloadDocument(const boost::shared_ptr<CmisObject>& object);
 bool IsProgressCancelled();
 void DeleteVersioningDialog(LPARAM dialog);
 void StopAutoConnectThread();
+bool HasOpenPagePlace(const std::wstring& accountId);
 void UploadNewDocument(int serverKind, HWND ownerWindow, const std::string& folderPath, const std::string& fileName,
                        HostHandle temporaryDocument);
 }  // namespace upcall

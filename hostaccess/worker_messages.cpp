@@ -21,6 +21,8 @@ void FreeWorkerPayload(UINT message, WPARAM wParam, LPARAM lParam) {
     upcall::DeleteVersioningDialog(lParam);
   } else if (message == WM_OPEN_SESSION_DOC) {
     delete reinterpret_cast<OpenedServerDocument*>(lParam);
+  } else if (message == WM_SSO_PLACE_READY) {
+    delete reinterpret_cast<SingleSignOnResult*>(lParam);
   }
 }
 

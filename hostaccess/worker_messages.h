@@ -32,6 +32,7 @@ constexpr UINT WM_OPEN_SESSION_DOC = WM_USER + 8;
 constexpr UINT WM_SHOW_MESSAGE = WM_USER + 9;
 // wParam: a heap CString with a location key, handed over; lParam: is-file flag.
 constexpr UINT WM_LOCATION_MISSING = WM_USER + 10;
+// lParam: a heap SingleSignOnResult, handed over.
 constexpr UINT WM_SSO_PLACE_READY = WM_USER + 12;
 // lParam: the DlgEcmFileBrowser.
 constexpr UINT WM_LIST_KEY_MOVED = WM_USER + 13;
@@ -65,8 +66,17 @@ struct OpenedServerDocument {
   std::string password;
 };
 
+// What the single sign-on worker found for the account it was started for: the account key
+// it was started with (so that a result of an account that has logged out, or been followed
+// by another, is not stored under the current one) and the repository map (JSON text).
+struct SingleSignOnResult {
+  std::wstring signInKey;
+  std::wstring repositories;
+};
+
 // Frees what a message hands over (the location key of WM_LOCATION_MISSING, the Check In
-// dialog of WM_DOWNLOAD_DONE 1 and 2, the document of WM_OPEN_SESSION_DOC) when it will not be handled.
+// dialog of WM_DOWNLOAD_DONE 1 and 2, the document of WM_OPEN_SESSION_DOC, the result of
+// WM_SSO_PLACE_READY) when it will not be handled.
 void FreeWorkerPayload(UINT message, WPARAM wParam, LPARAM lParam);
 
 // The hidden window sets the handle workers post to when it is made, and clears it before it

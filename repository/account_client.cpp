@@ -87,7 +87,7 @@ bool IsPlainOrganisationId(const std::string& id) {
   return true;
 }
 
-bool StopRequested() { return SessionInstance != nullptr && SessionInstance->stopRequested.load(); }
+bool StopRequested() { return StopRequestedOnThisThread(); }
 
 // One GET: its easy handle, header list and body buffer, released together.
 class Request {
@@ -332,9 +332,14 @@ int TestServerConnection(const std::string& cmisUrl) {
 
 void FetchSubscriptions(const std::string& token, std::map<std::string, std::string>& subscriptions,
                         const std::string& userName, const std::string& password) {
+  FetchSubscriptions(ConnectorSession::Instance()->subscriptionUrl, token, subscriptions, userName, password);
+}
+
+void FetchSubscriptions(const std::string& subscriptionUrl, const std::string& token,
+                        std::map<std::string, std::string>& subscriptions, const std::string& userName,
+                        const std::string& password) {
   try {
-    const std::string body =
-        HttpGetCancellable(ConnectorSession::Instance()->subscriptionUrl, userName, password, token);
+    const std::string body = HttpGetCancellable(subscriptionUrl, userName, password, token);
     if (body.empty()) return;
     const Json reply = Json::parse(body);
     if (reply["errorCode"].toString() != "0") return;
@@ -372,6 +377,12 @@ std::string FetchOrgMemberName(const std::string& organisationId, const std::str
 
 std::vector<std::string> ListArchiveRepositories(const std::string& serviceUrl, const std::string& userName,
                                                  const std::string& password, const std::string& token) {
+  return ListArchiveRepositories(serviceUrl, userName, password, token, ConnectorSession::Instance()->subscriptionUrl);
+}
+
+std::vector<std::string> ListArchiveRepositories(const std::string& serviceUrl, const std::string& userName,
+                                                 const std::string& password, const std::string& token,
+                                                 const std::string& subscriptionUrl) {
   const std::string key = RepositoryKey(serviceUrl, userName);
   std::vector<std::string> entries;
   if (ArchiveRepositoryCache().find(key, entries) && !entries.empty()) return entries;
@@ -385,7 +396,7 @@ std::vector<std::string> ListArchiveRepositories(const std::string& serviceUrl, 
     if (root == nullptr) return {};
 
     std::map<std::string, std::string> subscriptions;
-    FetchSubscriptions(token, subscriptions, userName, password);
+    FetchSubscriptions(subscriptionUrl, token, subscriptions, userName, password);
 
     for (xmlNodePtr node = root->children; node != nullptr && !StopRequested(); node = node->next) {
       if (!IsElementNamed(node, "workspace")) continue;

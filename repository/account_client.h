@@ -63,8 +63,9 @@ void SetTransferTimeout(std::chrono::milliseconds timeout);
 std::string HttpGet(const std::string& url, const std::string& userName, const std::string& password,
                     const std::string& token);
 
-// The same GET, driven through a multi handle so that the session's cancel flag stops it
-// within one wait. Empty text on failure or cancellation.
+// The same GET, driven through a multi handle so that the session's cancel flag, or the
+// thread's own stop request (transfer_policy.h), stops it within one wait. Empty text on
+// failure or cancellation.
 std::string HttpGetCancellable(const std::string& url, const std::string& userName, const std::string& password,
                                const std::string& token);
 
@@ -93,9 +94,14 @@ std::string RequestAccessToken(const std::string& userName, const std::string& p
 // token the token request gives). Returns a ProbeResult code.
 int TestServerConnection(const std::string& cmisUrl);
 
-// Adds subscription id -> company name for every subscription of the account.
+// Adds subscription id -> company name for every subscription of the account, asked at the
+// session's organisation-information URL (subscriptionUrl).
 void FetchSubscriptions(const std::string& token, std::map<std::string, std::string>& subscriptions,
                         const std::string& userName, const std::string& password);
+// The same, asked at the given organisation-information URL (with its token).
+void FetchSubscriptions(const std::string& subscriptionUrl, const std::string& token,
+                        std::map<std::string, std::string>& subscriptions, const std::string& userName,
+                        const std::string& password);
 
 // The account's user name inside the organisation, cached per server, e-mail and
 // organisation (an empty name is cached too, and asked again next time). An organisation id
@@ -106,9 +112,14 @@ std::string FetchOrgMemberName(const std::string& organisationId, const std::str
 // Entries "<workspace title>:<company>" of the service document's workspaces whose
 // subscription id (the title before its first ":") the account holds. Cached per
 // service-document URL and user; a cancelled or failed listing gives an empty list and
-// caches nothing.
+// caches nothing. The subscriptions are asked at the session's organisation-information URL.
 std::vector<std::string> ListArchiveRepositories(const std::string& serviceUrl, const std::string& userName,
                                                  const std::string& password, const std::string& token);
+// The same with the subscriptions asked at the given organisation-information URL, for a
+// worker that must neither read nor write the session's.
+std::vector<std::string> ListArchiveRepositories(const std::string& serviceUrl, const std::string& userName,
+                                                 const std::string& password, const std::string& token,
+                                                 const std::string& subscriptionUrl);
 
 // The text of the workspace's first "title" child, or empty text.
 std::string WorkspaceTitle(xmlDocPtr document, xmlNodePtr workspace);

@@ -22,12 +22,12 @@ thread_local LimitReached lastLimit = LimitReached::None;
 const ReplyKind capped = ReplyKind::Capped;
 const ReplyKind content = ReplyKind::Content;
 
-bool StopRequested() { return SessionInstance != nullptr && SessionInstance->stopRequested.load(); }
+thread_local const std::atomic<bool>* threadStop = nullptr;
 
 // libcurl calls this at least once a second while a transfer runs, also while it connects or
 // waits for an answer; a non-zero answer ends the transfer (CURLE_ABORTED_BY_CALLBACK).
 int WatchTransfer(void* data, curl_off_t, curl_off_t received, curl_off_t, curl_off_t) {
-  if (StopRequested()) {
+  if (StopRequestedOnThisThread()) {
     lastLimit = LimitReached::StopRequested;
     return 1;
   }
@@ -40,6 +40,15 @@ int WatchTransfer(void* data, curl_off_t, curl_off_t received, curl_off_t, curl_
 }
 
 }  // namespace
+
+ThreadStopRequest::ThreadStopRequest(const std::atomic<bool>& flag) : previous_(threadStop) { threadStop = &flag; }
+
+ThreadStopRequest::~ThreadStopRequest() { threadStop = previous_; }
+
+bool StopRequestedOnThisThread() {
+  if (threadStop != nullptr && threadStop->load()) return true;
+  return SessionInstance != nullptr && SessionInstance->stopRequested.load();
+}
 
 void RequireModernTls(CURL* handle) {
   __real_curl_easy_setopt(handle, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));

@@ -9,6 +9,7 @@
 
 #include <curl/curl.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 
@@ -27,7 +28,8 @@ void RequireModernTls(CURL* handle);
 // is held in memory whole and therefore limited to ReplySizeCap().
 enum class ReplyKind { Capped, Content };
 
-// Ends the transfer within about a second once the session's stop request is set, fails it
+// Ends the transfer within about a second once the session's stop request (or the thread's
+// own, ThreadStopRequest) is set, fails it
 // after StallLimit() without a byte moving (also while connecting), and fails a capped reply
 // that grows beyond ReplySizeCap(). libcurl uses no signals for these.
 void ApplyTransferLimits(CURL* handle, ReplyKind kind);
@@ -42,6 +44,23 @@ void SetStallLimit(std::chrono::seconds limit);
 // The largest reply other than content that a transfer takes; 64 MiB unless changed.
 std::size_t ReplySizeCap();
 void SetReplySizeCap(std::size_t bytes);
+
+// A worker's own stop request, besides the session's. While one is in place on a thread, the
+// transfers that thread makes end on it exactly as they end on the session's stop request, and
+// so do the account client's listings. The flag must outlive the scope.
+class ThreadStopRequest {
+ public:
+  explicit ThreadStopRequest(const std::atomic<bool>& flag);
+  ~ThreadStopRequest();
+  ThreadStopRequest(const ThreadStopRequest&) = delete;
+  ThreadStopRequest& operator=(const ThreadStopRequest&) = delete;
+
+ private:
+  const std::atomic<bool>* previous_;
+};
+
+// Whether the session's stop request or the calling thread's own is set.
+bool StopRequestedOnThisThread();
 
 // Why this thread's last transfer was ended by the limits; None when it was not.
 enum class LimitReached { None, StopRequested, ReplyTooLarge };

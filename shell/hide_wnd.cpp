@@ -434,9 +434,14 @@ LRESULT CHideWnd::OnLocationMissing(WPARAM wParam, LPARAM lParam) {
   return 0;
 }
 
-LRESULT CHideWnd::OnSingleSignOnReady(WPARAM, LPARAM) {
-  if (theApp.SingleSignOnKey.IsEmpty()) return 0;
+LRESULT CHideWnd::OnSingleSignOnReady(WPARAM, LPARAM lParam) {
+  std::unique_ptr<SingleSignOnResult> result(reinterpret_cast<SingleSignOnResult*>(lParam));
+  if (!result || theApp.SingleSignOnKey.IsEmpty()) return 0;
+  // The account has logged out, or another one in, since the worker started: its result
+  // belongs to no account that is logged in now.
+  if (theApp.SingleSignOnKey != CString(result->signInKey)) return 0;
   if (SessionInstance != nullptr && SessionInstance->stopRequested) return 0;
+  theApp.SingleSignOnRepositories = CString(result->repositories);
   SaveLastEnterLocation(theApp.SingleSignOnKey, ArchiveOpen, theApp.SingleSignOnRepositories);
   AddBackstagePlace(ArchiveOpen, theApp.SingleSignOnKey);
   return 0;

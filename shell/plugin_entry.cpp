@@ -201,6 +201,7 @@ void InstallShellUpcalls() {
   calls.isProgressCancelled = [] { return HideWindowInstance != nullptr && HideWindowInstance->IsProgressCancelled(); };
   calls.deleteVersioningDialog = &DeleteVersioningDialog;
   calls.stopAutoConnectThread = &StopAutoConnectThread;
+  calls.hasOpenPagePlace = [](const std::wstring& accountId) { return OpenPagePlaces.count(CString(accountId)) != 0; };
   calls.uploadNewDocument = &UploadNewDocument;
   InstallUpcalls(calls);
 }

@@ -292,22 +292,31 @@ TEST_F(HideWndTest, QueuedPayloadsAreFreedWhenTheWindowGoes) {
   EXPECT_TRUE(UnfinishedCallsReached().empty());
 }
 
-TEST_F(HideWndTest, SingleSignOnPlaceIsAddedUnlessStopWasRequested) {
-  Post(WM_SSO_PLACE_READY, 0, 0);  // no account key yet
-  EXPECT_TRUE(UnfinishedCallsReached().empty());
-
-  theApp.SingleSignOnKey = L"https://archive#{SMX}bob@example.com#{SMX}p#{SMX}0";
+TEST_F(HideWndTest, SingleSignOnPlaceIsAddedOnlyForTheAccountLoggedInNow) {
+  const std::wstring key = L"https://archive#{SMX}bob@example.com#{SMX}p#{SMX}0";
+  auto result = [&](const std::wstring& signInKey) {
+    return reinterpret_cast<LPARAM>(new SingleSignOnResult{signInKey, L"{\"S1:Contracts\": \"Acme\"}"});
+  };
+  Post(WM_SSO_PLACE_READY, 0, result(key));  // logged out since: no account key
+  Post(WM_SSO_PLACE_READY, 0, 0);            // no result at all
+  theApp.SingleSignOnKey = key.c_str();
+  Post(WM_SSO_PLACE_READY, 0, result(L"https://archive#{SMX}carol@example.com#{SMX}q#{SMX}0"));
   ConnectorSession::Instance()->stopRequested = true;
-  Post(WM_SSO_PLACE_READY, 0, 0);
+  Post(WM_SSO_PLACE_READY, 0, result(key));
   EXPECT_TRUE(UnfinishedCallsReached().empty());
+  EXPECT_TRUE(theApp.SingleSignOnRepositories.IsEmpty());
 
   EXPECT_TRUE(OpenPagePlaceNames().empty());
 
   ConnectorSession::Destroy();
-  Post(WM_SSO_PLACE_READY, 0, 0);
+  Post(WM_SSO_PLACE_READY, 0, result(key));
   EXPECT_EQ(LoadLastEnterLocations(ArchiveOpen), std::vector<CString>{theApp.SingleSignOnKey});
+  EXPECT_EQ(ReadLastEnterLocationValue(theApp.SingleSignOnKey, ArchiveOpen), L"{\"S1:Contracts\": \"Acme\"}");
   ASSERT_EQ(OpenPagePlaceNames().size(), 1u);
   EXPECT_EQ(OpenPagePlaceNames()[0].rfind("VARuzevez_bob@example.com_", 0), 0u);
+  EXPECT_EQ(theApp.SingleSignOnRepositories, L"{\"S1:Contracts\": \"Acme\"}");
+  theApp.SingleSignOnKey.Empty();
+  theApp.SingleSignOnRepositories.Empty();
 }
 
 TEST_F(HideWndTest, WorkerMessagesAreShownWithTheKindsCaption) {

@@ -45,6 +45,7 @@ class LinkedModule {
   }
 
   bool accepted() const { return accepted_; }
+  bool unloaded() const { return unloaded_; }
   int mainResult() const { return mainResult_; }
   int mainVersion() const { return mainVersion_; }
   HostWord sdkVersion() const { return sdkVersion_; }

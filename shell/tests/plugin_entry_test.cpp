@@ -167,7 +167,7 @@ TEST_F(PluginEntryTest, InitBuildsEverythingInOrderAndUnloadLeavesOnlyTheKeptRec
   EXPECT_TRUE(OpenPagePlaces.empty());
   EXPECT_TRUE(SaveAsPagePlaces.empty());
   EXPECT_EQ(RunningModuleWorkers(), 0u);
-  EXPECT_TRUE(WasUnfinishedCallReached("StopAutoConnectThread"));
+  EXPECT_EQ(theApp.AutoConnectThread, nullptr);
   // Application and document records stay with the host; the place record is dropped (the
   // recent-list one was dropped by the replaced host function above).
   EXPECT_EQ(CountRegistrations(host, RecordKind::App), 1);
@@ -387,11 +387,15 @@ TEST_F(PluginEntryTest, HostEventsReachTheirHandlersWhileRunning) {
   EXPECT_TRUE(LoadFileEntries(AlfrescoOpen, false).empty());
   ASSERT_EQ(LoadFileEntries(AlfrescoOpen, true).size(), 1u);
   EXPECT_EQ(LoadFileEntries(AlfrescoOpen, true)[0].Path, L"/a.pdf");
+  // An account without a token: its key is built, and no worker starts.
+  host.SetAccount(vhost::Host::Account{L"Bob@Example.com", L"pw", L""});
   host.FireLogin();
+  EXPECT_EQ(theApp.AccountEmail, L"bob@example.com");
+  EXPECT_FALSE(theApp.SingleSignOnKey.IsEmpty());
+  EXPECT_EQ(theApp.AutoConnectThread, nullptr);
   host.FireLogout();
-  for (const char* handler : {"OnHostAccountLogin", "OnAccountLogout"}) {
-    EXPECT_TRUE(WasUnfinishedCallReached(handler)) << handler;
-  }
+  EXPECT_TRUE(theApp.AccountEmail.IsEmpty());
+  EXPECT_TRUE(theApp.SingleSignOnKey.IsEmpty());
 
   ASSERT_NE(SessionInstance, nullptr);
   EXPECT_FALSE(SessionInstance->stopRequested);
