@@ -1,6 +1,7 @@
 #include "browsing/service_endpoints.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <mutex>
@@ -132,6 +133,33 @@ ServiceHosts DefaultServiceHosts() {
 const ServiceHosts& CurrentServiceHosts() { return HostsInUse(); }
 
 void SetServiceHosts(const ServiceHosts& hosts) { HostsInUse() = hosts; }
+
+bool IsServiceHostSetting(const std::string& value) {
+  const size_t colon = value.find(':');
+  const std::string name = value.substr(0, colon);
+  if (name.empty() || name.size() > 253) return false;
+  size_t start = 0;
+  while (start <= name.size()) {
+    const size_t dot = name.find('.', start);
+    const std::string label = name.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
+    if (!IsDnsLabel(label)) return false;
+    if (dot == std::string::npos) break;
+    start = dot + 1;
+  }
+  if (colon == std::string::npos) return true;
+  const std::string port = value.substr(colon + 1);
+  if (port.empty() || port.size() > 5 || port.find_first_not_of("0123456789") != std::string::npos) return false;
+  const int number = std::stoi(port);
+  return number > 0 && number < 65536;
+}
+
+void ApplyServiceHostsSetting() {
+  const char* value = std::getenv(kServiceHostsVariable);
+  if (value == nullptr || *value == '\0' || !IsServiceHostSetting(value)) return;
+  ServiceHosts hosts = CurrentServiceHosts();
+  hosts.archiveWeb = hosts.accountPlatform = hosts.cloudPortal = hosts.cloudWebService = value;
+  SetServiceHosts(hosts);
+}
 
 std::string EnvironmentFromConfigValue(const std::string& env) {
   const size_t dot = env.find('.');

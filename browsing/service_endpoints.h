@@ -35,6 +35,16 @@ ServiceHosts DefaultServiceHosts();
 const ServiceHosts& CurrentServiceHosts();
 void SetServiceHosts(const ServiceHosts& hosts);
 
+// A development setting: the environment variable VESKO_ARCHIVE_SERVICE_HOSTS, when it holds
+// one host name with an optional ":port", takes the place of the four production hosts (the
+// test hosts stay), so that a test or the demo points the archive edition at a service of its
+// own with the production form of every address (HTTPS). Read once, by init, before the
+// endpoints are made; any other value is ignored and the built-in hosts stand.
+constexpr const char* kServiceHostsVariable = "VESKO_ARCHIVE_SERVICE_HOSTS";
+void ApplyServiceHostsSetting();
+// Whether a value is one host name (DNS labels joined by ".") with an optional ":port".
+bool IsServiceHostSetting(const std::string& value);
+
 // The name of the test environment in an "env" value of the configuration file: the part
 // after the first "-" of the text before its first "."; empty (production) when there is no
 // such part or it is not a DNS label (letters, digits and "-", 1 to 63 characters).

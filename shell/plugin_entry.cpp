@@ -214,6 +214,7 @@ int PlugInInit() {
   // The hidden window exists on the UI thread before anything can start a worker.
   CHideWnd::Instance();
   ConnectorSession::Instance();
+  ApplyServiceHostsSetting();
   ServiceEndpoints::Instance();
   RegisterHostCallbacks();
   CreateArchiveRibbon();

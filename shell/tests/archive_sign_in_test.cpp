@@ -1,0 +1,212 @@
+// The archive edition's Sign In and first listing, through the module's code in the stand-in
+// editor, against archive-service over HTTPS on loopback: the service hosts come from the
+// development setting that init reads, the CA bundle from the editor's plugins folder.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <thread>
+
+#include "browsing/file_browser.h"
+#include "browsing/login_dialog.h"
+#include "browsing/service_endpoints.h"
+#include "hostaccess/host_api.h"
+#include "hostaccess/server_kind.h"
+#include "platform/host/automation.h"
+#include "platform/host/dialog_automation.h"
+#include "platform/mfc/dialog.h"
+#include "repository/cmis_client.h"
+#include "repository/connector_session.h"
+#include "resources/resource_ids.h"
+#include "shell/tests/linked_module.h"
+#include "tests/fixtures/archive_service.h"
+#include "tests/fixtures/temp_dir.h"
+#include "tests/fixtures/test_certificates.h"
+
+namespace vesko {
+namespace {
+
+bool Eventually(const std::function<bool()>& condition, int timeoutMs = 20000) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (std::chrono::steady_clock::now() < end) {
+    if (condition()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return condition();
+}
+
+bool Visible(const vhost::DialogAutomation& dialogs, unsigned templateId) {
+  auto dialog = dialogs.Dialog(templateId);
+  return dialog && dialog->visible;
+}
+
+std::optional<vhost::ControlView> Control(const vhost::DialogAutomation& dialogs, unsigned templateId, int id) {
+  auto dialog = dialogs.Dialog(templateId);
+  if (!dialog) return std::nullopt;
+  for (const auto& control : dialog->controls)
+    if (control.id == id) return control;
+  return std::nullopt;
+}
+
+class ArchiveSignIn : public ::testing::Test {
+ protected:
+  ArchiveSignIn() {
+    vtest::ArchiveServiceOptions options = vtest::ArchiveServiceOptions::withTls();
+    options.host = "archive.localhost";
+    options.users.push_back({kLoner, kLonerPassword});
+    service_ = std::make_unique<vtest::ArchiveService>(options);
+    service_->addDocument("S1:Contracts", "/Archive/My Archives/deal.pdf", "%PDF-1.4 deal\n");
+    origin_ = service_->origin();
+    setenv(kServiceHostsVariable, origin_.substr(origin_.find("://") + 3).c_str(), 1);
+    setenv("VESKO_CONNECTOR_KEY_FILE", dir_.file("protection.key").c_str(), 1);
+    dir_.write("editor/plugins/cacert.pem", vtest::TestCertificates::readPem(vtest::TestCertificates::get().caPath()));
+    hostOptions_.configDirectory = dir_.file("config");
+    hostOptions_.executablePath = vhost::Widen(dir_.file("editor/vesko-editor"));
+    vhost::ClearProblems();
+    platform::SetModalTimeout(60000);
+  }
+  ~ArchiveSignIn() override { unsetenv(kServiceHostsVariable); }
+  void TearDown() override { EXPECT_EQ(vhost::Problems(), std::vector<std::string>{}); }
+
+  // Runs the archive Sign In dialog modally on this, the UI thread, `preset` filling it before
+  // it runs (as a remembered account does), while `user` acts on a thread of its own.
+  void Run(const std::function<void(DlgLogin&)>& preset,
+           const std::function<void(vhost::Automation&, vhost::DialogAutomation&)>& user) {
+    vhost::Host host(hostOptions_);
+    vtest::LinkedModule module(host);
+    ASSERT_EQ(module.Start(), 1);
+    ASSERT_FALSE(CaCertPath.empty());
+    vhost::Automation automation(host);
+    vhost::DialogAutomation dialogs;
+    std::atomic<bool> done{false};
+    std::thread driver([&] {
+      user(automation, dialogs);
+      done = true;
+    });
+    {
+      DlgLogin login(ArchiveOpen, CWnd::FromHandle(reinterpret_cast<HWND>(HostMainWindow())));
+      preset(login);
+      login.DoModal();
+    }
+    EXPECT_TRUE(platform::PumpUntil([&] { return done.load(); }, 60000));
+    driver.join();
+  }
+
+  // The browser shows the organisation's listing; the connected client's address and user.
+  void ExpectListingAndClose(vhost::DialogAutomation& dialogs, std::string* url, std::string* user) {
+    ASSERT_TRUE(Eventually([&] {
+      auto list = Control(dialogs, res::kDlgFileBrowser, res::kIdcBrowserFileList);
+      return Visible(dialogs, res::kDlgFileBrowser) && list && !list->items.empty();
+    })) << "no listing";
+    EXPECT_EQ(Control(dialogs, res::kDlgFileBrowser, res::kIdcBrowserFileList)->items,
+              (std::vector<std::wstring>{L"deal.pdf"}));
+    EXPECT_EQ(Control(dialogs, res::kDlgFileBrowser, res::kIdcBrowserRepositoryCombo)->items,
+              (std::vector<std::wstring>{L"Acme"}));
+    platform::RunOnUiThread([&] {
+      if (SessionInstance && SessionInstance->client) {
+        *url = SessionInstance->client->url;
+        *user = SessionInstance->client->user;
+      }
+    });
+    std::string error;
+    EXPECT_TRUE(dialogs.Close(&error, res::kDlgFileBrowser)) << error;
+  }
+
+  // The organisation's own host in place of the service's first label.
+  std::string OrganisationCmisUrl() const {
+    return "https://S1.localhost" + origin_.substr(origin_.rfind(':')) + "/cmis/atom";
+  }
+
+  static constexpr const char* kLoner = "loner@example.test";
+  static constexpr const char* kLonerPassword = "loner-archive-password";
+  vtest::TempDir dir_;
+  std::unique_ptr<vtest::ArchiveService> service_;
+  std::string origin_;
+  vhost::HostOptions hostOptions_;
+};
+
+TEST_F(ArchiveSignIn, AWrongPasswordKeepsTheFieldsAndAMemberIsConnectedUnderItsOrganisationHost) {
+  std::string url, user;
+  Run([](DlgLogin&) {},
+      [&](vhost::Automation& automation, vhost::DialogAutomation& dialogs) {
+        std::string error;
+        ASSERT_TRUE(Eventually([&] { return Visible(dialogs, res::kDlgSignIn); }));
+        ASSERT_TRUE(dialogs.Type(res::kIdcSignInUser, vhost::Widen(vtest::ArchiveService::kAlice), &error));
+        ASSERT_TRUE(dialogs.Type(res::kIdcSignInPassword, L"wrong", &error));
+        ASSERT_TRUE(dialogs.Click(res::kIdcSignInButton, &error)) << error;
+        ASSERT_TRUE(Eventually([&] { return !automation.MessageBoxes().empty(); }));
+        EXPECT_EQ(automation.MessageBoxes()[0].text, L"Your account or password is incorrect.");
+        // The dialog is back, with what was typed.
+        ASSERT_TRUE(Eventually([&] { return Visible(dialogs, res::kDlgSignIn); }));
+        EXPECT_EQ(Control(dialogs, res::kDlgSignIn, res::kIdcSignInUser)->text,
+                  vhost::Widen(vtest::ArchiveService::kAlice));
+        ASSERT_TRUE(dialogs.Type(res::kIdcSignInPassword, vhost::Widen(vtest::ArchiveService::kAlicePassword), &error));
+        ASSERT_TRUE(dialogs.Click(res::kIdcSignInButton, &error)) << error;
+        ExpectListingAndClose(dialogs, &url, &user);
+      });
+  EXPECT_EQ(url, OrganisationCmisUrl());
+  EXPECT_EQ(user, vtest::ArchiveService::kAliceOrgUserName);
+}
+
+TEST_F(ArchiveSignIn, RememberedCredentialsSignInWithoutShowingTheDialog) {
+  std::string url, user;
+  bool signInShown = false;
+  Run(
+      [&](DlgLogin& login) {
+        login.userName = vhost::Widen(vtest::ArchiveService::kAlice).c_str();
+        login.password = vhost::Widen(vtest::ArchiveService::kAlicePassword).c_str();
+        login.serverUrl = vhost::Widen(origin_ + "/cmis/atom").c_str();
+      },
+      [&](vhost::Automation&, vhost::DialogAutomation& dialogs) {
+        Eventually([&] {
+          signInShown = signInShown || Visible(dialogs, res::kDlgSignIn);
+          return Visible(dialogs, res::kDlgFileBrowser);
+        });
+        ExpectListingAndClose(dialogs, &url, &user);
+      });
+  EXPECT_FALSE(signInShown);
+  EXPECT_EQ(url, OrganisationCmisUrl());
+}
+
+TEST_F(ArchiveSignIn, AUserWithoutAnOrganisationIsOfferedToCreateOne) {
+  Run([](DlgLogin&) {},
+      [&](vhost::Automation& automation, vhost::DialogAutomation& dialogs) {
+        std::string error;
+        ASSERT_TRUE(Eventually([&] { return Visible(dialogs, res::kDlgSignIn); }));
+        ASSERT_TRUE(dialogs.Type(res::kIdcSignInUser, vhost::Widen(kLoner), &error));
+        ASSERT_TRUE(dialogs.Type(res::kIdcSignInPassword, vhost::Widen(kLonerPassword), &error));
+        automation.AnswerNextMessageBox(2);
+        ASSERT_TRUE(dialogs.Click(res::kIdcSignInButton, &error)) << error;
+        ASSERT_TRUE(Eventually([&] { return !automation.MessageBoxes().empty(); }));
+        const auto box = automation.MessageBoxes().back();
+        EXPECT_EQ(box.style, 0x2041u);
+        EXPECT_NE(box.text.find(L"you do not belong to an organization"), std::wstring::npos);
+        ASSERT_EQ(box.buttons.size(), 2u);
+        EXPECT_EQ(box.buttons[0].text, L"Create an Organization");
+        EXPECT_EQ(box.buttons[1].text, L"Cancel");
+        // Cancel: the browser ends and opens nothing.
+        EXPECT_TRUE(Eventually([&] { return !dialogs.Dialog(res::kDlgFileBrowser).has_value(); }));
+      });
+  EXPECT_TRUE(platform::ShellRequests().empty());
+}
+
+TEST(ArchiveHostsSetting, TakesOnlyAHostNameWithAnOptionalPort) {
+  const struct {
+    const char* value;
+    bool taken;
+  } cases[] = {
+      {"archive.localhost", true},   {"archive.localhost:8443", true},
+      {"a-1.b.c:1", true},           {"", false},
+      {"archive.localhost:", false}, {"archive.localhost:70000", false},
+      {"-a.localhost", false},       {"a..b", false},
+      {"http://a.b", false},         {"a.b/path", false},
+      {"a.b:80:81", false},          {"a b", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsServiceHostSetting(c.value), c.taken) << c.value;
+}
+
+}  // namespace
+}  // namespace vesko
