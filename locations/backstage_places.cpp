@@ -233,6 +233,15 @@ bool RemoveBackstagePlace(const CString& placeId) {
     delete page;
     deleted = true;
   }
+  // The account's Save As page goes with it: kept, it would offer the forgotten account with
+  // its old key if the account came back.
+  auto saveAs = SaveAsPagePlaces.find(accountId);
+  if (saveAs != SaveAsPagePlaces.end()) {
+    DlgLastLocation* page = saveAs->second;
+    SaveAsPagePlaces.erase(saveAs);
+    page->DestroyWindow();
+    delete page;
+  }
   PlaceSignInKeys.erase(placeId);
   return deleted;
 }

@@ -2,14 +2,17 @@
 
 #include <algorithm>
 
+#include "browsing/file_browser.h"
 #include "browsing/login_dialog.h"
 #include "hostaccess/host_api.h"
 #include "hostaccess/host_boundary.h"
 #include "hostaccess/language_resource.h"
 #include "hostaccess/plugin_app.h"
 #include "hostaccess/server_kind.h"
-#include "hostaccess/unfinished_calls.h"
 #include "locations/backstage_places.h"
+#include "locations/recent_lists.h"
+#include "repository/account_client.h"
+#include "repository/cmis_client_factory.h"
 #include "repository/protection.h"
 #include "repository/text.h"
 #include "resources/resource_ids.h"
@@ -253,9 +256,100 @@ void DlgLastLocation::UpdateSignInKey(const CString& key, const CString& newPass
   signInKey = key;
 }
 
-void DlgLastLocation::MoveEntriesToNewPassword(const CString&) { NoteUnfinishedCall("MoveEntriesToNewPassword"); }
+namespace {
 
-void DlgLastLocation::ForgetAccount() { NoteUnfinishedCall("ForgetAccount"); }
+// The Open and Save As kinds of the page's edition.
+int OpenKindOf(int serverKind) { return IsArchiveKind(serverKind) ? ArchiveOpen : AlfrescoOpen; }
+
+}  // namespace
+
+LocationList DlgLastLocation::AccountEntries(const LocationList& list) const {
+  LocationList own;
+  for (const LocationEntry& entry : list)
+    if (MatchesAccount(entry.User, entry.Password, entry.ServerUrl)) own.push_back(entry);
+  return own;
+}
+
+void DlgLastLocation::MoveEntriesToNewPassword(const CString& newPassword) {
+  // The edition's current folder stays where it is: the account's own under its new password,
+  // another account's as it was.
+  LocationEntry current = LoadCurrentFolder(serverKind);
+  const bool hadCurrent = !current.Section.IsEmpty();
+  const bool currentIsOwn = hadCurrent && MatchesAccount(current.User, current.Password, current.ServerUrl);
+
+  for (const bool pinned : {false, true}) {
+    for (LocationEntry entry : AccountEntries(LoadFileEntries(serverKind, pinned))) {
+      RemoveFileEntry(entry);
+      entry.Password = newPassword;
+      SaveFileEntry(entry, pinned, true);
+    }
+  }
+  for (const bool pinned : {true, false}) {
+    for (LocationEntry entry : AccountEntries(LoadFolderEntries(serverKind, pinned))) {
+      RemoveFolderEntry(entry);
+      entry.Password = newPassword;
+      SaveFolderEntry(entry, pinned, true);
+    }
+  }
+
+  ClearCurrentFolder(serverKind);
+  if (hadCurrent) {
+    if (currentIsOwn) current.Password = newPassword;
+    const CString section = CurrentFolderSectionName(serverKind);
+    CallHost(hostfn::PrefSetString, section.GetString(), current.ToKey().GetString(), current.Path.GetString());
+  }
+  // Clients signed in with the old password are of no use any more.
+  DropAccountClients();
+
+  RebuildRecentFileList(serverKind);
+  FillCurrentFolder();
+  FillRecentFolders();
+  RemoveLastEnterLocation(signInKey, serverKind);
+}
+
+void DlgLastLocation::RemoveAccountEntries(const LocationList& list) {
+  for (const LocationEntry& entry : AccountEntries(list))
+    CallHost(hostfn::PrefRemoveKey, entry.Section.GetString(), entry.ToKey().GetString());
+}
+
+void DlgLastLocation::DropAccountClients() {
+  const std::string url = WideToUtf8(serverUrl.str());
+  const std::string user = WideToUtf8(userName.str());
+  const int openKind = OpenKindOf(serverKind);
+  boost::shared_ptr<CCmisClientFactory> factory = CCmisClientFactory::Instance();
+  if (!IsArchiveKind(serverKind)) {
+    for (const int kind : {openKind, openKind + 1}) factory->removeClients(url, user, std::string(), kind);
+    return;
+  }
+  for (const std::string& repository : GetCachedRepositories(url, user)) {
+    const std::size_t lastColon = repository.rfind(':');
+    if (lastColon == std::string::npos) continue;
+    const std::string repositoryId = repository.substr(0, lastColon);
+    const std::size_t firstColon = repositoryId.find(':');
+    if (firstColon == std::string::npos) continue;
+    const std::string organisation = repositoryId.substr(0, firstColon);
+    const std::string member = TakeCachedOrgMemberName(url, user, organisation);
+    const std::string repositoryUrl = OrganisationServerUrl(url, organisation);
+    if (member.empty() || repositoryId.empty() || repositoryUrl.empty()) continue;
+    for (const int kind : {openKind, openKind + 1}) factory->removeClients(repositoryUrl, member, repositoryId, kind);
+  }
+}
+
+void DlgLastLocation::ForgetAccount() {
+  RemoveAccountEntries(LoadFolderEntries(serverKind, true));
+  RemoveAccountEntries(LoadFolderEntries(serverKind, false));
+  // Only the account's own documents leave the recent-file list.
+  for (const bool pinned : {true, false}) {
+    const LocationList files = AccountEntries(LoadFileEntries(serverKind, pinned));
+    RemoveAccountEntries(files);
+    RemoveRecentItems(files, !pinned);
+  }
+  const LocationEntry current = LoadCurrentFolder(serverKind);
+  if (!current.Section.IsEmpty() && MatchesAccount(current.User, current.Password, current.ServerUrl))
+    ClearCurrentFolder(serverKind);
+  DropAccountClients();
+  RemoveLastEnterLocation(signInKey, serverKind);
+}
 
 // ---- the lists ----
 

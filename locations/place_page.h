@@ -33,6 +33,13 @@ class DlgLastLocation : public CDialogEx {
   void UpdateSignInKey(const CString& key, const CString& newPassword);
   void MoveEntriesToNewPassword(const CString& newPassword);
   void ForgetAccount();
+  // Deletes the account's entries of a loaded list from the store.
+  void RemoveAccountEntries(const LocationList& list);
+  // The account's entries of a loaded list.
+  LocationList AccountEntries(const LocationList& list) const;
+  // Drops the account's cached clients of both kinds of the edition (Open and Save As), and
+  // for the archive the cached repositories and organisation user names they were found by.
+  void DropAccountClients();
 
   // Whether a remembered entry is this account's: the user ignoring the case of A to Z, the
   // password exactly, the URL a prefix ignoring the case of A to Z (archive URLs compared from

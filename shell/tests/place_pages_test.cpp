@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -14,9 +15,11 @@
 #include "hostaccess/unfinished_calls.h"
 #include "locations/backstage_places.h"
 #include "locations/place_page.h"
+#include "locations/recent_lists.h"
 #include "platform/host/automation.h"
 #include "platform/host/dialog_automation.h"
 #include "platform/mfc/dialog.h"
+#include "repository/cmis_client_factory.h"
 #include "repository/cmis_object.h"
 #include "repository/protection.h"
 #include "repository/text.h"
@@ -147,9 +150,8 @@ TEST_F(PlacePagesTest, RemovingAPlaceAsksAndTakesItOffEveryFrame) {
   for (int frame : {0, 1})
     for (const char* page : {kOpenPage, kSaveAsPage}) EXPECT_TRUE(PlaceNames(frame, page).empty()) << frame << page;
   EXPECT_EQ(Page(AccountKey()), nullptr);
-  EXPECT_NE(Page(AccountKey(), false), nullptr);  // kept for the account's next place
-  EXPECT_EQ(Page(AccountKey(), false)->GetSafeHwnd(), nullptr);
-  EXPECT_TRUE(WasUnfinishedCallReached("ForgetAccount"));
+  EXPECT_EQ(Page(AccountKey(), false), nullptr);              // the Save As page goes with it
+  EXPECT_TRUE(LoadLastEnterLocations(AlfrescoOpen).empty());  // the account is forgotten
   EXPECT_TRUE(PendingPlaceRemoval.IsEmpty());
   EXPECT_TRUE(PlaceSignInKeys.find(CString(Utf8ToWide(name))) == PlaceSignInKeys.end());
 }
@@ -352,6 +354,115 @@ TEST_F(PlacePagesTest, AFolderSignsInWithTheAccountAndOpensTheBrowserThere) {
   EXPECT_EQ(browserUser.error, "");
   EXPECT_FALSE(browserUser.signInShown);  // signed in at once
   EXPECT_NE(std::find(browserUser.listed.begin(), browserUser.listed.end(), L"q1.pdf"), browserUser.listed.end());
+}
+
+// What a location list holds, one text per entry: user, path, password, stamp and section.
+std::vector<std::wstring> Entries(const LocationList& list) {
+  std::vector<std::wstring> texts;
+  for (const LocationEntry& e : list)
+    texts.push_back(
+        (e.User + L" " + e.Path + L" " + e.Password + L" " + CString(std::to_wstring(e.Stamp)) + L" " + e.Section)
+            .str());
+  std::sort(texts.begin(), texts.end());
+  return texts;
+}
+
+std::vector<std::wstring> Store() {
+  std::vector<std::wstring> all;
+  for (const bool pinned : {true, false})
+    for (const LocationList& list : {LoadFileEntries(AlfrescoOpen, pinned), LoadFolderEntries(AlfrescoOpen, pinned)})
+      for (const std::wstring& text : Entries(list)) all.push_back(text);
+  std::sort(all.begin(), all.end());
+  return all;
+}
+
+// A new password for an account that has its place: the account's entries (not another
+// account's) are stored again under it, the edition's current folder stays where it was, the
+// old key leaves the remembered accounts and the account's clients of both kinds go.
+TEST_F(PlacePagesTest, ANewPasswordMovesTheAccountsEntriesAndKeepsTheCurrentFolder) {
+  for (const bool currentIsOwn : {true, false}) {
+    SCOPED_TRACE(currentIsOwn ? "its own current folder" : "another account's current folder");
+    for (const char* section : {"Alfresco\\Pinned\\Folders", "Alfresco\\UnPinned\\Folders", "Alfresco\\Pinned\\Files",
+                                "Alfresco\\UnPinned\\Files", "Alfresco\\CurrentFolder", "Alfresco\\LastEnterLocation"})
+      host_.preferences().RemoveSection(Utf8ToWide(section));
+    const std::wstring oldPassword = L"alice-test-password", newPassword = L"alice-new-password";
+    LocationEntry document = Folder(L"/Reports/q1.pdf", 7);
+    document.IsFile = 1;
+    SaveFileEntry(document, false, false);
+    SaveFolderEntry(Folder(L"/Pinned/A", 5), true, false);
+    SaveFolderEntry(Folder(L"/Pinned/B", 4), true, false);
+    SaveFolderEntry(Folder(L"/Bob", 6, L"bob", L"bob-test-password"), false, false);
+    SaveFolderEntry(Folder(L"/Reports", 3), false, false);
+    if (!currentIsOwn) SaveFolderEntry(Folder(L"/Bob", 6, L"bob", L"bob-test-password"), false, false);
+    const std::vector<std::wstring> before = Store();
+
+    auto factory = CCmisClientFactory::Instance();
+    const std::string url = server_.bindingUrl(), repository = server_.repositoryId();
+    // The edition's one client of the account, made by a Save As.
+    ASSERT_TRUE(factory->getClient(url, "alice", vtest::CmisServer::kAlicePassword, repository, AlfrescoSaveAs));
+    ASSERT_TRUE(factory->getClient(url, "bob", vtest::CmisServer::kBobPassword, repository, AlfrescoOpen));
+    const std::size_t clients = factory->clientCount();
+
+    SignedIn(AccountKey(L"alice", oldPassword));
+    SignedIn(AccountKey(L"alice", newPassword));
+
+    std::vector<std::wstring> expected;
+    for (std::wstring text : before) {
+      const std::size_t at = text.find(oldPassword);
+      if (at != std::wstring::npos) text.replace(at, oldPassword.size(), newPassword);
+      expected.push_back(text);
+    }
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(Store(), expected);
+    const LocationEntry current = LoadCurrentFolder(AlfrescoOpen);
+    EXPECT_EQ(current.Path, currentIsOwn ? L"/Reports" : L"/Bob");
+    EXPECT_EQ(current.Password, currentIsOwn ? CString(newPassword) : CString(L"bob-test-password"));
+    EXPECT_EQ(LoadLastEnterLocations(AlfrescoOpen), std::vector<CString>{AccountKey(L"alice", newPassword)});
+    for (const bool open : {true, false})
+      EXPECT_EQ(Page(AccountKey(), open)->signInKey, AccountKey(L"alice", newPassword));
+    EXPECT_EQ(factory->clientCount(), clients - 1);  // bob's stays
+    factory->removeClients(url, "", "", AlfrescoOpen);
+    factory->removeClients(url, "", "", AlfrescoSaveAs);
+  }
+}
+
+// Removing a place forgets only that account: its entries, its current folder, its recent
+// items, its key and its clients of both kinds; another account of the edition keeps all.
+TEST_F(PlacePagesTest, RemovingAPlaceForgetsOnlyThatAccount) {
+  LocationEntry aliceDocument = Folder(L"/Reports/q1.pdf", 7),
+                bobDocument = Folder(L"/Bob/b.pdf", 8, L"bob", L"bob-test-password");
+  aliceDocument.IsFile = bobDocument.IsFile = 1;
+  SaveFileEntry(aliceDocument, false, false);
+  SaveFileEntry(bobDocument, true, false);
+  SaveFolderEntry(Folder(L"/Bob", 6, L"bob", L"bob-test-password"), false, false);
+  SaveFolderEntry(Folder(L"/Reports", 3), true, false);  // alice's, the current folder
+  RebuildRecentFileList(AlfrescoOpen);
+  ASSERT_EQ(automation_.RecentLists().at(1).items.size(), 2u);
+
+  auto factory = CCmisClientFactory::Instance();
+  const std::string url = server_.bindingUrl(), repository = server_.repositoryId();
+  // The edition's one client of each account: alice's made by a Save As, bob's by an Open.
+  ASSERT_TRUE(factory->getClient(url, "alice", vtest::CmisServer::kAlicePassword, repository, AlfrescoSaveAs));
+  ASSERT_TRUE(factory->getClient(url, "bob", vtest::CmisServer::kBobPassword, repository, AlfrescoOpen));
+  const std::size_t clients = factory->clientCount();
+
+  SignedIn(AccountKey(L"bob", L"bob-test-password"));
+  SignedIn(AccountKey());
+  std::string name;
+  for (const auto& [placeId, key] : PlaceSignInKeys)
+    if (key == AccountKey()) name = WideToUtf8(placeId.str());
+  host_.QueueMessageBoxAnswer(IDYES);
+  automation_.ActOnPlace(name);
+
+  EXPECT_EQ(Store(), (std::vector<std::wstring>{L"bob /Bob bob-test-password 6 Alfresco\\UnPinned\\Folders",
+                                                L"bob /Bob/b.pdf bob-test-password 8 Alfresco\\Pinned\\Files"}));
+  EXPECT_TRUE(LoadCurrentFolder(AlfrescoOpen).Section.IsEmpty());
+  EXPECT_EQ(LoadLastEnterLocations(AlfrescoOpen), std::vector<CString>{AccountKey(L"bob", L"bob-test-password")});
+  const auto& items = automation_.RecentLists().at(1).items;
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_NE(items[0].text.find(L"b.pdf"), std::wstring::npos);
+  EXPECT_EQ(factory->clientCount(), clients - 1);
+  factory->removeClients(url, "", "", AlfrescoOpen);
 }
 
 }  // namespace
