@@ -254,5 +254,19 @@ TEST_F(Browsing, CancellingTheFirstListingEndsTheBrowserThatWasNeverShown) {
   EXPECT_FALSE(server_->requests("GET", "/children\\?").empty());
 }
 
+TEST_F(Browsing, AFailingListingEndsTheBrowserAtOnce) {
+  RunOpenEntry([&](Automation& automation, DialogAutomation& dialogs) {
+    SignIn(dialogs);
+    std::string error;
+    server_->failAlways("GET", "/children\\?", 500);
+    ASSERT_TRUE(dialogs.DoubleClick(res::kIdcBrowserFileList, 1, &error, res::kDlgFileBrowser)) << error;
+    // 12117, and the browser ends while its worker may still be winding down.
+    EXPECT_TRUE(Eventually([&] { return !dialogs.Dialog(res::kDlgFileBrowser).has_value(); }));
+    ASSERT_FALSE(automation.MessageBoxes().empty());
+    EXPECT_EQ(automation.MessageBoxes().back().text,
+              L"Failed to connect to the service, please check the network status and try again later.");
+  });
+}
+
 }  // namespace
 }  // namespace vhost

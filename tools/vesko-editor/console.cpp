@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <map>
 #include <sstream>
 #include <thread>
 
@@ -408,9 +409,25 @@ void Console::PrintDialog(const vhost::DialogView& d) {
     if (!c.enabled) line += " disabled";
     if (c.focused) line += " focused";
     Print(line + "\n");
-    for (std::size_t i = 0; i < c.items.size(); ++i)
-      Print("      " + std::to_string(i) + (static_cast<int>(i) == c.selection ? " > " : "   ") + Quote(c.items[i]) +
-            "\n");
+    if (!c.columns.empty()) {
+      // A list view as a table: its header, then every column of each row (hidden ones too),
+      // the row's image and ">" on each selected row.
+      std::string header = "      columns:";
+      for (const auto& title : c.columns) header += " " + Quote(title);
+      Print(header + "\n");
+      for (std::size_t i = 0; i < c.cells.size(); ++i) {
+        const bool selected =
+            std::find(c.selectedRows.begin(), c.selectedRows.end(), static_cast<int>(i)) != c.selectedRows.end();
+        std::string row = "      " + std::to_string(i) + (selected ? " > " : "   ");
+        for (std::size_t k = 0; k < c.cells[i].size(); ++k) row += (k ? " | " : "") + Quote(c.cells[i][k]);
+        if (i < c.rowImages.size()) row += "  image " + std::to_string(c.rowImages[i]);
+        Print(row + "\n");
+      }
+    } else {
+      for (std::size_t i = 0; i < c.items.size(); ++i)
+        Print("      " + std::to_string(i) + (static_cast<int>(i) == c.selection ? " > " : "   ") + Quote(c.items[i]) +
+              "\n");
+    }
     if (c.kind == "property grid") Print("      first column " + std::to_string(c.firstColumnWidth) + " px\n");
     for (std::size_t i = 0; i < c.rows.size(); ++i) {
       const vhost::PropertyRowView& row = c.rows[i];
@@ -547,6 +564,11 @@ const std::vector<Console::Topic>& Console::Commands() {
             &Console::Click},
            {"select", "[@TEMPLATE] ID N", "select entry N of a combo box or list", &Console::Select},
            {"dblclick", "[@TEMPLATE] ID N", "open row N of a list", &Console::DoubleClick},
+           {"ctrlclick", "[@TEMPLATE] ID N", "add row N of a list to its selection (or take it out)",
+            &Console::ControlClick},
+           {"column", "[@TEMPLATE] ID N", "click the header of column N of a list", &Console::Column},
+           {"key", "[@TEMPLATE] ID enter|escape|up|down|N", "press a key in a control (posted as typing is)",
+            &Console::Key},
            {"property", "ID ROW TEXT", "edit row ROW of a property grid of the top dialog (TEXT may be empty)",
             &Console::Property},
            {"closedialog", "", "the top dialog's close box", &Console::CloseDialog},
@@ -826,6 +848,38 @@ bool Console::DoubleClick(const Arguments& given) {
   if (!dialog || args.size() != 2 || !Number(args[0]) || !Number(args[1])) return Fail("dblclick [@TEMPLATE] ID N");
   std::string error;
   return dialogs_.DoubleClick(*Number(args[0]), *Number(args[1]), &error, *dialog) ? true : Fail(error);
+}
+
+bool Console::ControlClick(const Arguments& given) {
+  Arguments args = given;
+  const std::optional<unsigned> dialog = TakeDialogArgument(args);
+  if (!dialog || args.size() != 2 || !Number(args[0]) || !Number(args[1])) return Fail("ctrlclick [@TEMPLATE] ID N");
+  std::string error;
+  return dialogs_.ControlClick(*Number(args[0]), *Number(args[1]), &error, *dialog) ? true : Fail(error);
+}
+
+bool Console::Column(const Arguments& given) {
+  Arguments args = given;
+  const std::optional<unsigned> dialog = TakeDialogArgument(args);
+  if (!dialog || args.size() != 2 || !Number(args[0]) || !Number(args[1])) return Fail("column [@TEMPLATE] ID N");
+  std::string error;
+  return dialogs_.ClickColumn(*Number(args[0]), *Number(args[1]), &error, *dialog) ? true : Fail(error);
+}
+
+bool Console::Key(const Arguments& given) {
+  Arguments args = given;
+  const std::optional<unsigned> dialog = TakeDialogArgument(args);
+  if (!dialog || args.size() != 2 || !Number(args[0])) return Fail("key [@TEMPLATE] ID enter|escape|up|down|N");
+  const std::map<std::string, unsigned> names = {
+      {"enter", VK_RETURN}, {"escape", VK_ESCAPE}, {"up", VK_UP}, {"down", VK_DOWN}};
+  std::optional<unsigned> key;
+  if (auto named = names.find(args[1]); named != names.end())
+    key = named->second;
+  else if (auto number = Number(args[1]))
+    key = static_cast<unsigned>(*number);
+  if (!key) return Fail("key [@TEMPLATE] ID enter|escape|up|down|N");
+  std::string error;
+  return dialogs_.PressKey(*Number(args[0]), *key, &error, *dialog) ? true : Fail(error);
 }
 
 bool Console::Property(const Arguments& args) {

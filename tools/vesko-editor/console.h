@@ -99,6 +99,9 @@ class Console {
   bool Click(const Arguments&);
   bool Select(const Arguments&);
   bool DoubleClick(const Arguments&);
+  bool ControlClick(const Arguments&);
+  bool Column(const Arguments&);
+  bool Key(const Arguments&);
   bool Property(const Arguments&);
   bool CloseDialog(const Arguments&);
   bool Row(const Arguments&);

@@ -1,8 +1,11 @@
 // vesko-editor: the stand-in editor as a terminal program. Loads a plug-in module, shows what
 // the editor shows as text and takes commands (type "help"), from the terminal or a script.
 //
-//   vesko-editor [--plugin PATH] [--script FILE] [--config DIR] [--dpi N] [--language N]
-//                [--inactive] [--quiet] [--open-urls]
+//   vesko-editor [--plugin PATH] [--script FILE] [--config DIR] [--editor-folder DIR] [--dpi N]
+//                [--language N] [--inactive] [--quiet] [--open-urls]
+//
+// --editor-folder DIR: the folder the editor is taken to live in (its plugins/ with the CA
+// bundle cacert.pem, and rqdsdk.config); by default the folder of this program.
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -63,6 +66,7 @@ struct Arguments {
   std::string plugin;
   std::string script;
   std::string config;
+  std::string editorFolder;
   int dpi = 96;
   int language = 0;
   bool inactive = false;
@@ -72,8 +76,8 @@ struct Arguments {
 
 int Usage(const char* why) {
   if (why) std::cerr << "vesko-editor: " << why << "\n";
-  std::cerr << "usage: vesko-editor [--plugin PATH] [--script FILE] [--config DIR] [--dpi N] [--language N]\n"
-               "                    [--inactive] [--quiet] [--open-urls]\n";
+  std::cerr << "usage: vesko-editor [--plugin PATH] [--script FILE] [--config DIR] [--editor-folder DIR]\n"
+               "                    [--dpi N] [--language N] [--inactive] [--quiet] [--open-urls]\n";
   return 2;
 }
 
@@ -198,7 +202,8 @@ int main(int argc, char** argv) {
   Arguments args;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
-    bool takesValue = a == "--plugin" || a == "--script" || a == "--config" || a == "--dpi" || a == "--language";
+    bool takesValue = a == "--plugin" || a == "--script" || a == "--config" || a == "--editor-folder" || a == "--dpi" ||
+                      a == "--language";
     if (takesValue && i + 1 >= argc) return Usage((a + " needs a value").c_str());
     if (a == "--plugin")
       args.plugin = argv[++i];
@@ -206,6 +211,8 @@ int main(int argc, char** argv) {
       args.script = argv[++i];
     else if (a == "--config")
       args.config = argv[++i];
+    else if (a == "--editor-folder")
+      args.editorFolder = argv[++i];
     else if (a == "--dpi")
       args.dpi = std::atoi(argv[++i]);
     else if (a == "--language")
@@ -251,6 +258,12 @@ int main(int argc, char** argv) {
     if (!parent.empty()) std::filesystem::create_directories(parent, ignored);
   }
   options.configDirectory = args.config;
+  if (!args.editorFolder.empty()) {
+    std::string folder = args.editorFolder;
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    options.executablePath = vhost::Widen(folder + "/vesko-editor");
+    options.hostDirectory = vhost::Widen(folder + "/");
+  }
   options.dpi = args.dpi;
   options.language = args.language;
   options.inactiveMode = args.inactive;
