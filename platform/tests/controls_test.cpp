@@ -285,3 +285,86 @@ TEST_F(Controls, PaintAndColourRequestsAreRecorded) {
 }
 
 }  // namespace
+
+namespace {
+
+platform::DialogTemplate ListBoxDialog() {
+  platform::DialogTemplate t;
+  t.style = WS_POPUP | WS_VISIBLE;
+  t.cx = 200;
+  t.cy = 200;
+  for (UINT id : {10u, 11u}) {
+    platform::DialogItemTemplate item;
+    item.id = id;
+    item.kind = platform::ControlKind::ListBox;
+    item.style = WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_HASSTRINGS | (id == 10 ? LBS_OWNERDRAWVARIABLE : 0u);
+    item.x = 0, item.y = id == 10 ? 0 : 100, item.cx = 100, item.cy = 80;
+    t.items.push_back(item);
+  }
+  return t;
+}
+
+}  // namespace
+
+TEST_F(Controls, ListBoxRowsHaveTheHeightsTheirOwnerGivesAndRealRectangles) {
+  CDialog dialog;
+  ASSERT_TRUE(dialog.CreateIndirect(ListBoxDialog(), &parent));
+  CWnd* variable = dialog.GetDlgItem(10);
+  CWnd* fixed = dialog.GetDlgItem(11);
+  ASSERT_NE(variable, nullptr);
+  ASSERT_NE(fixed, nullptr);
+  for (CWnd* list : {variable, fixed}) {
+    EXPECT_EQ(list->SendMessage(LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"one")), 0);
+    EXPECT_EQ(list->SendMessage(LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"two\nlines")), 1);
+    EXPECT_EQ(list->SendMessage(LB_SETITEMHEIGHT, 1, MAKELPARAM(40, 0)), 0);
+    EXPECT_EQ(list->SendMessage(LB_GETCOUNT), 2);
+  }
+  // Owner-drawn with variable heights: each row its own height, stacked.
+  EXPECT_EQ(variable->SendMessage(LB_GETITEMHEIGHT, 0), 16);
+  EXPECT_EQ(variable->SendMessage(LB_GETITEMHEIGHT, 1), 40);
+  EXPECT_EQ(variable->SendMessage(LB_GETITEMHEIGHT, 2), LB_ERR);
+  RECT row{};
+  ASSERT_EQ(variable->SendMessage(LB_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&row)), 0);
+  CRect client;
+  variable->GetClientRect(&client);
+  EXPECT_EQ(row.top, 16);
+  EXPECT_EQ(row.bottom, 56);
+  EXPECT_EQ(row.right, client.Width() - 17);  // the scroll bar takes its part
+  EXPECT_EQ(variable->SendMessage(LB_GETITEMRECT, 2, reinterpret_cast<LPARAM>(&row)), LB_ERR);
+  // Any other list box has one height for all rows.
+  EXPECT_EQ(fixed->SendMessage(LB_GETITEMHEIGHT, 0), 40);
+  ASSERT_EQ(fixed->SendMessage(LB_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&row)), 0);
+  EXPECT_EQ(row.top, 40);
+  wchar_t text[16] = {};
+  EXPECT_EQ(variable->SendMessage(LB_GETTEXT, 1, reinterpret_cast<LPARAM>(text)), 9);
+  EXPECT_STREQ(text, L"two\nlines");
+  variable->SendMessage(LB_RESETCONTENT);
+  EXPECT_EQ(variable->SendMessage(LB_GETCOUNT), 0);
+  dialog.DestroyWindow();
+}
+
+TEST_F(Controls, DrawingCallsAreRecordedWithWhatWasSelected) {
+  CClientDC dc(&parent);
+  CPen pen(PS_SOLID, 1, 0x112233);
+  CBrush brush(0x445566);
+  CFont font;
+  font.CreatePointFont(90, L"Tahoma");
+  EXPECT_EQ(dc.SelectObject(&pen), nullptr);
+  EXPECT_EQ(dc.SelectObject(&brush), nullptr);
+  EXPECT_EQ(dc.SelectObject(&font), nullptr);
+  dc.SetTextColor(0x778899);
+  const RECT box{1, 2, 30, 40};
+  dc.Rectangle(&box);
+  dc.TextOut(21, 7, CString(L"Open"));
+  CPen other(PS_SOLID, 1, 0);
+  EXPECT_EQ(dc.SelectObject(&other), &pen);  // the previous one of its sort comes back
+  ASSERT_EQ(dc.DrawCalls().size(), 2u);
+  EXPECT_EQ(dc.DrawCalls()[0].kind, DrawCall::Rectangle);
+  EXPECT_EQ(dc.DrawCalls()[0].pen, 0x112233u);
+  EXPECT_EQ(dc.DrawCalls()[0].brush, 0x445566u);
+  EXPECT_EQ(dc.DrawCalls()[1].text, L"Open");
+  EXPECT_EQ(dc.DrawCalls()[1].rect.left, 21);
+  EXPECT_EQ(dc.DrawCalls()[1].textColor, 0x778899u);
+  EXPECT_EQ(dc.DrawCalls()[1].font, L"Tahoma 90");
+  dc.SelectObject(&pen);
+}
