@@ -1,4 +1,5 @@
 #include "repository/basic_auth.h"
+#include "repository/handle_tables.h"
 
 #include <algorithm>
 #include <cctype>
@@ -22,16 +23,8 @@ struct HandleAuth {
   std::set<std::string> basicOrigins;
 };
 
-// Made on first use and never destroyed: clients may release their handles from the
-// destructors of static objects at exit, in any order with this file's statics.
-struct AuthTable {
-  std::mutex mutex;
-  std::unordered_map<CURL*, HandleAuth> handles;
-};
-AuthTable& Table() {
-  static AuthTable* const table = new AuthTable();
-  return *table;
-}
+using AuthTable = HandleTable<HandleAuth>;
+AuthTable& Table() { return AuthTable::Get(); }
 
 // Basic among other schemes: the caller lets libcurl negotiate.
 bool Negotiates(long schemes) {
@@ -69,13 +62,13 @@ std::string OriginOf(const char* url) {
 void NoteSchemes(CURL* handle, long schemes) {
   AuthTable& table = Table();
   std::lock_guard<std::mutex> lock(table.mutex);
-  table.handles[handle].schemes = schemes;
+  table.entries[handle].schemes = schemes;
 }
 
 void NoteUrl(CURL* handle, const char* url) {
   AuthTable& table = Table();
   std::lock_guard<std::mutex> lock(table.mutex);
-  table.handles[handle].url = url != nullptr ? url : "";
+  table.entries[handle].url = url != nullptr ? url : "";
 }
 
 CURLcode Perform(CURL* handle, CURLcode (*perform)(CURL*)) {
@@ -85,8 +78,8 @@ CURLcode Perform(CURL* handle, CURLcode (*perform)(CURL*)) {
   {
     AuthTable& table = Table();
     std::lock_guard<std::mutex> lock(table.mutex);
-    const auto found = table.handles.find(handle);
-    if (found != table.handles.end()) {
+    const auto found = table.entries.find(handle);
+    if (found != table.entries.end()) {
       schemes = found->second.schemes;
       if (Negotiates(schemes)) {
         origin = OriginOf(found->second.url.c_str());
@@ -106,7 +99,7 @@ CURLcode Perform(CURL* handle, CURLcode (*perform)(CURL*)) {
   {
     AuthTable& table = Table();
     std::lock_guard<std::mutex> lock(table.mutex);
-    HandleAuth& state = table.handles[handle];
+    HandleAuth& state = table.entries[handle];
     if (basicAlone) state.basicOrigins.insert(origin);
     if (otherScheme) state.basicOrigins.erase(origin);
   }
@@ -118,8 +111,8 @@ CURLcode Perform(CURL* handle, CURLcode (*perform)(CURL*)) {
 void Reset(CURL* handle) {
   AuthTable& table = Table();
   std::lock_guard<std::mutex> lock(table.mutex);
-  const auto found = table.handles.find(handle);
-  if (found == table.handles.end()) return;
+  const auto found = table.entries.find(handle);
+  if (found == table.entries.end()) return;
   found->second.schemes = 0;
   found->second.url.clear();
 }
@@ -127,7 +120,7 @@ void Reset(CURL* handle) {
 void Forget(CURL* handle) {
   AuthTable& table = Table();
   std::lock_guard<std::mutex> lock(table.mutex);
-  table.handles.erase(handle);
+  table.Erase(handle);
 }
 
 }  // namespace basic_auth

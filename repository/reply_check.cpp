@@ -1,4 +1,5 @@
 #include "repository/reply_check.h"
+#include "repository/handle_tables.h"
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -25,15 +26,8 @@ struct Writer {
 // Made on first use and never destroyed: handles are released from static destructors too.
 thread_local std::string lastProblem;
 
-struct WriterTable {
-  std::mutex mutex;
-  std::unordered_map<CURL*, Writer> writers;
-};
-
-WriterTable& Writers() {
-  static WriterTable* const table = new WriterTable();
-  return *table;
-}
+using WriterTable = HandleTable<Writer>;
+WriterTable& Writers() { return WriterTable::Get(); }
 
 // One transfer's reply on its way to the caller, copied.
 struct Tee {
@@ -77,7 +71,7 @@ void NoteOption(CURL* handle, CURLoption option, void* value) {
   if (option != CURLOPT_WRITEFUNCTION && option != CURLOPT_WRITEDATA) return;
   WriterTable& table = Writers();
   std::lock_guard<std::mutex> lock(table.mutex);
-  Writer& writer = table.writers[handle];
+  Writer& writer = table.entries[handle];
   if (option == CURLOPT_WRITEFUNCTION)
     writer.function = reinterpret_cast<curl_write_callback>(value);
   else
@@ -87,13 +81,13 @@ void NoteOption(CURL* handle, CURLoption option, void* value) {
 void LeaveUnchecked(CURL* handle) {
   WriterTable& table = Writers();
   std::lock_guard<std::mutex> lock(table.mutex);
-  table.writers[handle].unchecked = true;
+  table.entries[handle].unchecked = true;
 }
 
 void Forget(CURL* handle) {
   WriterTable& table = Writers();
   std::lock_guard<std::mutex> lock(table.mutex);
-  table.writers.erase(handle);
+  table.Erase(handle);
 }
 
 CURLcode Perform(CURL* handle, bool content, CURLcode (*perform)(CURL*), std::string& problem) {
@@ -101,8 +95,8 @@ CURLcode Perform(CURL* handle, bool content, CURLcode (*perform)(CURL*), std::st
   {
     WriterTable& table = Writers();
     std::lock_guard<std::mutex> lock(table.mutex);
-    const auto found = table.writers.find(handle);
-    if (found != table.writers.end()) caller = found->second;
+    const auto found = table.entries.find(handle);
+    if (found != table.entries.end()) caller = found->second;
   }
   if (content || caller.unchecked || caller.function == nullptr) return perform(handle);
 

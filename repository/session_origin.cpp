@@ -1,4 +1,5 @@
 #include "repository/session_origin.h"
+#include "repository/handle_tables.h"
 
 #include <mutex>
 #include <unordered_map>
@@ -13,17 +14,9 @@ namespace {
 
 thread_local const std::optional<Origin>* scopeOrigin = nullptr;
 
-// The origin of every handle that has one. Made on first use and never destroyed, like the
-// transport's own table: handles are released from static destructors at exit too.
-struct OriginTable {
-  std::mutex mutex;
-  std::unordered_map<CURL*, std::optional<Origin>> origins;
-};
-
-OriginTable& Origins() {
-  static OriginTable* const table = new OriginTable();
-  return *table;
-}
+// The origin of every handle that has one.
+using OriginTable = HandleTable<std::optional<Origin>>;
+OriginTable& Origins() { return OriginTable::Get(); }
 
 std::string Lower(std::string text) {
   for (char& c : text)
@@ -35,10 +28,10 @@ std::string Lower(std::string text) {
 std::optional<Origin> HandleOrigin(CURL* handle, const std::string& url) {
   OriginTable& table = Origins();
   std::lock_guard<std::mutex> lock(table.mutex);
-  const auto found = table.origins.find(handle);
-  if (found != table.origins.end()) return found->second;
+  const auto found = table.entries.find(handle);
+  if (found != table.entries.end()) return found->second;
   std::optional<Origin> origin = OriginOf(url);
-  table.origins.emplace(handle, origin);
+  table.entries.emplace(handle, origin);
   return origin;
 }
 
@@ -74,13 +67,13 @@ void NoteNewHandle(CURL* handle) {
   if (scopeOrigin == nullptr) return;
   OriginTable& table = Origins();
   std::lock_guard<std::mutex> lock(table.mutex);
-  table.origins[handle] = *scopeOrigin;
+  table.entries[handle] = *scopeOrigin;
 }
 
 void ForgetHandleOrigin(CURL* handle) {
   OriginTable& table = Origins();
   std::lock_guard<std::mutex> lock(table.mutex);
-  table.origins.erase(handle);
+  table.Erase(handle);
 }
 
 CURLcode ApplyOriginRules(CURL* handle, const std::string& url, std::string& refusal) {

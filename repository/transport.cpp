@@ -1,4 +1,5 @@
 #include "repository/transport.h"
+#include "repository/handle_tables.h"
 
 #include <curl/curl.h>
 
@@ -38,37 +39,28 @@ struct HandleState {
   CallerOptions options;
 };
 
-// What the layer knows of every handle. Clients may release their handles from the
-// destructors of static objects at exit, in any order with this file's statics: the table is
-// made on first use and never destroyed, so it outlives every caller.
-struct HandleTable {
-  std::mutex mutex;
-  std::unordered_map<CURL*, HandleState> states;
-};
-
-HandleTable& Handles() {
-  static HandleTable* const table = new HandleTable();
-  return *table;
-}
+// What the layer knows of every handle.
+using StateTable = HandleTable<HandleState>;
+StateTable& Handles() { return StateTable::Get(); }
 
 HandleState Snapshot(CURL* handle) {
-  HandleTable& table = Handles();
+  StateTable& table = Handles();
   std::lock_guard<std::mutex> lock(table.mutex);
-  const auto found = table.states.find(handle);
-  return found == table.states.end() ? HandleState() : found->second;
+  const auto found = table.entries.find(handle);
+  return found == table.entries.end() ? HandleState() : found->second;
 }
 
 template <typename Change>
 void Update(CURL* handle, Change change) {
-  HandleTable& table = Handles();
+  StateTable& table = Handles();
   std::lock_guard<std::mutex> lock(table.mutex);
-  change(table.states[handle]);
+  change(table.entries[handle]);
 }
 
 void Forget(CURL* handle) {
-  HandleTable& table = Handles();
+  StateTable& table = Handles();
   std::lock_guard<std::mutex> lock(table.mutex);
-  table.states.erase(handle);
+  table.Erase(handle);
 }
 
 // One content upload running on this thread (UploadContentStream).

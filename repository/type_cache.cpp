@@ -1,4 +1,5 @@
 #include "repository/type_cache.h"
+#include "repository/handle_tables.h"
 
 #include <algorithm>
 #include <map>
@@ -25,16 +26,8 @@ struct Answer {
   std::string body;
 };
 
-// Made on first use and never destroyed: clients may release their handles from the
-// destructors of static objects at exit, in any order with this file's statics.
-struct Kept {
-  std::mutex mutex;
-  std::unordered_map<CURL*, std::map<std::string, Answer>> sessions;
-};
-Kept& Table() {
-  static Kept* const table = new Kept();
-  return *table;
-}
+using Kept = HandleTable<std::map<std::string, Answer>>;
+Kept& Table() { return Kept::Get(); }
 
 // One answer on its way to the caller, kept as it passes.
 struct Recorder {
@@ -86,7 +79,7 @@ CURLcode Replay(const CallerOptions& caller, Answer answer) {
 void DropTypeDefinitions() {
   Kept& table = Table();
   std::lock_guard<std::mutex> lock(table.mutex);
-  table.sessions.clear();
+  decltype(table.entries)().swap(table.entries);
 }
 
 bool IsTypeDefinitionUrl(const std::string& url) {
@@ -115,8 +108,8 @@ CURLcode Perform(CURL* handle, const CallerOptions& caller, PerformStep next) {
   Kept& table = Table();
   {
     std::unique_lock<std::mutex> lock(table.mutex);
-    const auto session = table.sessions.find(handle);
-    if (session != table.sessions.end()) {
+    const auto session = table.entries.find(handle);
+    if (session != table.entries.end()) {
       const auto found = session->second.find(caller.url);
       if (found != session->second.end()) {
         Answer answer = found->second;
@@ -147,7 +140,7 @@ CURLcode Perform(CURL* handle, const CallerOptions& caller, PerformStep next) {
   curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
   if (result == CURLE_OK && status == 200 && !recorder.tooBig) {
     std::lock_guard<std::mutex> lock(table.mutex);
-    std::map<std::string, Answer>& session = table.sessions[handle];
+    std::map<std::string, Answer>& session = table.entries[handle];
     if (session.size() < kMaxEntriesPerHandle) session[caller.url] = std::move(recorder.answer);
   }
   return result;
@@ -156,7 +149,7 @@ CURLcode Perform(CURL* handle, const CallerOptions& caller, PerformStep next) {
 void Forget(CURL* handle) {
   Kept& table = Table();
   std::lock_guard<std::mutex> lock(table.mutex);
-  table.sessions.erase(handle);
+  table.Erase(handle);
 }
 
 }  // namespace type_cache
