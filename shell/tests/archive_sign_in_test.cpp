@@ -193,6 +193,34 @@ TEST_F(ArchiveSignIn, AUserWithoutAnOrganisationIsOfferedToCreateOne) {
   EXPECT_TRUE(platform::ShellRequests().empty());
 }
 
+TEST_F(ArchiveSignIn, WhileTheSignInRunsSignInAndTheCloseBoxDoNothing) {
+  // The token request waits at the service, so the sign-in is still running below.
+  service_->stall("GET", "/rest/users/accessToken", std::chrono::milliseconds(1500), 0);
+  Run([](DlgLogin&) {},
+      [&](vhost::Automation& automation, vhost::DialogAutomation& dialogs) {
+        std::string error;
+        ASSERT_TRUE(Eventually([&] { return Visible(dialogs, res::kDlgSignIn); }));
+        ASSERT_TRUE(dialogs.Type(res::kIdcSignInUser, vhost::Widen(vtest::ArchiveService::kAlice), &error));
+        ASSERT_TRUE(dialogs.Type(res::kIdcSignInPassword, L"wrong", &error));
+        ASSERT_TRUE(dialogs.Click(res::kIdcSignInButton, &error)) << error;
+        // A second click and the close box are refused while the first sign-in runs.
+        EXPECT_FALSE(dialogs.Click(res::kIdcSignInButton, &error));
+        dialogs.Close(&error, res::kDlgSignIn);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        EXPECT_TRUE(dialogs.Dialog(res::kDlgSignIn).has_value());
+        // Its one result arrives, and then the dialog works again.
+        ASSERT_TRUE(Eventually([&] { return !automation.MessageBoxes().empty(); }));
+        EXPECT_EQ(automation.MessageBoxes().size(), 1u);
+        ASSERT_TRUE(Eventually([&] {
+          auto signIn = Control(dialogs, res::kDlgSignIn, res::kIdcSignInButton);
+          return signIn && signIn->enabled && Visible(dialogs, res::kDlgSignIn);
+        }));
+        EXPECT_TRUE(dialogs.Close(&error, res::kDlgSignIn)) << error;
+        EXPECT_TRUE(Eventually([&] { return !dialogs.Dialog(res::kDlgSignIn).has_value(); }));
+      });
+  EXPECT_EQ(service_->requests("GET", "/rest/users/accessToken").size(), 1u);
+}
+
 TEST(ArchiveHostsSetting, TakesOnlyAHostNameWithAnOptionalPort) {
   const struct {
     const char* value;
