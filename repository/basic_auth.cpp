@@ -1,5 +1,4 @@
 #include "repository/basic_auth.h"
-#include "repository/handle_tables.h"
 
 #include <algorithm>
 #include <cctype>
@@ -7,6 +6,8 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+
+#include "repository/handle_tables.h"
 
 extern "C" CURLcode __real_curl_easy_setopt(CURL* handle, CURLoption option, ...);
 

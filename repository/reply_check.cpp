@@ -1,5 +1,4 @@
 #include "repository/reply_check.h"
-#include "repository/handle_tables.h"
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -7,6 +6,8 @@
 #include <cstring>
 #include <mutex>
 #include <unordered_map>
+
+#include "repository/handle_tables.h"
 
 extern "C" CURLcode __real_curl_easy_setopt(CURL* handle, CURLoption option, ...);
 

@@ -1,8 +1,10 @@
 #include "repository/session_origin.h"
-#include "repository/handle_tables.h"
 
 #include <mutex>
 #include <unordered_map>
+
+#include "repository/handle_tables.h"
+#include "repository/library_state.h"
 
 extern "C" {
 CURL* __real_curl_easy_init();
@@ -100,6 +102,9 @@ CURLcode ApplyOriginRules(CURL* handle, const std::string& url, std::string& ref
 
 extern "C" CURL* __wrap_curl_easy_init() {
   CURL* handle = __real_curl_easy_init();
-  if (handle != nullptr) vesko::NoteNewHandle(handle);
+  if (handle != nullptr) {
+    vesko::NoteHandleMade();
+    vesko::NoteNewHandle(handle);
+  }
   return handle;
 }

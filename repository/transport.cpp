@@ -1,5 +1,4 @@
 #include "repository/transport.h"
-#include "repository/handle_tables.h"
 
 #include <curl/curl.h>
 
@@ -11,6 +10,8 @@
 #include "repository/basic_auth.h"
 #include "repository/connector_session.h"
 #include "repository/content_streams.h"
+#include "repository/handle_tables.h"
+#include "repository/library_state.h"
 #include "repository/reply_check.h"
 #include "repository/session_origin.h"
 #include "repository/transfer_policy.h"
@@ -320,6 +321,7 @@ void __wrap_curl_easy_cleanup(CURL* handle) {
   vesko::ForgetHandleOrigin(handle);
   vesko::reply_check::Forget(handle);
   __real_curl_easy_cleanup(handle);
+  if (handle != nullptr) vesko::NoteHandleGone();
 }
 
 }  // extern "C"

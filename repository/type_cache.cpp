@@ -1,5 +1,4 @@
 #include "repository/type_cache.h"
-#include "repository/handle_tables.h"
 
 #include <algorithm>
 #include <map>
@@ -7,6 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "repository/handle_tables.h"
 #include "repository/reply_check.h"
 
 extern "C" CURLcode __real_curl_easy_setopt(CURL* handle, CURLoption option, ...);
