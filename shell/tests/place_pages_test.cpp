@@ -458,7 +458,8 @@ TEST_F(PlacePagesTest, RemovingAPlaceForgetsOnlyThatAccount) {
                                                 L"bob /Bob/b.pdf bob-test-password 8 Alfresco\\Pinned\\Files"}));
   EXPECT_TRUE(LoadCurrentFolder(AlfrescoOpen).Section.IsEmpty());
   EXPECT_EQ(LoadLastEnterLocations(AlfrescoOpen), std::vector<CString>{AccountKey(L"bob", L"bob-test-password")});
-  const auto& items = automation_.RecentLists().at(1).items;
+  const auto lists = automation_.RecentLists();
+  const auto& items = lists.at(1).items;
   ASSERT_EQ(items.size(), 1u);
   EXPECT_NE(items[0].text.find(L"b.pdf"), std::wstring::npos);
   EXPECT_EQ(factory->clientCount(), clients - 1);
