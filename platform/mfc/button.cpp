@@ -5,16 +5,8 @@
 
 #include "platform/mfc/control_support.h"
 
-using platform::detail::CreateControl;
-using platform::detail::Find;
-using platform::detail::OnUi;
-using platform::detail::SendCommand;
-using platform::detail::SendNotify;
-using platform::detail::Usable;
-using platform::detail::Window;
-using platform::detail::WindowKind;
-using platform::detail::WithWindow;
-using platform::detail::WithWindowDo;
+// The class library's window records and the calls its controls share.
+using namespace platform::detail;
 
 namespace {
 
