@@ -1,0 +1,191 @@
+// The archive edition's main road as a user walks it in the editor with the real module,
+// against archive-service over HTTPS: signing in to the editor's own account connects the
+// archive in the background and gives the account its place; the place's Browse signs in with
+// the remembered account and lists the member's workspace; the user checks a PDF out and opens
+// it, edits and saves it (the working copy on the service gets the edit) and checks it in as a
+// new major version. The document is then on the archive's recent list and its folder on the
+// place's page, and both are still remembered after a restart.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include "platform/host/automation.h"
+#include "platform/host/dialog_automation.h"
+#include "platform/host/plugin_loader.h"
+#include "platform/mfc/dialog.h"
+#include "tests/fixtures/archive_service.h"
+#include "tests/fixtures/temp_dir.h"
+#include "tests/fixtures/test_certificates.h"
+
+namespace vhost {
+namespace {
+
+using vtest::ArchiveService;
+
+constexpr unsigned kSignIn = 12005, kBrowser = 12008, kPlacePage = 12050, kCheckIn = 12144;
+constexpr int kFileList = 12040, kCheckOutAndOpen = 12079, kBrowse = 12051, kMajor = 12058;
+constexpr int kPlaceRecentFolders = 12115, kPlaceCurrentFolder = 12140;
+constexpr const char* kOpenPage = "File_Main_FilePageOpen";
+constexpr const char* kArchiveRecentList = "Ribbon_Recent_File_List_ID_VESKO_ARCHIVE";
+constexpr const char* kRepository = "S1:Contracts";
+constexpr const char* kDocument = "/Archive/My Archives/deal.pdf";
+constexpr const char* kContent = "%PDF-1.4 deal\n%%EOF\n";
+
+// What the user does next, tried whenever the editor's loops are idle.
+struct User {
+  DialogAutomation* dialogs = nullptr;
+  int step = 0;
+  std::vector<std::wstring> listing;
+  bool signInShown = false;
+  std::string error;
+};
+User user;
+
+int RowNamed(const DialogView& dialog, int controlId, const std::wstring& name) {
+  for (const ControlView& c : dialog.controls)
+    if (c.id == controlId)
+      for (std::size_t i = 0; i < c.items.size(); ++i)
+        if (c.items[i] == name) return static_cast<int>(i);
+  return -1;
+}
+
+void CALLBACK Act(HWND, UINT, UINT_PTR, DWORD) {
+  DialogAutomation& d = *user.dialogs;
+  if (auto signIn = d.Dialog(kSignIn)) user.signInShown = user.signInShown || signIn->visible;
+  if (user.step == 0) {
+    auto browser = d.Dialog(kBrowser);
+    if (!browser || !browser->visible) return;
+    int row = RowNamed(*browser, kFileList, L"deal.pdf");
+    if (row < 0) return;
+    user.step = 1;
+    for (const ControlView& c : browser->controls)
+      if (c.id == kFileList) user.listing = c.items;
+    d.Select(kFileList, row, &user.error, kBrowser);
+    d.Click(kCheckOutAndOpen, &user.error, kBrowser);
+  } else if (user.step == 2) {
+    auto checkIn = d.Dialog(kCheckIn);
+    if (!checkIn || !checkIn->visible) return;
+    user.step = 3;
+    d.Click(kMajor, &user.error, kCheckIn);
+    d.Click(IDOK, &user.error, kCheckIn);
+  }
+}
+
+std::vector<std::wstring> RecentItems(Automation& automation, const std::string& name) {
+  std::vector<std::wstring> items;
+  for (const RecentList& list : automation.RecentLists())
+    if (list.name == name)
+      for (const RecentItem& item : list.items) items.push_back(item.text);
+  return items;
+}
+
+std::vector<std::wstring> HostListRows(Host& host, Automation& automation, int itemId) {
+  std::vector<std::wstring> rows;
+  if (auto list = automation.HostList(itemId))
+    for (const auto& row : host.hostControls.Get(*list)->rows) rows.push_back(row.text);
+  return rows;
+}
+
+std::string ArchivePlaceName(Automation& automation) {
+  for (const PlaceView& place : automation.Places(kOpenPage))
+    if (place.name.rfind("VARuzevez_", 0) == 0) return place.name;
+  return {};
+}
+
+TEST(ArchiveRoad, HostAccountPlaceBrowseCheckOutEditSaveCheckInThenRecentAndPlaceEntries) {
+  ClearProblems();
+  vtest::ArchiveServiceOptions serviceOptions = vtest::ArchiveServiceOptions::withTls();
+  serviceOptions.host = "archive.localhost";
+  ArchiveService service(serviceOptions);
+  service.addDocument(kRepository, kDocument, kContent);
+  const std::string origin = service.origin();
+  // The module reads the archive's hosts at init; the setting goes with the test.
+  struct HostsSetting {
+    explicit HostsSetting(const std::string& hosts) { setenv("VESKO_ARCHIVE_SERVICE_HOSTS", hosts.c_str(), 1); }
+    ~HostsSetting() { unsetenv("VESKO_ARCHIVE_SERVICE_HOSTS"); }
+  } hostsSetting(origin.substr(origin.find("://") + 3));
+  vtest::TempDir dir;
+  setenv("TMPDIR", dir.path().c_str(), 1);
+  setenv("VESKO_CONNECTOR_KEY_FILE", dir.file("protection.key").c_str(), 1);
+  dir.write("editor/plugins/cacert.pem", vtest::TestCertificates::readPem(vtest::TestCertificates::get().caPath()));
+  HostOptions options;
+  options.configDirectory = dir.file("config");
+  options.executablePath = Widen(dir.file("editor/vesko-editor"));
+  const std::string token = service.controlGet("/token", {{"email", ArchiveService::kAlice}});
+  ASSERT_FALSE(token.empty());
+  {
+    Host host(options);
+    Automation automation(host);
+    DialogAutomation dialogs;
+    user = User();
+    user.dialogs = &dialogs;
+    std::string error;
+    ASSERT_NE(host.LoadPlugin(VESKO_PLUGIN_PATH, &error), nullptr) << error;
+
+    // The editor's own account: the archive place comes without any dialog.
+    automation.LogIn(Widen(ArchiveService::kAlice), Widen(ArchiveService::kAlicePassword), Widen(token));
+    ASSERT_TRUE(automation.WaitFor([&] { return !ArchivePlaceName(automation).empty(); }, 20000));
+    EXPECT_TRUE(dialogs.Dialogs().empty());
+    const std::string place = ArchivePlaceName(automation);
+    ASSERT_TRUE(automation.ShowPlace(kOpenPage, place, &error)) << error;
+
+    // Browse: the remembered account signs in and the workspace is listed.
+    platform::SetModalTimeout(30000);
+    UINT_PTR timer = ::SetTimer(nullptr, 0, 20, &Act);
+    automation.AnswerNextMessageBox(IDOK);  // checked out
+    EXPECT_TRUE(dialogs.Click(kBrowse, &error, kPlacePage)) << error;
+    EXPECT_TRUE(automation.WaitFor([&] { return host.documents().size() == 1; }, 30000));
+    EXPECT_EQ(user.step, 1);
+    EXPECT_EQ(user.error, "");
+    EXPECT_EQ(user.listing, std::vector<std::wstring>{L"deal.pdf"});
+    EXPECT_FALSE(user.signInShown);  // the remembered account signed in
+    ASSERT_EQ(host.documents().size(), 1u);
+    const std::wstring path = automation.DocumentPath(host.activeDocument());
+    EXPECT_NE(path.find(L"deal.pdf"), std::wstring::npos) << Narrow(path);
+    EXPECT_EQ(vtest::readFile(Narrow(path)), kContent);
+    EXPECT_EQ(service.property(kRepository, kDocument, "cmis:versionSeriesCheckedOutBy"),
+              ArchiveService::kAliceOrgUserName);
+    EXPECT_EQ(automation.ActiveCategory(), "Ribbon_Category_Vesko_Archive");
+    EXPECT_TRUE(automation.RibbonButton("VeskoArchive_Toolbar_ID_Check_In")->enabled);
+
+    ASSERT_TRUE(automation.EditDocument("edited in the editor"));
+    ASSERT_TRUE(automation.SaveDocument());
+    const std::string edited = vtest::readFile(Narrow(path));
+    const std::string pwc = service.property(kRepository, kDocument, "cmis:versionSeriesCheckedOutId");
+    ASSERT_FALSE(pwc.empty());
+    EXPECT_EQ(service.content(kRepository, pwc), edited);
+
+    user.step = 2;
+    automation.AnswerNextMessageBox(IDOK);  // checked in
+    ASSERT_TRUE(automation.PressRibbonButton("VeskoArchive_Toolbar_ID_Check_In", &error)) << error;
+    ::KillTimer(nullptr, timer);
+    EXPECT_EQ(user.step, 3);
+    EXPECT_EQ(user.error, "");
+    EXPECT_EQ(service.property(kRepository, kDocument, "cmis:versionLabel"), "2.0");
+    EXPECT_EQ(service.content(kRepository, kDocument), edited);
+    EXPECT_TRUE(automation.RibbonButton("VeskoArchive_Toolbar_ID_Check_Out")->enabled);
+
+    // The document is on the archive's recent list, its folder on the place's page.
+    EXPECT_EQ(RecentItems(automation, kArchiveRecentList),
+              std::vector<std::wstring>{L"deal.pdf\n/Archive/My Archives/deal.pdf"});
+    EXPECT_TRUE(RecentItems(automation, "Ribbon_Recent_File_List_ID_ALFRESCO").empty());
+    ASSERT_TRUE(automation.LeavePlace(kOpenPage, place));
+    ASSERT_TRUE(automation.ShowPlace(kOpenPage, place, &error)) << error;
+    const std::vector<std::wstring> folder = {L"My Archives\n/Archive/My Archives\nAcme:/Archive/My Archives"};
+    EXPECT_EQ(HostListRows(host, automation, kPlaceRecentFolders), folder);
+    EXPECT_EQ(HostListRows(host, automation, kPlaceCurrentFolder), folder);
+    host.UnloadPlugins();
+  }
+  // The editor again, with the same configuration: the document and its folder are remembered
+  // under the archive edition, nothing under the other one.
+  Host host(options);
+  auto keys = [&](const std::wstring& section) { return host.preferences().Keys(section); };
+  ASSERT_EQ(keys(L"VeskoArchive\\UnPinned\\Files").size(), 1u);
+  EXPECT_NE(keys(L"VeskoArchive\\UnPinned\\Files")[0].find(Widen(kDocument)), std::wstring::npos);
+  EXPECT_EQ(keys(L"VeskoArchive\\CurrentFolder").size(), 1u);
+  EXPECT_EQ(keys(L"VeskoArchive\\LastEnterLocation").size(), 1u);
+  EXPECT_TRUE(keys(L"Alfresco\\UnPinned\\Files").empty());
+  EXPECT_EQ(Problems(), std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace vhost
