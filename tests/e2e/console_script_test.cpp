@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cstdlib>
+#include <optional>
+#include <string>
+
 #include "platform/host/host.h"
 #include "repository/protection.h"
 #include "tests/fixtures/child_process.h"
@@ -10,6 +14,26 @@
 #include "tests/fixtures/temp_dir.h"
 
 namespace {
+
+// The module keeps its temporary files under $TMPDIR: a test's own folder while it runs.
+class TemporaryFilesIn {
+ public:
+  explicit TemporaryFilesIn(const std::string& folder) {
+    if (const char* before = std::getenv("TMPDIR")) before_ = before;
+    setenv("TMPDIR", folder.c_str(), 1);
+  }
+  ~TemporaryFilesIn() {
+    if (before_)
+      setenv("TMPDIR", before_->c_str(), 1);
+    else
+      unsetenv("TMPDIR");
+  }
+  TemporaryFilesIn(const TemporaryFilesIn&) = delete;
+  TemporaryFilesIn& operator=(const TemporaryFilesIn&) = delete;
+
+ private:
+  std::optional<std::string> before_;
+};
 
 TEST(ConsoleScript, LoadsTheModuleAndUnloadsItClean) {
   vtest::TempDir dir;
@@ -88,7 +112,7 @@ TEST(ConsoleScript, APlacePageShowsTheEditorsControlsAndItsMenuIsAnswered) {
 TEST(ConsoleScript, DocumentPropertiesOfAnOpenedServerDocument) {
   vtest::TempDir dir;
   setenv("VESKO_CONNECTOR_KEY_FILE", dir.file("protection.key").c_str(), 1);
-  setenv("TMPDIR", dir.path().c_str(), 1);
+  TemporaryFilesIn temporaryFiles(dir.path());
   vtest::CmisServer server;
   server.addDocument("/Reports/q1.pdf", "%PDF-1.4 q1\n%%EOF\n");
   {
@@ -131,6 +155,64 @@ TEST(ConsoleScript, DocumentPropertiesOfAnOpenedServerDocument) {
   EXPECT_EQ(run.exitStatus, 0) << run.standardOutput;
   EXPECT_EQ(server.property("/Reports/q1.pdf", "cmis:description"), "Numbers of the quarter");
   EXPECT_NE(run.standardOutput.find("unloaded; no problems"), std::string::npos) << run.standardOutput;
+}
+
+// Save As typed into the console editor: the upload's result asks whether to open the server
+// copy, and the script answers that question before it comes or once it waits on screen.
+TEST(ConsoleScript, SaveAsAnswersTheQuestionTheUploadsResultAsks) {
+  struct Case {
+    const char* order;
+    const char* beforeSave;  // script lines before Save is clicked
+    const char* afterSave;   // and after
+  };
+  const Case cases[] = {
+      {"answered before", "answer yes\n", "waitfor document report.pdf\n"},
+      {"answered after a wait", "", "waitfor idle\nanswer yes\nwaitfor document report.pdf\n"},
+      {"answered when it shows", "", "answer yes\nwaitfor document report.pdf\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.order);
+    vtest::TempDir dir;
+    setenv("VESKO_CONNECTOR_KEY_FILE", dir.file("protection.key").c_str(), 1);
+    TemporaryFilesIn temporaryFiles(dir.path());
+    vtest::CmisServer server;
+    server.addDocument("/Reports/q1.pdf", "%PDF-1.4 q1\n%%EOF\n");
+    {
+      vhost::HostOptions options;
+      options.configDirectory = dir.file("config");
+      vhost::Host host(options);
+      host.preferences().Set(L"Plugins\\ECMServerAlfresco\\Preferences", L"ECMServerAlfresco",
+                             std::wstring(server.bindingUrl().begin(), server.bindingUrl().end()));
+    }
+    const std::string local = dir.write("Report.pdf", "%PDF-1.4 my report\n%%EOF\n");
+    std::string script = dir.write("commands.txt", "open \"" + local +
+                                                       "\"\n"
+                                                       "call \"Alfresco Extension HFT\" 1 1\n"
+                                                       "waitfor dialog 12005\n"
+                                                       "type 12018 alice\n"
+                                                       "type 12009 alice-test-password\n"
+                                                       "click 12014\n"
+                                                       "waitfor dialog 12008\n"
+                                                       "waitfor idle\n"
+                                                       "dblclick 12040 0\n"
+                                                       "waitfor idle\n"
+                                                       "dialog 12008\n"
+                                                       "expect \"q1.pdf\"\n"
+                                                       "type 12062 report\n" +
+                                                       c.beforeSave + "click 12028\n" + c.afterSave +
+                                                       "docs\n"
+                                                       "expect report.pdf\n"
+                                                       "quit\n");
+    vtest::ProcessResult run = vtest::runProcess(
+        VESKO_EDITOR_EXE, {"--plugin", VESKO_PLUGIN_PATH, "--config", dir.file("config"), "--script", script},
+        std::chrono::milliseconds(60000));
+    EXPECT_FALSE(run.timedOut);
+    EXPECT_EQ(run.exitStatus, 0) << run.standardOutput;
+    EXPECT_EQ(server.content("/Reports/report.pdf"), std::optional<std::string>("%PDF-1.4 my report\n%%EOF\n"));
+    EXPECT_NE(run.standardOutput.find("open it now?\" [question Yes/No] answered 6"), std::string::npos)
+        << run.standardOutput;
+    EXPECT_NE(run.standardOutput.find("unloaded; no problems"), std::string::npos) << run.standardOutput;
+  }
 }
 
 }  // namespace

@@ -124,7 +124,10 @@ Console::Console(vhost::Automation& automation, vhost::DialogAutomation& dialogs
     if (opened) dialogsOpened_++;
     Print("[dialog " + std::to_string(dialog.TemplateId()) + " " + Quote(std::wstring(dialog.GetWindowTextString())) +
           (opened ? (dialog.IsWindowVisible() ? " opened" : " opened hidden") : " closed") + "]\n");
-    if (opened && activeWait_ && activeWait_->releaseOnDialog) ReleaseWait();
+    if (opened && !waits_.empty() && waits_.back()->releaseOnDialog) {
+      waits_.back()->over = true;
+      CheckInnermostWait();
+    }
   });
 }
 
@@ -136,7 +139,11 @@ Console* waitingConsole = nullptr;
 
 void Console::EndOfInput() {
   inputEnded_ = true;
-  ReleaseWait();
+  waits_.clear();
+  if (waitTimer_) ::KillTimer(nullptr, waitTimer_);
+  waitTimer_ = 0;
+  waitingConsole = nullptr;
+  RunDeferredIfFree();
   std::vector<CDialog*> open = platform::ModalDialogs();
   for (auto it = open.rbegin(); it != open.rend(); ++it) {
     Print("error: the commands ended while dialog " + std::to_string((*it)->TemplateId()) +
@@ -147,14 +154,16 @@ void Console::EndOfInput() {
 }
 
 void Console::RunWhenFree(std::function<void()> f) {
-  if (released_)
+  if (Free())
     f();
   else
     deferred_.push_back(std::move(f));
 }
 
-void Console::ReleaseWait() {
-  released_ = true;
+bool Console::Free() const { return inputEnded_ || waits_.empty() || waits_.back()->boxesOpen > 0; }
+
+void Console::RunDeferredIfFree() {
+  if (!Free()) return;
   std::vector<std::function<void()>> ready;
   ready.swap(deferred_);
   for (auto& f : ready) f();
@@ -162,32 +171,42 @@ void Console::ReleaseWait() {
 
 // Timers fire in every message loop, also in the modal loops that open while a wait runs.
 void CALLBACK Console::CheckWait(HWND, UINT, UINT_PTR, DWORD) {
-  Console* console = waitingConsole;
-  if (!console || !console->activeWait_ || console->activeWait_->met) return;
-  if (console->activeWait_->condition()) {
-    console->activeWait_->met = true;
-    console->ReleaseWait();
-  }
+  if (waitingConsole) waitingConsole->CheckInnermostWait();
 }
 
-bool Console::RunWait(ActiveWait wait, int timeoutMs) {
-  if (activeWait_) return Fail("a wait is already running");
-  wait.deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  activeWait_ = &wait;
-  released_ = false;
+void Console::CheckInnermostWait() {
+  if (waits_.empty() || waits_.back()->boxesOpen > 0) return;  // a box it waits behind
+  ActiveWait& wait = *waits_.back();
+  const bool met = wait.over || wait.condition();
+  if (!met && std::chrono::steady_clock::now() < wait.deadline) return;
+  std::unique_ptr<ActiveWait> ended = std::move(waits_.back());
+  waits_.pop_back();
+  if (waits_.empty()) {
+    ::KillTimer(nullptr, waitTimer_);
+    waitTimer_ = 0;
+    waitingConsole = nullptr;
+  }
+  PrintBoxes(ended->boxesBefore);
+  if (!met && !ended->releaseOnDialog) {
+    Print("error: gave up waiting after " +
+          std::to_string(
+              std::chrono::duration_cast<std::chrono::milliseconds>(ended->deadline - ended->started).count()) +
+          " ms\n");
+    failures_++;
+  }
+  RunDeferredIfFree();
+}
+
+bool Console::StartWait(ActiveWait wait, int timeoutMs) {
+  wait.started = std::chrono::steady_clock::now();
+  wait.deadline = wait.started + std::chrono::milliseconds(timeoutMs);
+  wait.boxesBefore = automation_.MessageBoxes().size();
+  if (!wait.releaseOnDialog && wait.condition()) return true;
+  if (timeoutMs == 0) return wait.releaseOnDialog;
+  waits_.push_back(std::make_unique<ActiveWait>(std::move(wait)));
   waitingConsole = this;
-  UINT_PTR timer = ::SetTimer(nullptr, 0, 20, &Console::CheckWait);
-  automation_.WaitFor(
-      [&] {
-        if (!wait.met && wait.condition()) wait.met = true;
-        return wait.met;
-      },
-      timeoutMs);
-  ::KillTimer(nullptr, timer);
-  waitingConsole = nullptr;
-  activeWait_ = nullptr;
-  ReleaseWait();
-  return wait.met;
+  if (!waitTimer_) waitTimer_ = ::SetTimer(nullptr, 0, 20, &Console::CheckWait);
+  return true;
 }
 
 void Console::Print(const std::string& text) {
@@ -200,10 +219,11 @@ void Console::Print(const std::string& text) {
 void Console::PrintPrompt() { out_ << "vesko> " << std::flush; }
 
 void Console::NoteCommandsWaiting() {
-  if (!activeWait_ || released_) return;
+  if (Free()) return;
+  const ActiveWait& innermost = *waits_.back();
   auto left =
-      std::chrono::duration_cast<std::chrono::milliseconds>(activeWait_->deadline - std::chrono::steady_clock::now());
-  Print("(the editor is waiting " + activeWait_->what + ", at most " +
+      std::chrono::duration_cast<std::chrono::milliseconds>(innermost.deadline - std::chrono::steady_clock::now());
+  Print("(the editor is waiting " + innermost.what + ", at most " +
         std::to_string(std::max<long long>(0, left.count())) + " ms more; the next command runs after that)\n");
 }
 
@@ -274,19 +294,30 @@ bool Console::Execute(const std::string& line) {
 int Console::AnswerMessageBox(const vhost::MessageBoxRecord& box) {
   Print("message box " + Quote(box.caption) + ": " + Quote(box.text) + " [" + vhost::MessageBoxStyleText(box.style) +
         "] waits for: answer ok|cancel|yes|no\n");
+  // A box that opens during a wait takes the next commands; once it is answered, the wait goes
+  // on holding them until its condition is met. A box may also open from a command run in
+  // another box's loop: that box's answer is kept for it.
+  ActiveWait* interrupted = waits_.empty() ? nullptr : waits_.back().get();
+  if (interrupted) interrupted->boxesOpen++;
+  const bool outerBoxWaiting = boxWaiting_;
+  const std::optional<int> outerAnswer = boxAnswer_;
   boxWaiting_ = true;
   boxAnswer_.reset();
-  ReleaseWait();  // the box takes the next command, also during a wait
+  RunDeferredIfFree();
   int timeout = interactive_ ? kInteractiveAnswerTimeoutMs : kScriptAnswerTimeoutMs;
   bool answered = platform::PumpUntil([this] { return boxAnswer_.has_value() || quit_ || inputEnded_; },
                                       static_cast<DWORD>(timeout));
-  boxWaiting_ = false;
-  if (!answered || !boxAnswer_) {
+  std::optional<int> answer = boxAnswer_;
+  boxWaiting_ = outerBoxWaiting;
+  boxAnswer_ = outerAnswer;
+  for (auto& wait : waits_)
+    if (wait.get() == interrupted) wait->boxesOpen--;
+  if (!answered || !answer) {
     Print("error: the message box got no answer; it is closed with its default button\n");
     failures_++;
     return vhost::DefaultMessageBoxButton(box.style);
   }
-  return *boxAnswer_;
+  return *answer;
 }
 
 void Console::PrintBoxes(std::size_t from) {
@@ -934,7 +965,7 @@ bool Console::CancelProgress(const Arguments&) {
 bool Console::Wait(const Arguments& args) {
   std::optional<int> ms = args.size() == 1 ? Number(args[0]) : std::nullopt;
   if (!ms || *ms < 0) return Fail("wait MS");
-  RunWait(ActiveWait{[] { return false; }, true, "as asked"}, *ms);
+  StartWait(ActiveWait{[] { return false; }, true, "as asked"}, *ms);
   return true;
 }
 
@@ -972,7 +1003,7 @@ bool Console::WaitFor(const Arguments& args) {
   } else {
     return Fail("waitfor dialog|nodialog ID, document TEXT or idle [MS]");
   }
-  if (RunWait(ActiveWait{condition, false, what}, ms)) return true;
+  if (StartWait(ActiveWait{condition, false, what}, ms)) return true;
   return Fail("gave up waiting after " + std::to_string(ms) + " ms");
 }
 

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -142,19 +143,32 @@ class Console {
   bool boxWaiting_ = false;
   std::optional<int> boxAnswer_;
 
-  // A wait command in progress: what it waits for, and whether the next command may run.
+  // A wait command in progress: what it waits for, and whether the next command may run. A wait
+  // runs no message loop of its own: it holds the next command back while the editor's loops go
+  // on, so that a dialog or message box that opens meanwhile can end and return to its caller.
+  // A message box that opens during a wait takes the commands until it is answered (they may
+  // wait again: the innermost wait holds the console); then the wait goes on.
   struct ActiveWait {
     std::function<bool()> condition;
     bool releaseOnDialog = false;
-    std::string what;  // "for dialog 4711 to open", say
-    bool met = false;
-    std::chrono::steady_clock::time_point deadline{};
+    std::string what;   // "for dialog 4711 to open", say
+    bool over = false;  // a dialog opened and ended a plain wait
+    int boxesOpen = 0;  // message boxes that opened during it and still wait for an answer
+    std::size_t boxesBefore = 0;
+    std::chrono::steady_clock::time_point started{}, deadline{};
   };
-  void ReleaseWait();
-  bool RunWait(ActiveWait wait, int timeoutMs);
+  // True when the next command may run: no wait holds the console, or a message box that
+  // opened during the innermost one takes the commands until it is answered.
+  bool Free() const;
+  // Runs the commands held back, once the console is free.
+  void RunDeferredIfFree();
+  // Starts a wait; false when it ended at once unmet (a wait of 0 ms, say).
+  bool StartWait(ActiveWait wait, int timeoutMs);
+  // Ends the innermost wait when its condition is met, a dialog ended it or its time is up.
+  void CheckInnermostWait();
   static void CALLBACK CheckWait(HWND, UINT, UINT_PTR, DWORD);
-  ActiveWait* activeWait_ = nullptr;
-  bool released_ = true;
+  std::vector<std::unique_ptr<ActiveWait>> waits_;  // outermost first
+  UINT_PTR waitTimer_ = 0;
   std::vector<std::function<void()>> deferred_;
   int dialogObserver_ = 0;
   int dialogsOpened_ = 0;
