@@ -336,6 +336,9 @@ ServerRunner::ServerRunner(std::unique_ptr<httplib::Server> service) : service_(
   // Answers go out at once: without this, the headers and body of an answer on a kept-alive
   // connection wait out the client's delayed acknowledgement (some 40 ms a request).
   service_->set_tcp_nodelay(true);
+  // A client may take its time before its first bytes: one whose TLS library reads the system's
+  // whole CA folder first (seconds under the sanitizers) must not find its handshake given up.
+  service_->set_read_timeout(30, 0);
   service_->set_socket_options(reuseAddressOnly);
   control_.set_socket_options(reuseAddressOnly);
 }

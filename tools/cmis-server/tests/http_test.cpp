@@ -439,6 +439,8 @@ TEST(CmisServerTls, TheModulesTlsLibraryTakesTheHostNamesOfTheTests) {
     const std::string credentials = std::string(CmisServer::kAlice) + ":" + CmisServer::kAlicePassword;
     curl_easy_setopt(curl.get(), CURLOPT_URL, server.bindingUrl().c_str());
     curl_easy_setopt(curl.get(), CURLOPT_CAINFO, certs.caPath().c_str());
+    // The test authority alone: the system's CA folder is not read.
+    curl_easy_setopt(curl.get(), CURLOPT_CAPATH, static_cast<const char*>(nullptr));
     curl_easy_setopt(curl.get(), CURLOPT_USERPWD, credentials.c_str());
     std::string body;
     curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &body);
