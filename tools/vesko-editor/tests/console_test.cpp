@@ -39,7 +39,7 @@ TEST(ConsoleEditor, RunsAScriptAgainstAPlugin) {
   vtest::TempDir dir;
   vtest::ProcessResult run = RunScript(dir,
                                        "tables\n"
-                                       "expect \"Host Test HFT\" version 1: 5 of 5 entries set\n"
+                                       "expect \"Host Test HFT\" version 1: 6 of 6 entries set\n"
                                        "plugins\n"
                                        "expect login callback set, logout callback set\n"
                                        "login someone@example.com secret token\n"
@@ -122,6 +122,24 @@ TEST(ConsoleEditor, TheTerminalGetsAPromptAndHearsAboutAWait) {
   EXPECT_NE(run.standardOutput.find(" ms more; the next command runs after that)\nvesko> Documents: none\n"),
             std::string::npos)
       << run.standardOutput;
+}
+
+// A worker's posted result asks a question while the script waits: the box takes the answer,
+// then the wait goes on until the work has ended, and the next wait runs after it.
+TEST(ConsoleEditor, AMessageBoxAWorkersResultRaisesDuringAWaitIsAnswered) {
+  vtest::TempDir dir;
+  vtest::ProcessResult run = RunScript(dir,
+                                       "call \"Host Test HFT\" 1 5\n"
+                                       "waitfor idle 5000\n"
+                                       "answer yes\n"
+                                       "waitfor idle 5000\n"
+                                       "quit\n");
+  EXPECT_EQ(run.exitStatus, 0) << run.standardOutput;
+  const std::size_t asked = run.standardOutput.find("\"The work is done. Open the result?\" [question Yes/No] waits");
+  const std::size_t answered = run.standardOutput.find("Open the result?\" [question Yes/No] answered 6");
+  EXPECT_LT(asked, run.standardOutput.find("> answer yes")) << run.standardOutput;
+  EXPECT_LT(answered, run.standardOutput.rfind("> waitfor idle")) << run.standardOutput;
+  EXPECT_EQ(run.standardOutput.find("error:"), std::string::npos) << run.standardOutput;
 }
 
 TEST(Printable, EscapesControlCharactersAndBytesThatAreNotText) {

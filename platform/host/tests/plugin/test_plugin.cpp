@@ -8,13 +8,20 @@
 //                                         a property grid 102 (an open row and a disabled one)
 //                                         and OK / Cancel
 //   entry 4  void OpenSiteLogin()         asks the shell to open a page whose address holds a token
+//   entry 5  void AskFromWorker()         a worker posts its result after a moment and stays until
+//                                         the result has been handled; the result asks a yes/no
+//                                         question in a message box and notes "asked(ANSWER)"
 // It also builds a ribbon tab with one button, a backstage place and a recent-file list.
 #include <sys/stat.h>
 
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "platform/abi/host_interface.h"
 #include "platform/mfc/dialog.h"
+#include "platform/mfc/thread.h"
 #include "platform/win/shell.h"
 
 namespace {
@@ -91,6 +98,47 @@ class NameDialog : public CDialog {
 extern "C" void OpenSiteLogin() {
   ShellExecuteW(nullptr, L"open", L"https://archive.invalid/site/login?access_token=s3cr3t-t0ken&orgId=7", nullptr,
                 nullptr, SW_SHOWNORMAL);
+}
+
+// The window a worker posts its result to, as a plug-in's hidden window does.
+constexpr UINT kResultMessage = WM_APP + 7;
+constexpr unsigned kQuestionYesNo = 0x24;  // question icon, Yes and No
+std::atomic<bool> resultHandled{false};
+
+class ResultWindow : public CWnd {
+ public:
+  LRESULT OnResult(WPARAM, LPARAM) {
+    int answer = Fetch(hostfn::MessageBox)(L"The work is done. Open the result?", kQuestionYesNo, L"Host Test", 0, 0);
+    Note("asked(" + std::to_string(answer) + ")");
+    resultHandled = true;
+    DestroyWindow();
+    return 0;
+  }
+  void PostNcDestroy() override { delete this; }
+  DECLARE_MESSAGE_MAP()
+};
+
+// clang-format off
+BEGIN_MESSAGE_MAP(ResultWindow, CWnd)
+  ON_MESSAGE(kResultMessage, &ResultWindow::OnResult)
+END_MESSAGE_MAP()
+// clang-format on
+
+UINT ResultWorker(LPVOID window) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ::PostMessageW(static_cast<HWND>(window), kResultMessage, 0, 0);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!resultHandled && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  return 0;
+}
+
+extern "C" void AskFromWorker() {
+  auto* window = new ResultWindow();
+  window->CreateEx(0, nullptr, L"Host Test results", WS_CHILD, CRect(0, 0, 0, 0), CWnd::FromHandle(GetDesktopWindow()),
+                   0);
+  resultHandled = false;
+  AfxBeginThread(&ResultWorker, window->GetSafeHwnd());
 }
 
 extern "C" void RunDialog() {
@@ -185,13 +233,14 @@ void BuildUi() {
 }
 
 extern "C" int ExportTables() {
-  HostHandle table = Fetch(hostfn::HftNew)(5);
+  HostHandle table = Fetch(hostfn::HftNew)(6);
   Fetch(hostfn::HftRegister)("Host Test HFT", 1, table);
   Fetch(hostfn::HftSetEntry)(table, 0, reinterpret_cast<HostFunction>(&Events));
   Fetch(hostfn::HftSetEntry)(table, 1, reinterpret_cast<HostFunction>(&ClearEvents));
   Fetch(hostfn::HftSetEntry)(table, 2, reinterpret_cast<HostFunction>(&SetButtonEnabled));
   Fetch(hostfn::HftSetEntry)(table, 3, reinterpret_cast<HostFunction>(&RunDialog));
   Fetch(hostfn::HftSetEntry)(table, 4, reinterpret_cast<HostFunction>(&OpenSiteLogin));
+  Fetch(hostfn::HftSetEntry)(table, 5, reinterpret_cast<HostFunction>(&AskFromWorker));
   Note("export");
   return 1;
 }
