@@ -44,6 +44,7 @@ struct ThreadControl {
   bool handedOver = false;      // CreateThread has filled in the object: the worker may run
   bool suspended = false;
   bool cancelled = false;
+  bool failed = false;  // no thread could be made for the worker
   std::shared_ptr<ThreadObject> done = std::make_shared<ThreadObject>();
   AFX_MODULE_STATE* moduleState = nullptr;  // the creator's, where the worker begins
 };
@@ -61,12 +62,7 @@ void RunWorker(const std::shared_ptr<platform::ThreadControl>& control, AFX_THRE
     // An auto-deleting worker may delete its object as soon as it runs, so it waits until
     // CreateThread is done with that object, as a thread made suspended and resumed would.
     control->changed.wait(lock, [&] { return control->handedOver && !control->suspended; });
-    if (control->cancelled) {
-      lock.unlock();
-      WorkerEnded();
-      control->done->Signal();
-      return;
-    }
+    if (control->cancelled) return;  // a worker that was never resumed ends without running
   }
   UINT code = 0;
   try {
@@ -81,8 +77,21 @@ void RunWorker(const std::shared_ptr<platform::ThreadControl>& control, AFX_THRE
     if (control->owner && control->owner->m_bAutoDelete) autoDeleted = control->owner;
   }
   delete autoDeleted;
-  // Counted out before the handle is signalled: whoever saw the handle signalled finds the
-  // worker gone from the count too.
+}
+
+// Runs the worker on a thread of its own and, once that thread has ended for good -- its
+// thread-local state released too, as the system signals a thread's handle only when the
+// thread has terminated -- counts it out and signals its handle. Counted out first: whoever
+// saw the handle signalled finds the worker gone from the count too.
+void RunAndReap(const std::shared_ptr<platform::ThreadControl>& control, AFX_THREADPROC proc, LPVOID param) {
+  try {
+    std::thread worker([&] { RunWorker(control, proc, param); });
+    worker.join();
+  } catch (const std::system_error&) {
+    std::lock_guard<std::mutex> lock(control->mutex);
+    control->failed = true;
+    control->changed.notify_all();
+  }
   WorkerEnded();
   control->done->Signal();
 }
@@ -116,7 +125,7 @@ BOOL CWinThread::CreateThread(DWORD flags, UINT) {
   HANDLE handle = platform::RegisterHandle(control->done);
   ++g_liveWorkers;
   try {
-    std::thread([control, proc = proc_, param = param_] { RunWorker(control, proc, param); }).detach();
+    std::thread([control, proc = proc_, param = param_] { RunAndReap(control, proc, param); }).detach();
   } catch (const std::system_error&) {
     --g_liveWorkers;
     CloseHandle(handle);
@@ -124,7 +133,11 @@ BOOL CWinThread::CreateThread(DWORD flags, UINT) {
   }
   // The thread's id is known when CreateThread returns, as on the real platform.
   std::unique_lock<std::mutex> lock(control->mutex);
-  control->changed.wait(lock, [&] { return control->threadId != 0; });
+  control->changed.wait(lock, [&] { return control->threadId != 0 || control->failed; });
+  if (control->failed) {
+    CloseHandle(handle);
+    return FALSE;
+  }
   m_nThreadID = control->threadId;
   m_hThread = handle;
   control_ = control;
