@@ -215,4 +215,53 @@ TEST(ConsoleScript, SaveAsAnswersTheQuestionTheUploadsResultAsks) {
   }
 }
 
+// The browser as the console shows it: a table of every column with the row images and the
+// selected rows; a header click, Ctrl and a click, and Escape typed into the list.
+TEST(ConsoleScript, TheBrowserIsATableThatTakesColumnClicksSelectionsAndKeys) {
+  vtest::TempDir dir;
+  setenv("VESKO_CONNECTOR_KEY_FILE", dir.file("protection.key").c_str(), 1);
+  vtest::CmisServer server;
+  server.addDocument("/Reports/q1.pdf", "%PDF-1.4 q1\n%%EOF\n");
+  server.addDocument("/b.pdf", std::string(2048, 'b'));
+  dir.write("editor/rqdsdk.config", "{}");
+  std::string script = dir.write("commands.txt",
+                                 "call \"Alfresco Extension HFT\" 1 0\n"
+                                 "waitfor dialog 12005\n"
+                                 "type 12012 " +
+                                     server.bindingUrl() +
+                                     "\n"
+                                     "type 12018 alice\n"
+                                     "type 12009 alice-test-password\n"
+                                     "click 12014\n"
+                                     "waitfor dialog 12008\n"
+                                     "waitfor idle\n"
+                                     "dialog 12008\n"
+                                     "expect columns: \"Name\" \"Date Modified\" \"Size\" \"type\"\n"
+                                     "expect 0 > \"Reports\"\n"
+                                     "expect \"2 KB\" | \"0\"  image 6\n"
+                                     "column 12040 0\n"
+                                     "waitfor idle\n"
+                                     "dialog 12008\n"
+                                     "expect 0 > \"b.pdf\"\n"
+                                     "expect 1   \"Reports\"\n"
+                                     "ctrlclick 12040 1\n"
+                                     "dialog 12008\n"
+                                     "expect 0 > \"b.pdf\"\n"
+                                     "expect 1 > \"Reports\"\n"
+                                     "key 12040 escape\n"
+                                     "waitfor idle\n"
+                                     "dialog 12008\n"
+                                     "expect Dialog 12008 \"Open\" modal:\n"
+                                     "closedialog\n"
+                                     "waitfor nodialog 12008\n"
+                                     "quit\n");
+  vtest::ProcessResult run = vtest::runProcess(VESKO_EDITOR_EXE,
+                                               {"--plugin", VESKO_PLUGIN_PATH, "--config", dir.file("config"),
+                                                "--editor-folder", dir.file("editor"), "--script", script},
+                                               std::chrono::milliseconds(60000));
+  EXPECT_FALSE(run.timedOut);
+  EXPECT_EQ(run.exitStatus, 0) << run.standardOutput;
+  EXPECT_NE(run.standardOutput.find("unloaded; no problems"), std::string::npos) << run.standardOutput;
+}
+
 }  // namespace
