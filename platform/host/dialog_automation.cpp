@@ -293,4 +293,12 @@ bool DialogAutomation::Close(std::string* error, unsigned templateId) {
   return true;
 }
 
+int RowNamed(const DialogView& dialog, int controlId, const std::wstring& name) {
+  for (const ControlView& c : dialog.controls)
+    if (c.id == controlId)
+      for (std::size_t i = 0; i < c.items.size(); ++i)
+        if (c.items[i] == name) return static_cast<int>(i);
+  return -1;
+}
+
 }  // namespace vhost

@@ -51,6 +51,10 @@ struct DialogView {
   std::vector<ControlView> controls;
 };
 
+// The row of the dialog's list or combo box `controlId` whose text is `name`; -1 when there is
+// none.
+int RowNamed(const DialogView& dialog, int controlId, const std::wstring& name);
+
 class DialogAutomation {
  public:
   // Starts following the dialogs as they open and close.

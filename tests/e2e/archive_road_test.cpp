@@ -40,14 +40,6 @@ struct User {
 };
 User user;
 
-int RowNamed(const DialogView& dialog, int controlId, const std::wstring& name) {
-  for (const ControlView& c : dialog.controls)
-    if (c.id == controlId)
-      for (std::size_t i = 0; i < c.items.size(); ++i)
-        if (c.items[i] == name) return static_cast<int>(i);
-  return -1;
-}
-
 void CALLBACK Act(HWND, UINT, UINT_PTR, DWORD) {
   DialogAutomation& d = *user.dialogs;
   if (auto signIn = d.Dialog(kSignIn)) user.signInShown = user.signInShown || signIn->visible;

@@ -27,23 +27,21 @@ struct User {
 };
 User user;
 
-int RowNamed(const DialogView& dialog, int controlId, const std::wstring& name) {
-  for (const ControlView& c : dialog.controls)
-    if (c.id == controlId)
-      for (std::size_t i = 0; i < c.items.size(); ++i)
-        if (c.items[i] == name) return static_cast<int>(i);
-  return -1;
+// Step 0 of each user below: once the Sign In dialog shows, moves on to step 1 (first, so that
+// a loop the actions run does not act again) and signs in as alice.
+void SignInAsAliceOnceShown(DialogAutomation& d, int& step, std::string* error) {
+  auto signIn = d.Dialog(kSignIn);
+  if (!signIn || !signIn->visible) return;
+  step = 1;
+  d.Type(kUser, L"alice", error, kSignIn);
+  d.Type(kPassword, L"alice-test-password", error, kSignIn);
+  d.Click(kSignInButton, error, kSignIn);
 }
 
 void CALLBACK Act(HWND, UINT, UINT_PTR, DWORD) {
   DialogAutomation& d = *user.dialogs;
   if (user.step == 0) {
-    auto signIn = d.Dialog(kSignIn);
-    if (!signIn || !signIn->visible) return;
-    user.step = 1;
-    d.Type(kUser, L"alice", &user.error, kSignIn);
-    d.Type(kPassword, L"alice-test-password", &user.error, kSignIn);
-    d.Click(kSignInButton, &user.error, kSignIn);
+    SignInAsAliceOnceShown(d, user.step, &user.error);
   } else if (user.step == 1) {
     auto browser = d.Dialog(kBrowser);
     if (!browser || !browser->visible) return;
@@ -143,12 +141,7 @@ constexpr int kFileName = 12062;
 void CALLBACK ActInSaveAs(HWND, UINT, UINT_PTR, DWORD) {
   DialogAutomation& d = *saveAsUser.dialogs;
   if (saveAsUser.step == 0) {
-    auto signIn = d.Dialog(kSignIn);
-    if (!signIn || !signIn->visible) return;
-    saveAsUser.step = 1;
-    d.Type(kUser, L"alice", &saveAsUser.error, kSignIn);
-    d.Type(kPassword, L"alice-test-password", &saveAsUser.error, kSignIn);
-    d.Click(kSignInButton, &saveAsUser.error, kSignIn);
+    SignInAsAliceOnceShown(d, saveAsUser.step, &saveAsUser.error);
     return;
   }
   auto browser = d.Dialog(kBrowser);
@@ -216,12 +209,7 @@ GoneUser goneUser;
 void CALLBACK ActOnGoneDocument(HWND, UINT, UINT_PTR, DWORD) {
   DialogAutomation& d = *goneUser.dialogs;
   if (goneUser.step == 0) {
-    auto signIn = d.Dialog(kSignIn);
-    if (!signIn || !signIn->visible) return;
-    goneUser.step = 1;
-    d.Type(kUser, L"alice", &goneUser.error, kSignIn);
-    d.Type(kPassword, L"alice-test-password", &goneUser.error, kSignIn);
-    d.Click(kSignInButton, &goneUser.error, kSignIn);
+    SignInAsAliceOnceShown(d, goneUser.step, &goneUser.error);
     return;
   }
   auto browser = d.Dialog(kBrowser);
