@@ -4,9 +4,7 @@
 
 #include <chrono>
 #include <condition_variable>
-#include <map>
 #include <mutex>
-#include <set>
 
 #include "browsing/document_open.h"
 #include "browsing/save_as.h"
@@ -17,8 +15,8 @@
 #include "hostaccess/message_box.h"
 #include "hostaccess/module_workers.h"
 #include "hostaccess/plugin_app.h"
+#include "hostaccess/result_targets.h"
 #include "hostaccess/server_kind.h"
-#include "hostaccess/unfinished_calls.h"
 #include "hostaccess/worker_messages.h"
 #include "platform/mfc/menu.h"
 #include "repository/account_client.h"
@@ -47,22 +45,9 @@ constexpr auto kWorkerWait = std::chrono::seconds(30);
 
 const char* DefaultRoot(int kind) { return IsArchiveKind(kind) ? kArchiveRoot : "/"; }
 
-// The browsers that exist now, and for each gone browser whose worker's result is still on
-// its way, how many such results to drop. UI thread only.
-std::set<const DlgEcmFileBrowser*> liveBrowsers;
-std::map<const DlgEcmFileBrowser*, int> orphanedResults;
+ResultTargets<DlgEcmFileBrowser> browsers;
 
 CString Text(UINT id) { return LanguageResource::Instance().LoadString(id); }
-
-// A DNS label: letters, digits and "-", not at either end, 1 to 63 characters.
-bool IsDnsLabel(const std::string& text) {
-  if (text.empty() || text.size() > 63 || text.front() == '-' || text.back() == '-') return false;
-  for (char c : text) {
-    const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-    if (!letter && !(c >= '0' && c <= '9') && c != '-') return false;
-  }
-  return true;
-}
 
 std::string LowerAscii(std::string text) {
   for (char& c : text)
@@ -158,14 +143,13 @@ DlgEcmFileBrowser::DlgEcmFileBrowser(int kind, CWnd* parent)
       serverKind(kind),
       ownerWindow(parent ? parent->GetSafeHwnd() : nullptr),
       rootPath(DefaultRoot(kind)) {
-  liveBrowsers.insert(this);
+  browsers.Add(this);
 }
 
 DlgEcmFileBrowser::~DlgEcmFileBrowser() {
   // A worker still running reads and writes this browser: it must have returned first.
   if (gate_) gate_->WaitUntilDone(kWorkerWait);
-  liveBrowsers.erase(this);
-  if (workerRunning_) orphanedResults[this]++;
+  browsers.Remove(this, workerRunning_);
   delete whiteBrush;
   if (refreshButton) CallHost(hostfn::ButtonDestroy, refreshButton);
   if (newFolderButton) CallHost(hostfn::ButtonDestroy, newFolderButton);
@@ -178,20 +162,14 @@ DlgEcmFileBrowser::~DlgEcmFileBrowser() {
 
 DlgEcmFileBrowser* DlgEcmFileBrowser::TakeWorkerResult(LPARAM lParam) {
   auto* browser = reinterpret_cast<DlgEcmFileBrowser*>(lParam);
-  if (browser == nullptr) return nullptr;
-  auto orphaned = orphanedResults.find(browser);
-  if (orphaned != orphanedResults.end()) {
-    if (--orphaned->second == 0) orphanedResults.erase(orphaned);
-    return nullptr;
-  }
-  if (liveBrowsers.count(browser) == 0 || !browser->workerRunning_) return nullptr;
+  if (browser == nullptr || !browsers.Reaches(browser) || !browser->workerRunning_) return nullptr;
   browser->workerRunning_ = false;
   return browser;
 }
 
 DlgEcmFileBrowser* DlgEcmFileBrowser::Alive(LPARAM lParam) {
   auto* browser = reinterpret_cast<DlgEcmFileBrowser*>(lParam);
-  return liveBrowsers.count(browser) ? browser : nullptr;
+  return browsers.IsLive(browser) ? browser : nullptr;
 }
 
 int DlgEcmFileBrowser::ShowBrowser(bool save) {

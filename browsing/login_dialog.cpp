@@ -1,7 +1,5 @@
 #include "browsing/login_dialog.h"
 
-#include <map>
-#include <set>
 #include <string>
 
 #include "browsing/service_endpoints.h"
@@ -11,6 +9,7 @@
 #include "hostaccess/message_box.h"
 #include "hostaccess/module_workers.h"
 #include "hostaccess/plugin_app.h"
+#include "hostaccess/result_targets.h"
 #include "hostaccess/server_kind.h"
 #include "hostaccess/worker_messages.h"
 #include "platform/mfc/menu.h"
@@ -32,10 +31,7 @@ constexpr COLORREF kLinkColor = 0xF68D37;
 constexpr int kHostSelectionStart = 7;
 constexpr int kHostSelectionEnd = 13;
 
-// The dialogs that exist now, and for each gone dialog whose sign-in result is still on its
-// way, how many such results to drop. UI thread only.
-std::set<const DlgLogin*> liveDialogs;
-std::map<const DlgLogin*, int> orphanedResults;
+ResultTargets<DlgLogin> signInDialogs;
 
 // White space as the classic locale sees it, removed at both ends.
 std::string TrimClassicSpace(const std::string& text) {
@@ -58,7 +54,7 @@ END_MESSAGE_MAP()
 
 DlgLogin::DlgLogin(int kind, CWnd* parent)
     : CDialogEx(res::kDlgSignIn, parent), serverKind(kind), whiteBrush(new CBrush(kWhite)) {
-  liveDialogs.insert(this);
+  signInDialogs.Add(this);
   if (IsArchiveKind(serverKind)) {
     serverUrl = CString(ServiceEndpoints::Instance()->archiveCmisUrl);
   } else {
@@ -68,9 +64,8 @@ DlgLogin::DlgLogin(int kind, CWnd* parent)
 }
 
 DlgLogin::~DlgLogin() {
-  liveDialogs.erase(this);
   // A result still on its way must not reach whatever is made at this address next.
-  if (signingIn_) orphanedResults[this]++;
+  signInDialogs.Remove(this, signingIn_);
   delete whiteBrush;
 }
 
@@ -223,13 +218,7 @@ void DlgLogin::OnCancel() {
 
 DlgLogin* DlgLogin::TakeSignInResult(LPARAM lParam) {
   auto* login = reinterpret_cast<DlgLogin*>(lParam);
-  if (login == nullptr) return nullptr;
-  auto orphaned = orphanedResults.find(login);
-  if (orphaned != orphanedResults.end()) {
-    if (--orphaned->second == 0) orphanedResults.erase(orphaned);
-    return nullptr;
-  }
-  if (liveDialogs.count(login) == 0 || !login->signingIn_) return nullptr;
+  if (login == nullptr || !signInDialogs.Reaches(login) || !login->signingIn_) return nullptr;
   login->SetSigningIn(false);
   return login;
 }

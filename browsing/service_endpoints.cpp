@@ -69,16 +69,6 @@ std::string ReplaceAll(std::string text, const std::string& from, const std::str
   return text;
 }
 
-// 1 to 63 ASCII letters, digits and hyphens, neither first nor last a hyphen.
-bool IsDnsLabel(const std::string& text) {
-  if (text.empty() || text.size() > 63 || text.front() == '-' || text.back() == '-') return false;
-  for (unsigned char c : text) {
-    const bool letterOrDigit = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-    if (!letterOrDigit && c != '-') return false;
-  }
-  return true;
-}
-
 // The host without the ":port" it may carry.
 std::string WithoutPort(const std::string& host) {
   const size_t colon = host.rfind(':');
@@ -116,6 +106,15 @@ std::string ConfigFolder() {
 }
 
 }  // namespace
+
+bool IsDnsLabel(const std::string& text) {
+  if (text.empty() || text.size() > 63 || text.front() == '-' || text.back() == '-') return false;
+  for (unsigned char c : text) {
+    const bool letterOrDigit = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    if (!letterOrDigit && c != '-') return false;
+  }
+  return true;
+}
 
 ServiceHosts DefaultServiceHosts() {
   ServiceHosts hosts;

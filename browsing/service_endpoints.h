@@ -44,6 +44,8 @@ constexpr const char* kServiceHostsVariable = "VESKO_ARCHIVE_SERVICE_HOSTS";
 void ApplyServiceHostsSetting();
 // Whether a value is one host name (DNS labels joined by ".") with an optional ":port".
 bool IsServiceHostSetting(const std::string& value);
+// A DNS label: 1 to 63 ASCII letters, digits and hyphens, neither first nor last a hyphen.
+bool IsDnsLabel(const std::string& text);
 
 // The name of the test environment in an "env" value of the configuration file: the part
 // after the first "-" of the text before its first "."; empty (production) when there is no

@@ -66,9 +66,9 @@ LocationList LoadLocationSection(const CString& section, int isFile) {
     keyName.Clear();
     value.Clear();
     const int delivered = CallHost(hostfn::PrefGetKeyName, section.GetString(), i, keyName.handle());
+    if (delivered == 0) continue;
     const CString key = keyName.Text();
     CallHost(hostfn::PrefGetString, section.GetString(), key.GetString(), value.handle());
-    if (delivered == 0) continue;
     LocationEntry entry;
     entry.FromKey(isFile, key);
     entry.Section = section;

@@ -1,13 +1,12 @@
 #include "repository/basic_auth.h"
 
-#include <algorithm>
-#include <cctype>
 #include <mutex>
 #include <set>
 #include <string>
 #include <unordered_map>
 
 #include "repository/handle_tables.h"
+#include "repository/session_origin.h"
 
 extern "C" CURLcode __real_curl_easy_setopt(CURL* handle, CURLoption option, ...);
 
@@ -32,32 +31,12 @@ bool Negotiates(long schemes) {
   return (schemes & long(CURLAUTH_BASIC)) != 0 && (schemes & ~long(CURLAUTH_BASIC)) != 0;
 }
 
-std::string Lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-  return text;
-}
-
 }  // namespace
 
 std::string OriginOf(const char* url) {
   if (url == nullptr) return std::string();
-  CURLU* parsed = curl_url();
-  if (parsed == nullptr) return std::string();
-  std::string origin;
-  char* scheme = nullptr;
-  char* host = nullptr;
-  char* port = nullptr;
-  if (curl_url_set(parsed, CURLUPART_URL, url, 0) == CURLUE_OK &&
-      curl_url_get(parsed, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
-      curl_url_get(parsed, CURLUPART_HOST, &host, 0) == CURLUE_OK &&
-      curl_url_get(parsed, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK) {
-    origin = Lower(scheme) + "://" + Lower(host) + ":" + port;
-  }
-  curl_free(scheme);
-  curl_free(host);
-  curl_free(port);
-  curl_url_cleanup(parsed);
-  return origin;
+  const std::optional<Origin> origin = vesko::OriginOf(url);
+  return origin ? origin->scheme + "://" + origin->host + ":" + std::to_string(origin->port) : std::string();
 }
 
 void NoteSchemes(CURL* handle, long schemes) {

@@ -37,7 +37,8 @@ bool WriteAll(int fd, const char* data, std::size_t size) {
   return true;
 }
 
-// The folder part of a path ("." when it has none) and its last component.
+}  // namespace
+
 void SplitPath(const std::string& path, std::string& folder, std::string& leaf) {
   const std::string::size_type slash = path.find_last_of('/');
   if (slash == std::string::npos) {
@@ -48,8 +49,6 @@ void SplitPath(const std::string& path, std::string& folder, std::string& leaf) 
     leaf = path.substr(slash + 1);
   }
 }
-
-}  // namespace
 
 std::uint64_t GetLocalFileSize(const std::wstring& path) {
   const int fd = ::open(WideToUtf8(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);

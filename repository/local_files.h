@@ -28,4 +28,7 @@ bool SaveStreamToFile(const std::wstring& path, const boost::shared_ptr<std::ist
 // or -1 when it cannot be made. The caller renames it onto `target` or removes it.
 int CreateTemporaryBeside(const std::string& target, std::string& temporary);
 
+// The folder part of a path ("." when it has none, "/" for the top folder) and its last component.
+void SplitPath(const std::string& path, std::string& folder, std::string& leaf);
+
 }  // namespace vesko

@@ -18,6 +18,7 @@
 
 #include "platform/win/debug_output.h"
 #include "platform/win/text.h"
+#include "repository/local_files.h"
 #include "repository/text.h"
 
 namespace vesko {
@@ -64,18 +65,6 @@ bool WriteAll(int fd, const unsigned char* data, size_t size) {
     done += static_cast<size_t>(n);
   }
   return true;
-}
-
-// The folder and the name of a key file path.
-void SplitKeyFilePath(const std::string& path, std::string& folder, std::string& name) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) {
-    folder = ".";
-    name = path;
-  } else {
-    folder = slash == 0 ? "/" : path.substr(0, slash);
-    name = path.substr(slash + 1);
-  }
 }
 
 // Creates every missing folder above the key file, private to the user.
@@ -161,7 +150,7 @@ bool CreateKeyFile(int folder, const std::string& name) {
 // set when the file or its folder is not fit to hold a key.
 bool ObtainKeyMaterial(const std::string& path, KeyMaterial& material, std::string& problem) {
   std::string folderPath, name;
-  SplitKeyFilePath(path, folderPath, name);
+  SplitPath(path, folderPath, name);
   if (name.empty()) {
     problem = "it names a folder";
     return false;

@@ -121,10 +121,7 @@ CURLcode ReadCertificateOnly(CURL* handle, const HandleState& state) {
   __real_curl_easy_perform(handle);
   __real_curl_easy_setopt(handle, CURLOPT_FORBID_REUSE, 0L);
   __real_curl_easy_setopt(handle, CURLOPT_CONNECT_ONLY, 0L);
-  if (state.options.errorBuffer != nullptr) {
-    std::strncpy(state.options.errorBuffer, state.verificationError.c_str(), CURL_ERROR_SIZE - 1);
-    state.options.errorBuffer[CURL_ERROR_SIZE - 1] = '\0';
-  }
+  SetErrorText(state.options, state.verificationError);
   return CURLE_PEER_FAILED_VERIFICATION;
 }
 

@@ -79,13 +79,6 @@ boost::shared_ptr<CmisObject> TrackedObject(const std::wstring& path) {
   return found == theApp.OpenDocuments.end() ? boost::shared_ptr<CmisObject>() : found->second;
 }
 
-// The folder that holds a server path: up to its last "/", "/" for the top folder.
-std::wstring ParentFolder(const std::wstring& path) {
-  const std::size_t slash = path.find_last_of(L'/');
-  if (slash == std::wstring::npos || slash == 0) return L"/";
-  return path.substr(0, slash);
-}
-
 void RememberOpenedDocument(const CmisObject& object) {
   if (SessionInstance == nullptr) return;
   const CString user(Utf8ToWide(SessionInstance->userName).c_str());
@@ -98,8 +91,8 @@ void RememberOpenedDocument(const CmisObject& object) {
   LocationEntry file;
   file.Assign(1, user, password, url, repository, cmisUser, CString(path.c_str()), object.serverKind, stamp);
   LocationEntry folder;
-  folder.Assign(0, user, password, url, repository, cmisUser, CString(ParentFolder(path).c_str()), object.serverKind,
-                stamp);
+  folder.Assign(0, user, password, url, repository, cmisUser, CString(Utf8ToWide(ParentPath(object.path)).c_str()),
+                object.serverKind, stamp);
   SaveFolderEntry(folder, false, true);
   SaveFileEntry(file, false, true);
   RebuildRecentFileList(object.serverKind);
