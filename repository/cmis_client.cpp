@@ -185,7 +185,8 @@ void CCmisClient::addToCache(const CmisObjectPtr& o) {
   if (!o) return;
   const std::string parent = ParentPath(o->path);
   const auto listing = listingCache.find(parent);
-  if (listing != listingCache.end())
+  // The root folder is its own "parent": it is kept on its own, never as a child of itself.
+  if (listing != listingCache.end() && parent != o->path)
     listing->second.push_back(o);
   else
     objectCache[parent].push_back(o);

@@ -84,6 +84,17 @@ TEST_F(CacheTest, AddToCachePrefersTheParentsListingOverTheObjectCache) {
   EXPECT_FALSE(client.findCached("/C/one.pdf"));
 }
 
+TEST_F(CacheTest, TheRootFolderNeverJoinsItsOwnListing) {
+  CmisObjectPtr child = Make("/A");
+  CmisObjectPtr root = Make("/");
+  client.listingCache["/"] = {child};
+
+  client.addToCache(root);
+
+  EXPECT_EQ(client.getCachedChildren("/"), CmisObjectList{child});
+  EXPECT_EQ(client.findCached("/"), root);
+}
+
 TEST_F(CacheTest, FindCachedFallsBackToTheObjectCacheWhenTheListingLacksThePath) {
   CmisObjectPtr single = Make("/A/late.pdf");
   client.listingCache["/A"] = {CmisObjectPtr(), Make("/A/other.pdf")};
