@@ -918,10 +918,11 @@ bool Console::Property(const Arguments& args) {
   // The text as typed after the two numbers.
   std::size_t at = rawArguments_.find(args[1], args[0].size());
   at = at == std::string::npos ? rawArguments_.size() : std::min(rawArguments_.size(), at + args[1].size() + 1);
+  std::string text = rawArguments_.substr(at);
+  // A quoted text is taken without its quotes, as `type` takes it.
+  if (args.size() == 3 && !text.empty() && text.front() == '"') text = args[2];
   std::string error;
-  return dialogs_.EditProperty(*Number(args[0]), *Number(args[1]), Widen(rawArguments_.substr(at)), &error)
-             ? true
-             : Fail(error);
+  return dialogs_.EditProperty(*Number(args[0]), *Number(args[1]), Widen(text), &error) ? true : Fail(error);
 }
 
 bool Console::CloseDialog(const Arguments&) {

@@ -209,28 +209,32 @@ TEST(ConsoleEditor, DocumentsOpenSaveAndCloseThroughCommands) {
 
 TEST(ConsoleEditor, CommandsActInsideTheDialogAPluginRuns) {
   vtest::TempDir dir;
-  vtest::ProcessResult run = RunScript(dir,
-                                       "call \"Host Test HFT\" 1 3\n"
-                                       "dialog\n"
-                                       "expect Dialog 4711 \"Name\" modal:\n"
-                                       "type 100 Ada Lovelace\n"
-                                       "type 101 hunter2\n"
-                                       "type @4711 101 swordfish\n"
-                                       "click @4712 1\n"
-                                       "dialog\n"
-                                       "expect 100 edit \"Ada Lovelace\"\n"
-                                       "expect 101 edit *** focused\n"
-                                       "expect 102 property grid\n"
-                                       "expect 0 \"Title\" = \"Draft\" - \"what it is called\" editable\n"
-                                       "expect 1 \"Size\" = \"12\" disabled\n"
-                                       "property 102 1 13\n"
-                                       "property 102 0 Final  cut\n"
-                                       "dialog\n"
-                                       "expect 0 \"Title\" = \"Final  cut\" - \"what it is called\" editable modified\n"
-                                       "click 1\n"
-                                       "dialogs\n"
-                                       "expect Dialogs: none\n"
-                                       "call \"Host Test HFT\" 1 3\n");  // left open at the end
+  vtest::ProcessResult run =
+      RunScript(dir,
+                "call \"Host Test HFT\" 1 3\n"
+                "dialog\n"
+                "expect Dialog 4711 \"Name\" modal:\n"
+                "type 100 Ada Lovelace\n"
+                "type 101 hunter2\n"
+                "type @4711 101 swordfish\n"
+                "click @4712 1\n"
+                "dialog\n"
+                "expect 100 edit \"Ada Lovelace\"\n"
+                "expect 101 edit *** focused\n"
+                "expect 102 property grid\n"
+                "expect 0 \"Title\" = \"Draft\" - \"what it is called\" editable\n"
+                "expect 1 \"Size\" = \"12\" disabled\n"
+                "property 102 1 13\n"
+                "property 102 0 Final  cut\n"
+                "dialog\n"
+                "expect 0 \"Title\" = \"Final  cut\" - \"what it is called\" editable modified\n"
+                "property 102 0 \"Director's  cut\"\n"
+                "dialog\n"
+                "expect 0 \"Title\" = \"Director's  cut\" - \"what it is called\" editable modified\n"
+                "click 1\n"
+                "dialogs\n"
+                "expect Dialogs: none\n"
+                "call \"Host Test HFT\" 1 3\n");  // left open at the end
   EXPECT_EQ(run.exitStatus, 1) << run.standardOutput;
   EXPECT_NE(run.standardOutput.find("error: the commands ended while dialog 4711 was open; it is cancelled"),
             std::string::npos)
