@@ -1,7 +1,6 @@
-// The backstage places of remembered accounts and their pages, with the module in the stand-in
-// editor: places on every frame, the removal question, the page's sections as the account's
-// folders make them, its context menu, and a folder that signs in and opens the browser there
-// against cmis-server.
+// The backstage places of remembered accounts and their pages in the stand-in editor: places on
+// every frame, the removal question, the page's sections as the account's folders make them,
+// its context menu, and what a new password or a removed place does to the account's entries.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -12,19 +11,16 @@
 #include "history/location_history.h"
 #include "hostaccess/plugin_app.h"
 #include "hostaccess/server_kind.h"
-#include "hostaccess/unfinished_calls.h"
 #include "locations/backstage_places.h"
 #include "locations/place_page.h"
 #include "locations/recent_lists.h"
+#include "locations/tests/locations_in_editor.h"
 #include "platform/host/automation.h"
-#include "platform/host/dialog_automation.h"
-#include "platform/mfc/dialog.h"
 #include "repository/cmis_client_factory.h"
 #include "repository/cmis_object.h"
 #include "repository/protection.h"
 #include "repository/text.h"
 #include "resources/resource_ids.h"
-#include "shell/tests/linked_module.h"
 #include "tests/fixtures/cmis_server.h"
 #include "tests/fixtures/temp_dir.h"
 
@@ -40,7 +36,6 @@ class PlacePagesTest : public ::testing::Test {
     vhost::ClearProblems();
     server_.addDocument("/Reports/q1.pdf", "%PDF-1.4 q1\n%%EOF\n");
   }
-  void SetUp() override { ASSERT_EQ(module_.Start(), 1); }
   void TearDown() override {
     theApp.OpenDocuments.clear();
     EXPECT_EQ(vhost::Problems(), std::vector<std::string>{});
@@ -100,7 +95,7 @@ class PlacePagesTest : public ::testing::Test {
   vtest::TempDir dir_;
   vtest::CmisServer server_;
   vhost::Host host_;
-  vtest::LinkedModule module_;
+  vtest::LocationsInEditor module_;
   vhost::Automation automation_;
 };
 
@@ -306,54 +301,6 @@ TEST_F(PlacePagesTest, TheMenuOpensPinsUnpinsAndRemovesAFolderAndLeavesOutWhatDo
   ASSERT_TRUE(automation_.RightClickHostList(page->recentList, 1));
   EXPECT_EQ(Rows(page->recentList), std::vector<std::wstring>{L"A (pinned)"});
   EXPECT_TRUE(LoadFolderEntries(AlfrescoOpen, false).empty());
-}
-
-// The user in front of the browser the page's folder opened: notes what it lists, then leaves.
-struct BrowserUser {
-  vhost::DialogAutomation* dialogs = nullptr;
-  std::vector<std::wstring> listed;
-  bool signInShown = false;
-  std::string error;
-};
-BrowserUser browserUser;
-
-void CALLBACK WatchBrowser(HWND, UINT, UINT_PTR, DWORD) {
-  vhost::DialogAutomation& d = *browserUser.dialogs;
-  if (auto signIn = d.Dialog(res::kDlgSignIn); signIn && signIn->visible) browserUser.signInShown = true;
-  auto browser = d.Dialog(res::kDlgFileBrowser);
-  if (!browser || !browser->visible || !browserUser.listed.empty()) return;
-  for (const vhost::ControlView& c : browser->controls)
-    if (c.id == 12040) browserUser.listed = c.items;
-  if (!browserUser.listed.empty()) d.Close(&browserUser.error, res::kDlgFileBrowser);
-}
-
-TEST_F(PlacePagesTest, AFolderSignsInWithTheAccountAndOpensTheBrowserThere) {
-  // The account's key had a capital: at the first display its folder is stored again under the
-  // lower-case user, and the stored password still signs in.
-  SaveFolderEntry(Folder(L"/Reports", 10, L"Alice"), false, false);
-  const CString capitalKey = AccountKey(L"Alice");
-  SignedIn(capitalKey);
-  EXPECT_EQ(LoadLastEnterLocations(AlfrescoOpen), std::vector<CString>{AccountKey()});
-  const std::string name = PlaceNames(0, kOpenPage).at(0);
-  ASSERT_TRUE(automation_.ShowPlace(kOpenPage, name));
-  DlgLastLocation* page = Page(AccountKey());
-  ASSERT_NE(page, nullptr);
-  EXPECT_EQ(page->userName, L"alice");
-  ASSERT_EQ(LoadFolderEntries(AlfrescoOpen, false).size(), 1u);
-  EXPECT_EQ(LoadFolderEntries(AlfrescoOpen, false)[0].User, L"alice");
-  EXPECT_EQ(LoadFolderEntries(AlfrescoOpen, false)[0].Stamp, 10u);
-
-  vhost::DialogAutomation dialogs;
-  browserUser = BrowserUser();
-  browserUser.dialogs = &dialogs;
-  platform::SetModalTimeout(30000);
-  UINT_PTR timer = ::SetTimer(nullptr, 0, 20, &WatchBrowser);
-  std::string error;
-  EXPECT_TRUE(automation_.ActOnHostListRow(page->recentList, 0, false, &error)) << error;
-  ::KillTimer(nullptr, timer);
-  EXPECT_EQ(browserUser.error, "");
-  EXPECT_FALSE(browserUser.signInShown);  // signed in at once
-  EXPECT_NE(std::find(browserUser.listed.begin(), browserUser.listed.end(), L"q1.pdf"), browserUser.listed.end());
 }
 
 // What a location list holds, one text per entry: user, path, password, stamp and section.

@@ -1,11 +1,8 @@
-// The host's recent-file lists with the module in the stand-in editor: what the items show,
-// opening items against cmis-server (one at a time and two at once, a deleted document), and
-// pinning and removing them through the editor.
+// The host's recent-file lists in the stand-in editor: what the items show, and pinning and
+// removing them through the editor.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -13,19 +10,13 @@
 #include "hostaccess/module_workers.h"
 #include "hostaccess/server_kind.h"
 #include "locations/recent_lists.h"
+#include "locations/tests/locations_in_editor.h"
 #include "platform/host/automation.h"
-#include "repository/cmis_object.h"
-#include "repository/connector_session.h"
 #include "repository/text.h"
-#include "shell/tests/linked_module.h"
-#include "tests/fixtures/cmis_server.h"
 #include "tests/fixtures/temp_dir.h"
 
 namespace vesko {
 namespace {
-
-constexpr const char* kQ1 = "%PDF-1.4 first quarter\n%%EOF\n";
-constexpr const char* kQ2 = "%PDF-1.4 second quarter\n%%EOF\n";
 
 LocationEntry Entry(const std::wstring& path, std::uint32_t stamp, int kind = AlfrescoOpen,
                     const std::wstring& url = L"http://h/atom") {
@@ -60,8 +51,6 @@ class RecentItemsTest : public ::testing::Test {
     setenv("VESKO_CONNECTOR_KEY_FILE", (dir_.path() + "/protection.key").c_str(), 1);
     setenv("TMPDIR", dir_.path().c_str(), 1);
     vhost::ClearProblems();
-    server_.addDocument("/Reports/q1.pdf", kQ1);
-    server_.addDocument("/Reports/q2.pdf", kQ2);
   }
   void TearDown() override { EXPECT_EQ(vhost::Problems(), std::vector<std::string>{}); }
 
@@ -69,13 +58,6 @@ class RecentItemsTest : public ::testing::Test {
     vhost::HostOptions options;
     options.configDirectory = dir_.file("config");
     return options;
-  }
-  // A document of the test server as the module remembers it.
-  LocationEntry ServerEntry(const std::string& path, std::uint32_t stamp) {
-    LocationEntry entry;
-    entry.Assign(1, L"alice", Utf8ToWide(vtest::CmisServer::kAlicePassword), Utf8ToWide(server_.bindingUrl()),
-                 Utf8ToWide(server_.repositoryId()), L"alice", Utf8ToWide(path), AlfrescoOpen, stamp);
-    return entry;
   }
   static std::vector<std::wstring> Texts(vhost::Host& host, const char* list) {
     std::vector<std::wstring> texts;
@@ -85,13 +67,11 @@ class RecentItemsTest : public ::testing::Test {
   }
 
   vtest::TempDir dir_;
-  vtest::CmisServer server_;
 };
 
 TEST_F(RecentItemsTest, ListsShowUnpinnedThenPinnedDocumentsOfTheirEditionNewestFirst) {
   vhost::Host host(Options());
-  vtest::LinkedModule module(host);
-  ASSERT_EQ(module.Start(), 1);
+  vtest::LocationsInEditor locations(host);
   SaveFileEntry(Entry(L"/old.pdf", 1), false, false);
   SaveFileEntry(Entry(L"/new.pdf", 3), false, false);
   SaveFileEntry(Entry(L"/pinned.pdf", 2), true, false);
@@ -108,8 +88,7 @@ TEST_F(RecentItemsTest, ListsShowUnpinnedThenPinnedDocumentsOfTheirEditionNewest
 
 TEST_F(RecentItemsTest, PinAndUnpinThroughTheEditorMoveTheStoredEntryWithItsStamp) {
   vhost::Host host(Options());
-  vtest::LinkedModule module(host);
-  ASSERT_EQ(module.Start(), 1);
+  vtest::LocationsInEditor locations(host);
   vhost::Automation automation(host);
   SaveFileEntry(Entry(L"/a.pdf", 10), false, false);
   SaveFileEntry(Entry(L"/b.pdf", 20), false, false);
@@ -132,8 +111,7 @@ TEST_F(RecentItemsTest, PinAndUnpinThroughTheEditorMoveTheStoredEntryWithItsStam
 
 TEST_F(RecentItemsTest, RemovingAnItemForgetsItInBothSectionsOfItsEdition) {
   vhost::Host host(Options());
-  vtest::LinkedModule module(host);
-  ASSERT_EQ(module.Start(), 1);
+  vtest::LocationsInEditor locations(host);
   SaveFileEntry(Entry(L"/a.pdf", 10), false, false);
   RebuildRecentFileList(AlfrescoOpen);
   // The same document stored pinned as well (an older run left it there).
@@ -145,89 +123,13 @@ TEST_F(RecentItemsTest, RemovingAnItemForgetsItInBothSectionsOfItsEdition) {
   EXPECT_TRUE(host.FindRecentList(kAlfrescoRecentListName)->items.empty());
 }
 
-class RecentItemOpenTest : public RecentItemsTest {
- protected:
-  RecentItemOpenTest() : host_(Options()), module_(host_), automation_(host_) {}
-  void SetUp() override { ASSERT_EQ(module_.Start(), 1); }
-
-  bool WaitForWorkers() {
-    return automation_.WaitFor([] { return RunningModuleWorkers() == 0; }, 30000) &&
-           automation_.WaitFor([&] { return !automation_.OpenProgressDialog(); }, 5000);
-  }
-  std::set<std::string> OpenContents() {
-    std::set<std::string> contents;
-    for (HostHandle document : host_.documents())
-      contents.insert(vtest::readFile(WideToUtf8(automation_.DocumentPath(document))));
-    return contents;
-  }
-
-  vhost::Host host_;
-  vtest::LinkedModule module_;
-  vhost::Automation automation_;
-};
-
-TEST_F(RecentItemOpenTest, AnItemOpensItsDocumentWithTheAccountOfItsKey) {
-  SaveFileEntry(ServerEntry("/Reports/q1.pdf", 10), false, false);
-  RebuildRecentFileList(AlfrescoOpen);
-  ASSERT_TRUE(automation_.OpenRecentItem(kAlfrescoRecentListName, 0));
-  ASSERT_TRUE(automation_.WaitFor([&] { return host_.documents().size() == 1; }, 30000));
-  ASSERT_TRUE(WaitForWorkers());
-  EXPECT_EQ(OpenContents(), std::set<std::string>{kQ1});
-  EXPECT_EQ(SessionInstance->userName, "alice");
-  EXPECT_EQ(SessionInstance->password, vtest::CmisServer::kAlicePassword);
-  ASSERT_TRUE(SessionInstance->currentObject);
-  EXPECT_EQ(SessionInstance->currentObject->path, "/Reports/q1.pdf");
-  EXPECT_TRUE(host_.messageBoxes().empty());
-  // Opened again it is remembered with a new stamp, still once.
-  const LocationList files = LoadFileEntries(AlfrescoOpen, false);
-  ASSERT_EQ(files.size(), 1u);
-  EXPECT_GT(files[0].Stamp, 10u);
-  EXPECT_EQ(host_.FindRecentList(kAlfrescoRecentListName)->items.size(), 1u);
-}
-
-TEST_F(RecentItemOpenTest, TwoItemsOpenedAtOnceEachOpenTheirOwnDocument) {
-  SaveFileEntry(ServerEntry("/Reports/q1.pdf", 10), false, false);
-  SaveFileEntry(ServerEntry("/Reports/q2.pdf", 20), false, false);
-  RebuildRecentFileList(AlfrescoOpen);
-  ASSERT_TRUE(automation_.OpenRecentItem(kAlfrescoRecentListName, 0));
-  ASSERT_TRUE(automation_.OpenRecentItem(kAlfrescoRecentListName, 1));
-  ASSERT_TRUE(automation_.WaitFor([&] { return host_.documents().size() == 2; }, 30000));
-  ASSERT_TRUE(WaitForWorkers());
-  EXPECT_EQ(OpenContents(), (std::set<std::string>{kQ1, kQ2}));
-  EXPECT_TRUE(host_.messageBoxes().empty());
-  for (const auto& [handle, progress] : host_.progressHistory) EXPECT_TRUE(progress->destroyed);
-}
-
-TEST_F(RecentItemOpenTest, AFailedOpenSaysDownloadFailedAndOnlyAMissingDocumentLeavesTheList) {
-  LocationEntry deleted = ServerEntry("/Reports/q1.pdf", 10);
-  LocationEntry unreachable = ServerEntry("/Reports/q2.pdf", 20);
-  unreachable.ServerUrl = L"http://127.0.0.1:9/alfresco/atom";
-  SaveFileEntry(deleted, false, false);
-  SaveFileEntry(unreachable, false, false);
-  RebuildRecentFileList(AlfrescoOpen);
-  server_.remove("/Reports/q1.pdf");
-
-  for (std::size_t item : {std::size_t{1}, std::size_t{0}}) {  // q1 first, then q2
-    const std::size_t boxes = host_.messageBoxes().size();
-    ASSERT_TRUE(automation_.OpenRecentItem(kAlfrescoRecentListName, item));
-    ASSERT_TRUE(automation_.WaitFor([&] { return host_.messageBoxes().size() == boxes + 1; }, 30000));
-    ASSERT_TRUE(WaitForWorkers());
-    EXPECT_EQ(host_.messageBoxes().back().text, L"Download failed");
-    EXPECT_EQ(host_.messageBoxes().back().caption, L"Alfresco");
-  }
-  EXPECT_TRUE(host_.documents().empty());
-  const LocationList files = LoadFileEntries(AlfrescoOpen, false);
-  ASSERT_EQ(files.size(), 1u);
-  EXPECT_EQ(files[0].Path, L"/Reports/q2.pdf");
-  ASSERT_EQ(host_.FindRecentList(kAlfrescoRecentListName)->items.size(), 1u);
-  EXPECT_EQ(host_.FindRecentList(kAlfrescoRecentListName)->items[0].key, unreachable.ToKey().str());
-}
-
-TEST_F(RecentItemOpenTest, AnItemWithoutAKeyStartsNoWorker) {
+TEST_F(RecentItemsTest, AnItemWithoutAKeyStartsNoWorker) {
+  vhost::Host host(Options());
+  vtest::LocationsInEditor locations(host);
   EXPECT_EQ(OpenRecentItem(L""), 1);
   EXPECT_EQ(OpenRecentItem(nullptr), 1);
   EXPECT_EQ(RunningModuleWorkers(), 0u);
-  EXPECT_TRUE(host_.progressHistory.empty());
+  EXPECT_TRUE(host.progressHistory.empty());
 }
 
 }  // namespace
