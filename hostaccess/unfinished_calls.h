@@ -1,6 +1,6 @@
-// Calls into features that are not built yet.  Each such entry point records its name here
-// and otherwise does nothing, so that the code paths that reach it can be seen by tests until
-// the feature itself takes its place.
+// Calls that reached a function nobody installed: an upward call (hostaccess/upcalls.h) in a
+// test that links only the lower folders.  Each records its name here and otherwise gives its
+// failure answer, so that tests can see which paths would have left their layer.
 #pragma once
 
 #include <string>

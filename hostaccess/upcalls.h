@@ -1,13 +1,13 @@
 // Calls that go up the module's layers.
 //
-// The module's folders depend one way: hostaccess/ and history/ at the bottom, then browsing/,
-// locations/ and shell/ on top.  Where the product makes a lower folder use what an upper one
+// The module's folders depend one way, lowest first: resources/, hostaccess/, history/,
+// browsing/, locations/, shell/.  Where the product makes a lower folder use what an upper one
 // holds (a browser worker downloading through the document tracking, Save As handing its file
 // to the Check In procedure, the application object stopping the single sign-on worker), the
-// lower folder calls through this table and the upper one fills it in at init
-// (`InstallUpcalls`, from the plug-in's entry).  A call whose function is not installed (a test
-// that links only the lower folders) is recorded as an unfinished call and gives the failure
-// answer.
+// lower folder calls through this table and the plug-in's init fills it in before any worker
+// starts (`InstallShellUpcalls`, shell/, hands the upper folders' functions to
+// `InstallUpcalls`).  A call whose function is not installed (a test that links only the lower
+// folders) is recorded as an unfinished call and gives the failure answer.
 #pragma once
 
 #include <boost/shared_ptr.hpp>
