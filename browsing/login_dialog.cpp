@@ -1,6 +1,7 @@
 #include "browsing/login_dialog.h"
 
 #include <string>
+#include <vector>
 
 #include "browsing/service_endpoints.h"
 #include "hostaccess/host_api.h"
@@ -14,6 +15,7 @@
 #include "hostaccess/worker_messages.h"
 #include "platform/mfc/menu.h"
 #include "repository/account_client.h"
+#include "repository/cmis_client_factory.h"
 #include "repository/cmis_object.h"
 #include "repository/connector_session.h"
 #include "repository/text.h"
@@ -252,6 +254,18 @@ UINT SignInThreadProc(LPVOID param) {
     PostToHideWindow(WM_PROGRESS_POS, 0, 30);
     result = SessionInstance ? TestServerConnection(SessionInstance->serverUrl) : ProbeFailed;
     PostToHideWindow(WM_PROGRESS_POS, 0, 100);
+  } else if (ConnectorSession* session = SessionInstance) {
+    // The first contact with an Alfresco server: its repositories, which the browser then
+    // takes without asking again.
+    std::vector<std::string> repositories;
+    try {
+      result = CCmisClientFactory::Instance()->probeRepositories(session->serverUrl, session->userName,
+                                                                 session->password, repositories);
+    } catch (...) {
+      result = ProbeFailed;
+    }
+  } else {
+    result = ProbeFailed;
   }
   PostToHideWindow(WM_SIGNIN_RESULT, static_cast<WPARAM>(result), reinterpret_cast<LPARAM>(dialog));
   ReleaseThreadTlsState();

@@ -59,8 +59,9 @@ class DlgLogin : public CDialogEx {
   bool signingIn_ = false;
 };
 
-// The sign-in worker: probes the archive service for the archive kinds (the Alfresco edition
-// reports success at once), posts WM_SIGNIN_RESULT with the dialog and returns 0.
+// The sign-in worker: probes the archive service for the archive kinds and reads the
+// repositories of an Alfresco server for the Alfresco kinds, posts WM_SIGNIN_RESULT with the
+// dialog and the probe's result code, and returns 0.
 UINT SignInThreadProc(LPVOID dialog);
 
 }  // namespace vesko

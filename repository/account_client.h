@@ -45,7 +45,7 @@ enum ProbeResult : int {
   ProbeOk = 0,                      // the reply holds "cmis:repository"
   ProbeCredentialsRefused = 111,    // no repository in the reply, user name and password sent
   ProbeTokenOrAddressRefused = -3,  // no repository in the reply with a token; malformed URL
-  ProbeHostNotResolved = -2,        // libcurl 6
+  ProbeHostNotResolved = -2,        // libcurl 6; for a CMIS server's own probe also 7 (no connection)
   ProbeCertificateUntrusted = -60,  // libcurl 60
   ProbeCaBundleUnreadable = -77,    // libcurl 77
   ProbeFailed = -1,                 // an exception during the probe

@@ -5,8 +5,10 @@
 
 #include <boost/algorithm/string/predicate.hpp>
 
+#include "repository/account_client.h"
 #include "repository/reply_check.h"
 #include "repository/session_origin.h"
+#include "repository/transport.h"
 
 namespace vesko {
 
@@ -89,6 +91,14 @@ std::string CCmisClientFactory::ClientKey(const std::string& url, const std::str
 std::vector<std::string> CCmisClientFactory::getRepositories(const std::string& url, const std::string& user,
                                                              const std::string& password) {
   std::vector<std::string> entries;
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    if (!probed_.entries.empty() && probed_.url == url && probed_.user == user && probed_.password == password) {
+      entries.swap(probed_.entries);
+      probed_ = ProbedAccount();
+      return entries;
+    }
+  }
   try {
     std::unique_ptr<libcmis::Session> session = createSession(url, user, password, std::string());
     if (!session) return entries;
@@ -98,6 +108,50 @@ std::vector<std::string> CCmisClientFactory::getRepositories(const std::string& 
     entries.clear();
   }
   return entries;
+}
+
+int CCmisClientFactory::SignInFailureCode(bool transferFailed, CURLcode code, long httpStatus,
+                                          const std::string& errorType) {
+  if (!transferFailed) {
+    // Nothing failed on the way, yet no session: the library declined to ask the server with
+    // an empty user name or password, or the server's replies were no CMIS service.
+    return errorType == "permissionDenied" ? ProbeCredentialsRefused : ProbeTokenOrAddressRefused;
+  }
+  switch (code) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_CONNECT: return ProbeHostNotResolved;
+    case CURLE_URL_MALFORMAT:
+    case CURLE_WEIRD_SERVER_REPLY: return ProbeTokenOrAddressRefused;
+    case CURLE_PEER_FAILED_VERIFICATION: return ProbeCertificateUntrusted;
+    case CURLE_SSL_CACERT_BADFILE: return ProbeCaBundleUnreadable;
+    default: break;
+  }
+  if (httpStatus == 401 || httpStatus == 403) return ProbeCredentialsRefused;
+  // Answered, but with something other than a CMIS service; a server error keeps its code.
+  if (httpStatus >= 400 && httpStatus < 500) return ProbeTokenOrAddressRefused;
+  if (httpStatus >= 500) return CURLE_HTTP_RETURNED_ERROR;
+  return code == CURLE_OK ? ProbeTokenOrAddressRefused : static_cast<int>(code);
+}
+
+int CCmisClientFactory::probeRepositories(const std::string& url, const std::string& user, const std::string& password,
+                                          std::vector<std::string>& entries) {
+  entries.clear();
+  FirstTransferFailure failure;
+  std::string errorType;
+  try {
+    std::unique_ptr<libcmis::Session> session = createSession(url, user, password, std::string());
+    if (session) {
+      for (const libcmis::RepositoryPtr& repository : session->getRepositories())
+        if (repository) entries.push_back(repository->getId() + ":" + repository->getName());
+    }
+  } catch (const libcmis::Exception& e) {
+    entries.clear();
+    errorType = e.getType();
+  }
+  if (entries.empty()) return SignInFailureCode(failure.failed(), failure.code(), failure.httpStatus(), errorType);
+  std::lock_guard<std::mutex> guard(lock_);
+  probed_ = ProbedAccount{url, user, password, entries};
+  return ProbeOk;
 }
 
 boost::shared_ptr<CCmisClient> CCmisClientFactory::getClient(const std::string& url, const std::string& user,

@@ -5,6 +5,8 @@
 
 #include "repository/cmis_client.h"
 
+#include <curl/curl.h>
+
 #include <libcmis/session-factory.hxx>
 
 #include <boost/shared_ptr.hpp>
@@ -52,6 +54,17 @@ class CCmisClientFactory {
   // "<id>:<name>" per repository behind the URL; empty when the server cannot be read.
   std::vector<std::string> getRepositories(const std::string& url, const std::string& user,
                                            const std::string& password);
+  // The sign-in's first contact with a CMIS server: the repositories as getRepositories gives
+  // them, and a sign-in result code (ProbeResult, account_client.h) that names what went
+  // wrong. The entries of a probe that found repositories are what the next getRepositories
+  // for the same URL, user and password answers, without asking the server again.
+  int probeRepositories(const std::string& url, const std::string& user, const std::string& password,
+                        std::vector<std::string>& entries);
+  // The sign-in result code of a session that could not be opened: by the first transfer that
+  // failed (its libcurl result and HTTP status), else by the library's error type ("" when it
+  // threw none). See probeRepositories.
+  static int SignInFailureCode(bool transferFailed, CURLcode code, long httpStatus, const std::string& errorType);
+
   // The client for the account and repository, opened on first use. Open and save-as kinds of
   // one edition share a client, which keeps the kind and password it was made with. Never
   // empty; a client whose session the library could not open is kept and fails its operations.
@@ -81,6 +94,12 @@ class CCmisClientFactory {
 
   mutable std::mutex lock_;
   std::map<std::string, boost::shared_ptr<CCmisClient>> clients_;
+  // What the last successful probe found, for the getRepositories that follows it.
+  struct ProbedAccount {
+    std::string url, user, password;
+    std::vector<std::string> entries;
+  };
+  ProbedAccount probed_;
   boost::shared_ptr<CinAuthProvider> authProvider_;
   boost::shared_ptr<CinCertValidationHandler> certHandler_;
 };

@@ -77,6 +77,7 @@ struct UploadAttempts {
 };
 
 thread_local bool downloadUrlPending = false;
+thread_local FirstTransferFailure* firstFailure = nullptr;
 thread_local UploadAttempts* currentUpload = nullptr;
 
 std::string ErrorText(const HandleState& state, CURLcode code) {
@@ -182,6 +183,21 @@ void SetErrorText(const CallerOptions& caller, const std::string& text) {
 ContentDownloadScope::ContentDownloadScope() { downloadUrlPending = true; }
 
 ContentDownloadScope::~ContentDownloadScope() { downloadUrlPending = false; }
+
+FirstTransferFailure::FirstTransferFailure() { firstFailure = this; }
+
+FirstTransferFailure::~FirstTransferFailure() { firstFailure = nullptr; }
+
+void FirstTransferFailure::Note(CURL* handle, CURLcode result) {
+  FirstTransferFailure* record = firstFailure;
+  if (record == nullptr || record->failed_) return;
+  long status = 0;
+  curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
+  if (result == CURLE_OK && status < 400) return;
+  record->failed_ = true;
+  record->code_ = result;
+  record->httpStatus_ = status;
+}
 
 std::string WithRedirectFollow(const std::string& contentUrl) {
   return contentUrl + (contentUrl.find('?') == std::string::npos ? "?" : "&") + "redirectFollow=1";
@@ -300,6 +316,7 @@ CURLcode __wrap_curl_easy_perform(CURL* handle) {
       s.verificationError = error;
     });
   }
+  vesko::FirstTransferFailure::Note(handle, result);
   if (vesko::currentUpload != nullptr) result = vesko::FollowUpload(handle, state, result, *vesko::currentUpload);
   return result;
 }

@@ -25,6 +25,7 @@
 // opens them.
 #pragma once
 
+#include <curl/curl.h>
 #include <libcmis/document.hxx>
 
 #include <boost/shared_ptr.hpp>
@@ -45,6 +46,32 @@ class ContentDownloadScope {
   ~ContentDownloadScope();
   ContentDownloadScope(const ContentDownloadScope&) = delete;
   ContentDownloadScope& operator=(const ContentDownloadScope&) = delete;
+};
+
+// The first transfer of this thread that failed while the scope is alive: its libcurl result
+// and the HTTP status it was answered with. When the library cannot open a session on a
+// binding it goes on to try other bindings at other addresses, and the error it reports is
+// theirs; what went wrong with the binding itself is the first failure. A transfer fails when
+// libcurl reports an error or the server answers with a status of 400 or above. Scopes do not
+// nest.
+class FirstTransferFailure {
+ public:
+  FirstTransferFailure();
+  ~FirstTransferFailure();
+  FirstTransferFailure(const FirstTransferFailure&) = delete;
+  FirstTransferFailure& operator=(const FirstTransferFailure&) = delete;
+
+  bool failed() const { return failed_; }
+  CURLcode code() const { return code_; }
+  long httpStatus() const { return httpStatus_; }
+
+  // The transport's call after each transfer of this thread.
+  static void Note(CURL* handle, CURLcode result);
+
+ private:
+  bool failed_ = false;
+  CURLcode code_ = CURLE_OK;
+  long httpStatus_ = 0;
 };
 
 // The content URL with the download parameter added.

@@ -285,7 +285,9 @@ LRESULT CHideWnd::OnRootListed(WPARAM wParam, LPARAM lParam) {
       browser->EnableBrowserControls(true);
       return 0;
     case kOrganizationInfoFailed:
-      ShowMessageBox(res::kStrNoOrganizationInfo, kBoxWarning, kind, owner);
+      // The organisation text is the archive edition's; an Alfresco server simply failed.
+      ShowMessageBox(IsArchiveKind(kind) ? res::kStrNoOrganizationInfo : res::kStrServiceUnreachable, kBoxWarning, kind,
+                     owner);
       browser->EndDialog(IDCANCEL);
       return 0;
     case kNoOrganization: {

@@ -61,5 +61,33 @@ TEST(FactoryTest, OneFactoryInstallsTheCallbacksOnce) {
   EXPECT_EQ(libcmis::SessionFactory::getCertificateValidationHandler(), factory->certificateHandler());
 }
 
+TEST(SignInFailureCodeTest, NamesTheCauseOfTheFirstFailedTransfer) {
+  const struct {
+    const char* name;
+    bool failed;
+    CURLcode code;
+    long status;
+    const char* errorType;
+    int expected;
+  } cases[] = {
+      {"wrong password", true, CURLE_HTTP_RETURNED_ERROR, 401, "permissionDenied", 111},
+      {"forbidden", true, CURLE_OK, 403, "permissionDenied", 111},
+      {"no password, nothing sent", false, CURLE_OK, 0, "permissionDenied", 111},
+      {"no such page", true, CURLE_HTTP_RETURNED_ERROR, 404, "permissionDenied", -3},
+      {"a page that is no service", false, CURLE_OK, 0, "", -3},
+      {"unreadable service document", true, CURLE_WEIRD_SERVER_REPLY, 200, "runtime", -3},
+      {"malformed address", true, CURLE_URL_MALFORMAT, 0, "runtime", -3},
+      {"unknown host", true, CURLE_COULDNT_RESOLVE_HOST, 0, "runtime", -2},
+      {"refused connection", true, CURLE_COULDNT_CONNECT, 0, "runtime", -2},
+      {"untrusted certificate", true, CURLE_PEER_FAILED_VERIFICATION, 0, "runtime", -60},
+      {"unreadable CA bundle", true, CURLE_SSL_CACERT_BADFILE, 0, "runtime", -77},
+      {"server error", true, CURLE_HTTP_RETURNED_ERROR, 503, "runtime", 22},
+      {"time-out", true, CURLE_OPERATION_TIMEDOUT, 0, "runtime", 28},
+      {"TLS to a plain server", true, CURLE_SSL_CONNECT_ERROR, 0, "runtime", 35},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(CCmisClientFactory::SignInFailureCode(c.failed, c.code, c.status, c.errorType), c.expected) << c.name;
+}
+
 }  // namespace
 }  // namespace vesko
