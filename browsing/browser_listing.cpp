@@ -151,7 +151,8 @@ std::optional<bool> CheckOutAndOpenEnabled(const std::optional<std::wstring>& ro
   if (*rowText == parentRowText) return false;
   if (rowType == L"1" || rowType == L"2") return false;
   const ListingItem pdf = FindListedObject(items, *rowText, 1u << CmisKindPdf);
-  return pdf && pdf->canCheckOut;
+  // A document the listing's user holds checked out opens that check-out.
+  return pdf && (pdf->canCheckOut || pdf->isCheckedOutBy(pdf->user));
 }
 
 std::wstring ShortenPathForDisplay(const std::wstring& path, int room,

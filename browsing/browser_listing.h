@@ -67,7 +67,8 @@ std::optional<SortColumn> SortColumnOfHeader(const std::wstring& header, const s
 ListingItem FindListedObject(const Listing& items, const std::wstring& rowText, unsigned kinds);
 constexpr unsigned kAnyReadKind = (1u << 1) | (1u << 2) | (1u << 3);
 
-// The state of Check Out and Open for the first selected row (its name and hidden type);
+// The state of Check Out and Open for the first selected row (its name and hidden type):
+// enabled for a PDF that may be checked out or whose check-out the listing's user holds;
 // nullopt when nothing is selected, which leaves the button as it is.
 std::optional<bool> CheckOutAndOpenEnabled(const std::optional<std::wstring>& rowText, const std::wstring& rowType,
                                            const std::wstring& parentRowText, const Listing& items);

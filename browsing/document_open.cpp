@@ -44,15 +44,17 @@ void ForgetMissingDocument(const CmisObject& object, int serverKind, HWND owner)
 boost::shared_ptr<CmisObject> FetchWorkingCopy(CmisObject& document, const boost::shared_ptr<CCmisClient>& client) {
   try {
     document.refresh();
-    const std::string copyId = ReadStringProperty(document.object, "cmis:versionSeriesCheckedOutId");
-    if (copyId.empty() || !client) return boost::shared_ptr<CmisObject>();
-    boost::shared_ptr<CmisObject> copy = client->wrapObject(client->fetchObjectById(copyId));
-    if (!copy) return copy;
-    copy->checkedOutVersionLabel = document.versionLabel;
-    copy->isVersionSeriesCheckedOut = document.isVersionSeriesCheckedOut;
-    copy->checkedOutBy = document.checkedOutBy;
-    client->addToCache(copy);
-    return copy;
+    return client ? client->fetchWorkingCopy(document) : boost::shared_ptr<CmisObject>();
+  } catch (...) {
+    return boost::shared_ptr<CmisObject>();
+  }
+}
+
+boost::shared_ptr<CmisObject> HeldWorkingCopy(const CmisObject& document,
+                                              const boost::shared_ptr<CCmisClient>& client) {
+  if (!client || !document.isCheckedOutBy(client->user)) return boost::shared_ptr<CmisObject>();
+  try {
+    return client->fetchWorkingCopy(document);
   } catch (...) {
     return boost::shared_ptr<CmisObject>();
   }
@@ -81,11 +83,23 @@ DocumentOpenStep PrepareDocumentOpen(const boost::shared_ptr<CmisObject>& object
   ConnectorSession* session = SessionInstance;
   if (session == nullptr) return DocumentOpenStep::Stop;
   session->currentObject = object;
+
+  // The user's own check-out, with either button: what they edit and check in is the working
+  // copy. The document itself is never downloaded over it.
+  const std::string signedIn = session->client ? session->client->user : std::string();
+  if (!signedIn.empty() && object->isCheckedOutBy(signedIn)) {
+    boost::shared_ptr<CmisObject> workingCopy = HeldWorkingCopy(*object, session->client);
+    if (!workingCopy) {
+      ShowMessageBox(res::kStrDownloadFailed, kBoxWarning, serverKind, owner);
+      return DocumentOpenStep::Stop;
+    }
+    session->currentObject = workingCopy;
+    return DocumentOpenStep::Download;
+  }
   if (!checkOut) return DocumentOpenStep::Download;
 
-  const std::string signedIn = session->client ? session->client->user : std::string();
   if (object->isVersionSeriesCheckedOut) {
-    if (object->checkedOutBy.empty() || object->checkedOutBy == signedIn) return DocumentOpenStep::Download;
+    if (object->checkedOutBy.empty()) return DocumentOpenStep::Download;
     CString question;
     CString text = LanguageResource::Instance().LoadString(res::kStrCheckedOutByOther);
     text.Replace(L"\\r\\n", L"\r\n");

@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 
+#include "browsing/document_open.h"
 #include "hostaccess/host_api.h"
 #include "hostaccess/host_boundary.h"
 #include "hostaccess/language_resource.h"
@@ -135,6 +136,13 @@ void OpenRecentDocument(const CString& key) {
     } catch (...) {
       object.reset();
     }
+    if (!object) {
+      progress.Release();
+      ShowDownloadFailed(kindCode);
+      return;
+    }
+    // The account's own check-out opens as its working copy, never as the document.
+    if (object->isCheckedOutBy(client->user)) object = HeldWorkingCopy(*object, client);
     if (!object) {
       progress.Release();
       ShowDownloadFailed(kindCode);

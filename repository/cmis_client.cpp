@@ -254,4 +254,17 @@ libcmis::ObjectPtr CCmisClient::fetchObjectById(const std::string& objectId) {
   return found;
 }
 
+CmisObjectPtr CCmisClient::fetchWorkingCopy(const CmisObject& document) {
+  const std::string copyId = ReadStringProperty(document.object, "cmis:versionSeriesCheckedOutId");
+  if (copyId.empty()) return CmisObjectPtr();
+  CmisObjectPtr copy = wrapObject(fetchObjectById(copyId));
+  if (!copy) return copy;
+  copy->workingCopyId = copyId;
+  copy->versionLabel = "pwc";
+  copy->checkedOutVersionLabel = document.versionLabel;
+  copy->isVersionSeriesCheckedOut = document.isVersionSeriesCheckedOut;
+  copy->checkedOutBy = document.checkedOutBy;
+  return copy;
+}
+
 }  // namespace vesko

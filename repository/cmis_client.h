@@ -69,6 +69,11 @@ class CCmisClient : public boost::enable_shared_from_this<CCmisClient> {
   void refreshById(CmisObject& target, const std::string& objectId);
   // The library object with that id, straight from the server.
   libcmis::ObjectPtr fetchObjectById(const std::string& objectId);
+  // The private working copy of `document`'s version series as `document` last read it,
+  // asked of the server by the id the series names (cmis:versionSeriesCheckedOutId); empty
+  // when the series names none. The copy is not cached: the server lists no working copy
+  // among a folder's children, and the cached listings hold what it lists.
+  CmisObjectPtr fetchWorkingCopy(const CmisObject& document);
 
   std::unique_ptr<libcmis::Session> session;
   const std::string url;

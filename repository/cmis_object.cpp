@@ -233,7 +233,8 @@ bool CmisObject::checkOut(boost::shared_ptr<CmisObject>& workingCopy) {
     copy->versionLabel = "pwc";
     copy->isVersionSeriesCheckedOut = isVersionSeriesCheckedOut;
     copy->checkedOutBy = checkedOutBy;
-    client->addToCache(copy);
+    // The copy joins no cached listing: the server lists only the document among the
+    // folder's children, and a listing holds what the server lists.
     workingCopy = copy;
   } catch (...) {}
   return true;

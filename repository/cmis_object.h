@@ -72,6 +72,10 @@ class CmisObject {
   // Whether the held object is a private working copy: the server flags it as one, its
   // version series names it as the checked-out copy, or checkOut made it (workingCopyId).
   bool isPrivateWorkingCopy() const;
+  // Whether `user` (a client's user name) holds the check-out of this object's version series.
+  bool isCheckedOutBy(const std::string& user) const {
+    return isVersionSeriesCheckedOut && !checkedOutBy.empty() && checkedOutBy == user;
+  }
 
   int kind = CmisKindUnread;
   std::wstring localFilePath;

@@ -19,6 +19,7 @@
 #include "locations/backstage_places.h"
 #include "locations/recent_lists.h"
 #include "repository/account_client.h"
+#include "repository/cmis_object.h"
 #include "repository/connector_session.h"
 #include "repository/protection.h"
 #include "repository/text.h"
@@ -371,6 +372,11 @@ LRESULT CHideWnd::OnDownloadDone(WPARAM wParam, LPARAM lParam) {
     DlgEcmFileBrowser* browser = DlgEcmFileBrowser::TakeWorkerResult(lParam);
     if (browser == nullptr) return 0;
     ShowMessageBox(res::kStrDownloadFailed, kBoxWarning, browser->serverKind, browser->GetSafeHwnd());
+    // The check-out stands without the download: the user learns that it is theirs, and
+    // opening the document again opens it.
+    if (SessionInstance != nullptr && SessionInstance->currentObject &&
+        SessionInstance->currentObject->isPrivateWorkingCopy())
+      ShowMessageBox(res::kStrCheckedOut, kBoxInformation, browser->serverKind, browser->GetSafeHwnd());
     ShowBrowserAgain(browser);
   } else if (wParam == kDownloadOpened) {
     DlgEcmFileBrowser* browser = DlgEcmFileBrowser::TakeWorkerResult(lParam);

@@ -247,6 +247,8 @@ void DlgVersioning::TakeOverFromWorkingCopy() {
   checkedOut_->setLocalFilePath(std::wstring());
   TrackOpenDocument(path, document);
   if (CurrentDocument == checkedOut_) CurrentDocument = document;
+  if (SessionInstance != nullptr && SessionInstance->currentObject == checkedOut_)
+    SessionInstance->currentObject = document;
 }
 
 UINT UploadOrCheckInThreadProc(LPVOID param) {
@@ -296,7 +298,11 @@ UINT UploadOrCheckInThreadProc(LPVOID param) {
       try {
         const CmisObjectPtr document = dialog->document;
         boost::shared_ptr<CCmisClient> client = document->getClient();
-        if (CmisObjectPtr replacement = client->detachFromListing(document)) dialog->document = replacement;
+        // The document the client holds for the path (listed, or fetched on its own) takes the
+        // working copy's place.
+        CmisObjectPtr replacement = client->detachFromListing(document);
+        if (!replacement) replacement = client->findCached(document->path);
+        if (replacement && replacement != document) dialog->document = replacement;
         dialog->document->tryRefresh();
       } catch (...) {
         // The check-in stands; only the re-read of the new version failed.

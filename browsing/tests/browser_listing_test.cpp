@@ -148,12 +148,19 @@ TEST(BrowserListing, CheckOutAndOpenStateTable) {
   ListingItem free = Object("free.pdf", CmisKindPdf);
   free->canCheckOut = true;
   ListingItem locked = Object("locked.pdf", CmisKindPdf);
+  ListingItem mine = Object("mine.pdf", CmisKindPdf);  // checked out by the listing's user
+  mine->isVersionSeriesCheckedOut = true;
+  mine->checkedOutBy = mine->user;
+  ListingItem theirs = Object("theirs.pdf", CmisKindPdf);
+  theirs->isVersionSeriesCheckedOut = true;
+  theirs->checkedOutBy = "someone else";
   ListingItem twinFirst = Object("twin.pdf", CmisKindPdf);
   ListingItem twinSecond = Object("twin.pdf", CmisKindPdf);
   twinSecond->canCheckOut = true;
   ListingItem parentNamed = Object("...parent folder...", CmisKindPdf);
   parentNamed->canCheckOut = true;
-  const Listing items = {free, locked, twinFirst, twinSecond, parentNamed, Object("notes.txt", CmisKindDocument)};
+  const Listing items = {free,      locked,     mine,        theirs,
+                         twinFirst, twinSecond, parentNamed, Object("notes.txt", CmisKindDocument)};
   const std::wstring parent = L"...parent folder...";
 
   struct Row {
@@ -168,6 +175,8 @@ TEST(BrowserListing, CheckOutAndOpenStateTable) {
       {std::wstring(L"notes.txt"), L"2", false},    // not a PDF
       {std::wstring(L"free.pdf"), L"0", true},      // may be checked out
       {std::wstring(L"locked.pdf"), L"0", false},   // may not
+      {std::wstring(L"mine.pdf"), L"0", true},      // the user's own check-out: opens it
+      {std::wstring(L"theirs.pdf"), L"0", false},   // another user's
       {std::wstring(L"twin.pdf"), L"0", false},     // the first of two decides
       {std::wstring(L"missing.pdf"), L"0", false},  // no such object
   };

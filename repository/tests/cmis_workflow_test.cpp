@@ -50,8 +50,9 @@ TEST_F(WorkflowServerTest, CheckOutHandsOverTheWorkingCopyAndCancelRestoresTheDo
   EXPECT_TRUE(pwc->isVersionSeriesCheckedOut);
   EXPECT_EQ(pwc->checkedOutBy, "alice");
   EXPECT_NE(pwc->id, document->id);
-  EXPECT_EQ(client->findCached(pwc->path), document);  // the copy sits beside the document
-  EXPECT_EQ(client->objectCache[ParentPath(pwc->path)].back(), pwc);
+  // The copy joins no cache: the server lists only the document in its folder.
+  EXPECT_EQ(client->findCached(pwc->path), document);
+  EXPECT_EQ(client->objectCache[ParentPath(pwc->path)], CmisObjectList{document});
 
   ASSERT_TRUE(pwc->cancelCheckOut());
   EXPECT_EQ(Server("cmis:isVersionSeriesCheckedOut"), "false");

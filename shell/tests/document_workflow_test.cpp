@@ -268,6 +268,37 @@ TEST_F(DocumentWorkflowTest, CheckOutEditSaveAndCheckInMakeTheNextVersion) {
   }
 }
 
+// A held check-out opened as a recent item opens it (the document fetched by its path, then
+// its working copy): after the check-in one object stands for the document in the session,
+// the open-document table, the client's cache and the ribbon.
+TEST_F(DocumentWorkflowTest, AfterACheckInTheDocumentTakesTheWorkingCopysPlaceEverywhere) {
+  server_.checkOutAs("/Reports/q1.pdf", vtest::CmisServer::kAlice);
+  const boost::shared_ptr<CCmisClient> client = SessionInstance->client;
+  const CmisObjectPtr fetched = client->getObjectByPath("/Reports/q1.pdf", true);
+  const CmisObjectPtr copy = HeldWorkingCopy(*fetched, client);
+  ASSERT_TRUE(copy);
+  EXPECT_EQ(copy->id, WorkingCopyId("/Reports/q1.pdf"));
+  SessionInstance->currentObject = copy;
+  ASSERT_TRUE(DownloadSessionDocument());
+  ASSERT_TRUE(OpenDownloadedDocument());
+  const std::wstring path = automation_.DocumentPath(host_.activeDocument());
+  EXPECT_TRUE(Enabled(kCheckIn));
+
+  checkInUser.choice = res::kIdcCheckInMajor;
+  automation_.AnswerNextMessageBox(IDOK);
+  ASSERT_TRUE(automation_.PressRibbonButton(kCheckIn));
+  EXPECT_EQ(Property("/Reports/q1.pdf", "cmis:versionLabel"), "2.0");
+  const CmisObjectPtr document = CurrentDocument;
+  ASSERT_TRUE(document);
+  EXPECT_EQ(document->versionLabel, "2.0");
+  EXPECT_FALSE(document->isVersionSeriesCheckedOut);
+  EXPECT_EQ(theApp.OpenDocuments.at(path), document);
+  EXPECT_EQ(SessionInstance->currentObject, document);
+  EXPECT_EQ(client->findCached("/Reports/q1.pdf"), document);
+  EXPECT_FALSE(Enabled(kCheckIn));
+  EXPECT_TRUE(Enabled(kCheckOut));
+}
+
 TEST_F(DocumentWorkflowTest, TheCheckInDialogStaysUntilItsWorkerHasAnswered) {
   ASSERT_NE(Open("/Reports", "q1.pdf"), 0u);
   CheckOut();
@@ -440,7 +471,7 @@ TEST_F(DocumentWorkflowTest, BrowserOpenChecksOutWhereItMayAndAsksWhereItMustNot
     int answer;  // 0: no question expected
     std::wstring question;
     DocumentOpenStep step;
-    bool workingCopy;  // the session's current object is a new working copy
+    bool workingCopy;  // the session's current object is the working copy
   } cases[] = {
       {"open bob's document", "q2.pdf", false, 0, L"", DocumentOpenStep::Download, false},
       {"check out bob's document, yes", "q2.pdf", true, IDYES, bobsQuestion, DocumentOpenStep::Download, false},
@@ -450,7 +481,9 @@ TEST_F(DocumentWorkflowTest, BrowserOpenChecksOutWhereItMayAndAsksWhereItMustNot
       {"convert, yes: no check-out", "notes.docx", true, IDYES,
        L"Not a supported PDF file, do you want to convert it into PDF?", DocumentOpenStep::Download, false},
       {"check out", "q1.pdf", true, 0, L"", DocumentOpenStep::Download, true},
-      {"check out what alice holds already", "q1.pdf", true, 0, L"", DocumentOpenStep::Download, false},
+      {"check out what alice holds already: her working copy", "q1.pdf", true, 0, L"", DocumentOpenStep::Download,
+       true},
+      {"open what alice holds: her working copy", "q1.pdf", false, 0, L"", DocumentOpenStep::Download, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
