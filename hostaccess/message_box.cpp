@@ -7,8 +7,11 @@
 namespace vesko {
 namespace {
 
-// The hook of this thread that waits for its message box.
+// The hooks of this thread that wait for their message boxes, newest first (linked through
+// previous_), in the order the thread's hook chain calls them.
 thread_local MessageBoxButtonHook* activeHook = nullptr;
+// The hook of this thread that is passing a notification on to the hooks before it.
+thread_local MessageBoxButtonHook* passingOn = nullptr;
 
 }  // namespace
 
@@ -37,21 +40,35 @@ void MessageBoxButtonHook::Remove() {
   if (hook_ == nullptr) return;
   UnhookWindowsHookEx(hook_);
   hook_ = nullptr;
-  if (activeHook == this) activeHook = previous_;
+  for (MessageBoxButtonHook** link = &activeHook; *link != nullptr; link = &(*link)->previous_)
+    if (*link == this) {
+      *link = previous_;
+      break;
+    }
+  previous_ = nullptr;
 }
 
 LRESULT CALLBACK MessageBoxButtonHook::HookProc(int code, WPARAM wParam, LPARAM lParam) {
-  MessageBoxButtonHook* self = activeHook;
-  if (code != HCBT_ACTIVATE || self == nullptr)
-    return CallNextHookEx(self ? self->hook_ : nullptr, code, wParam, lParam);
-  try {
-    self->Relabel(reinterpret_cast<HWND>(wParam));
-  } catch (...) {
-    // A box that cannot be relabelled keeps its own buttons.
+  // Every hook of this kind runs this one procedure.  The chain calls the newest first, and each
+  // passes on to the one installed before it, so a call made while one of them passes on is the
+  // turn of the next older one.  The activation belongs to the newest: its box is the one that
+  // was shown last.  The older ones only pass it on and keep waiting for their own box.
+  MessageBoxButtonHook* const caller = passingOn;
+  MessageBoxButtonHook* const self = caller != nullptr ? caller->previous_ : activeHook;
+  if (self == nullptr) return CallNextHookEx(nullptr, code, wParam, lParam);
+  const bool ownBox = code == HCBT_ACTIVATE && caller == nullptr;
+  if (ownBox) {
+    try {
+      self->Relabel(reinterpret_cast<HWND>(wParam));
+    } catch (...) {
+      // A box that cannot be relabelled keeps its own buttons.
+    }
   }
-  // The hooks after this one see the activation too, before this one goes.
+  passingOn = self;
   const LRESULT result = CallNextHookEx(self->hook_, code, wParam, lParam);
-  self->Remove();
+  passingOn = caller;
+  // Its one box handled, the hook leaves the chain.
+  if (ownBox) self->Remove();
   return result;
 }
 

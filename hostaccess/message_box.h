@@ -28,7 +28,8 @@ int ShowMessageBox(UINT textId, UINT style, int serverKind, HWND owner);
 // Relabels and re-places the OK and Cancel buttons of the next message box this thread shows
 // (style kBoxOkCancelTask): OK and Cancel get the texts of the two string ids and sit at the
 // bottom right of the box, OK left of Cancel, scaled by the display scale.  The hook acts on
-// one box only; it is removed on that box's activation, or when the object goes.
+// one box only; it is removed on that box's activation, or when the object goes.  While it
+// waits, a box that another hook shows later is that hook's, not this one's.
 class MessageBoxButtonHook {
  public:
   MessageBoxButtonHook(UINT okTextId, UINT cancelTextId);

@@ -74,6 +74,34 @@ TEST_F(MessageBoxTest, HookedBoxGetsRelabelledButtonsAtTheBottomRightAndTheNextB
   }
 }
 
+TEST_F(MessageBoxTest, TwoPendingHooksEachRelabelTheirOwnBoxOnce) {
+  // The first hook's box has not been activated when a second relabelled box comes up.
+  for (int answer : {kAnswerOk, kAnswerOk, kAnswerOk}) host_.QueueMessageBoxAnswer(answer);
+  MessageBoxButtonHook first(res::kStrSaveAsButton, res::kStrContinueButton);
+  {
+    MessageBoxButtonHook second(res::kStrCreateOrganization, res::kStrCancel);
+    ASSERT_TRUE(first.installed() && second.installed());
+    ShowMessageBox(res::kStrNoOrganization, kBoxOkCancelTask, ArchiveOpen, nullptr);
+    EXPECT_FALSE(second.installed());
+    EXPECT_TRUE(first.installed()) << "the older hook still waits for its own box";
+  }
+  ShowMessageBox(res::kStrSavedToTempFile, kBoxOkCancelTask, AlfrescoOpen, nullptr);
+  EXPECT_FALSE(first.installed());
+  ShowMessageBox(res::kStrNoOrganization, kBoxOkCancelTask, ArchiveOpen, nullptr);
+
+  const auto boxes = host_.messageBoxes();
+  ASSERT_EQ(boxes.size(), 3u);
+  const std::vector<std::pair<std::wstring, std::wstring>> labels{
+      {L"Create an Organization", L"Cancel"}, {L"Save as", L"Continue"}, {L"OK", L"Cancel"}};
+  for (size_t i = 0; i < boxes.size(); ++i) {
+    const auto* ok = ButtonOf(boxes[i], 1);
+    const auto* cancel = ButtonOf(boxes[i], 2);
+    ASSERT_TRUE(ok && cancel) << i;
+    EXPECT_EQ(ok->text, labels[i].first) << "box " << i;
+    EXPECT_EQ(cancel->text, labels[i].second) << "box " << i;
+  }
+}
+
 HHOOK outerHook = nullptr;
 std::vector<int> outerCodes;
 
