@@ -140,11 +140,12 @@ BOOL ShowWindow(HWND hwnd, int command) {
 }
 
 BOOL IsWindowVisible(HWND hwnd) {
-  // Visible when it and all its parents are.
+  // Visible when it and all its parents are.  A window that is not a child has an owner at
+  // most, and an owner's visibility is not its own.
   return OnUi([&] {
     Window* w = Find(hwnd);
     if (!w) return FALSE;
-    for (; w; w = Find(w->parent))
+    for (; w; w = (w->style & WS_CHILD) ? Find(w->parent) : nullptr)
       if (!w->visible()) return FALSE;
     return TRUE;
   });

@@ -285,6 +285,21 @@ TEST_F(Dialogs, AHiddenDialogIsStillHiddenForWhatItsStartQueuedAndItsCodeMayShow
   EXPECT_TRUE(seenHidden);
 }
 
+TEST_F(Dialogs, ADialogOwnedByAHiddenDialogIsVisible) {
+  CDialog hidden(kHidden);
+  platform::PostToUiThread([&] {
+    CDialog owned(kNested, &hidden);
+    platform::PostToUiThread([&] {
+      EXPECT_TRUE(owned.IsWindowVisible()) << "an owner's visibility is not the owned window's";
+      EXPECT_TRUE(hidden.IsWindowVisible() == FALSE);
+      owned.EndDialog(IDOK);
+    });
+    EXPECT_EQ(IDOK, owned.DoModal());
+    hidden.EndDialog(IDOK);
+  });
+  EXPECT_EQ(IDOK, hidden.DoModal());
+}
+
 TEST_F(Dialogs, PositionChangesAllGoThroughWindowPosChanging) {
   Shy dlg(kNested);
   dlg.stripShow = true;
