@@ -1,5 +1,6 @@
 #include "shell/hide_wnd.h"
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <string>
@@ -98,35 +99,71 @@ void CHideWnd::DestroyInstance() {
 
 HWND CHideWnd::PostTarget() { return HideWindowTarget(); }
 
-// The lock guards only the handle, its users and the recorded cancel: every call into the host
-// is made outside it, with a copy of the handle taken under it.  A worker that uses the copy
-// counts itself a user, and the dialog is destroyed only once no user is left.
-CHideWnd::~CHideWnd() { CloseProgress(TakeProgress()); }
+// The lock guards only the handle, the dialogs in use by workers and the recorded cancel:
+// every call into the host is made outside it, with a copy of the handle taken under it.  The
+// UI thread never waits for a worker: the host serves a worker's call that lets the dialog take
+// the user's input on the UI thread, so such a wait would never end.  A dialog closed while a
+// worker still uses its copy is put aside, and a timer of this window destroys it once the last
+// user has let go.
+CHideWnd::~CHideWnd() {
+  std::vector<HostHandle> dialogs;
+  {
+    std::lock_guard<std::mutex> lock(progressMutex_);
+    dialogs.swap(retiredProgress_);
+    if (progress_ != 0) dialogs.push_back(std::exchange(progress_, 0));
+  }
+  // Unload has ended every worker by now: nobody uses these any more.
+  for (HostHandle progress : dialogs) CallHost(hostfn::ProgressDestroy, progress);
+}
 
 HostHandle CHideWnd::TakeProgress() {
-  std::unique_lock<std::mutex> lock(progressMutex_);
-  const HostHandle progress = std::exchange(progress_, 0);
-  progressIdle_.wait(lock, [this] { return progressUsers_ == 0; });
-  return progress;
+  std::lock_guard<std::mutex> lock(progressMutex_);
+  return std::exchange(progress_, 0);
 }
 
 HostHandle CHideWnd::UseProgress(bool* recordedCancel) {
   std::lock_guard<std::mutex> lock(progressMutex_);
   if (recordedCancel) *recordedCancel = std::exchange(cancelRecorded_, false);
-  if (progress_ != 0) ++progressUsers_;
+  if (progress_ != 0) ++progressUsers_[progress_];
   return progress_;
 }
 
-void CHideWnd::DoneWithProgress() {
-  {
-    std::lock_guard<std::mutex> lock(progressMutex_);
-    --progressUsers_;
-  }
-  progressIdle_.notify_all();
+void CHideWnd::DoneWithProgress(HostHandle progress) {
+  std::lock_guard<std::mutex> lock(progressMutex_);
+  auto it = progressUsers_.find(progress);
+  if (it != progressUsers_.end() && --it->second == 0) progressUsers_.erase(it);
 }
 
 void CHideWnd::CloseProgress(HostHandle progress) {
-  if (progress != 0) CallHost(hostfn::ProgressDestroy, progress);
+  if (progress == 0) return;
+  bool inUse = false;
+  {
+    std::lock_guard<std::mutex> lock(progressMutex_);
+    inUse = progressUsers_.count(progress) != 0;
+    if (inUse) retiredProgress_.push_back(progress);
+  }
+  if (inUse)
+    SetTimer(kRetiredProgressTimer, kRetiredProgressInterval);
+  else
+    CallHost(hostfn::ProgressDestroy, progress);
+}
+
+void CHideWnd::OnTimer(UINT_PTR id) {
+  if (id != kRetiredProgressTimer) return;
+  std::vector<HostHandle> unused;
+  bool inUse = false;
+  {
+    std::lock_guard<std::mutex> lock(progressMutex_);
+    auto stillUsed = std::stable_partition(retiredProgress_.begin(), retiredProgress_.end(),
+                                           [this](HostHandle h) { return progressUsers_.count(h) != 0; });
+    unused.assign(stillUsed, retiredProgress_.end());
+    retiredProgress_.erase(stillUsed, retiredProgress_.end());
+    inUse = !retiredProgress_.empty();
+  }
+  if (!inUse) KillTimer(kRetiredProgressTimer);
+  AtHostBoundary([&] {
+    for (HostHandle progress : unused) CallHost(hostfn::ProgressDestroy, progress);
+  });
 }
 
 HostHandle CHideWnd::progressDialog() const {
@@ -139,7 +176,7 @@ bool CHideWnd::IsProgressCancelled() {
   if (progress == 0) return false;
   CallHost(hostfn::ProgressPump, progress);
   const bool cancelled = CallHost(hostfn::ProgressIsCancelled, progress) != 0;
-  DoneWithProgress();
+  DoneWithProgress(progress);
   return cancelled;
 }
 
@@ -149,7 +186,7 @@ bool CHideWnd::WorkWasCancelled() {
   if (progress == 0) return recorded;
   CallHost(hostfn::ProgressPump, progress);
   const bool cancelled = CallHost(hostfn::ProgressIsCancelled, progress) != 0;
-  DoneWithProgress();
+  DoneWithProgress(progress);
   return recorded || cancelled;
 }
 
@@ -172,6 +209,7 @@ BEGIN_MESSAGE_MAP(CHideWnd, CWnd)
   ON_MESSAGE(WM_LOCATION_MISSING, &CHideWnd::Guarded<&CHideWnd::OnLocationMissing>)
   ON_MESSAGE(WM_SSO_PLACE_READY, &CHideWnd::Guarded<&CHideWnd::OnSingleSignOnReady>)
   ON_MESSAGE(WM_LIST_KEY_MOVED, &CHideWnd::Guarded<&CHideWnd::OnBrowserSelectionMoved>)
+  ON_WM_TIMER()
 END_MESSAGE_MAP()
 
 // ---- progress ----
@@ -200,10 +238,9 @@ LRESULT CHideWnd::OnProgress(WPARAM wParam, LPARAM lParam) {
     CallHost(hostfn::ProgressPump, progress);
     const bool cancelled = CallHost(hostfn::ProgressIsCancelled, progress) != 0;
     {
-      std::unique_lock<std::mutex> lock(progressMutex_);
+      std::lock_guard<std::mutex> lock(progressMutex_);
       cancelRecorded_ = cancelled;
       if (progress_ == progress) progress_ = 0;
-      progressIdle_.wait(lock, [this] { return progressUsers_ == 0; });
     }
     CloseProgress(progress);
   }

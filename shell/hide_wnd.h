@@ -4,8 +4,9 @@
 // progress dialog that may be open at a time.
 #pragma once
 
-#include <condition_variable>
+#include <map>
 #include <mutex>
+#include <vector>
 
 #include "platform/abi/types.h"
 #include "platform/mfc/mfc.h"
@@ -58,23 +59,29 @@ class CHideWnd : public CWnd {
   LRESULT Guarded(WPARAM wParam, LPARAM lParam);
 
   CHideWnd() = default;
-  // Takes the progress dialog's handle out (0: none) once nobody uses it any more;
-  // CloseProgress then destroys it.
+  // Takes the open progress dialog's handle out (0: none); CloseProgress then closes it.
   HostHandle TakeProgress();
-  // A copy of the handle that stays valid until DoneWithProgress (nothing to be done when 0);
-  // with recordedCancel, also takes the cancel recorded when the last dialog closed.
+  // A copy of the open dialog's handle that stays valid until DoneWithProgress (nothing to be
+  // done when 0); with recordedCancel, also takes the cancel recorded when the last dialog
+  // closed.
   HostHandle UseProgress(bool* recordedCancel);
-  void DoneWithProgress();
-  static void CloseProgress(HostHandle progress);
+  void DoneWithProgress(HostHandle progress);
+  // UI thread: destroys a dialog that is no longer the open one, or, while a worker still uses
+  // it, leaves that to the timer.
+  void CloseProgress(HostHandle progress);
+  void OnTimer(UINT_PTR id);
   // The browser a listing result is for; null when it is gone or the user cancelled the
   // listing, which then gives a browser that was shown its controls back and ends one that
   // never was. A result that ends the browser (endsBrowser) is not held back by a cancel.
   DlgEcmFileBrowser* BrowserOfListing(LPARAM lParam, bool endsBrowser);
 
+  static constexpr UINT_PTR kRetiredProgressTimer = 1;
+  static constexpr UINT kRetiredProgressInterval = 10;  // ms
+
   mutable std::mutex progressMutex_;
-  std::condition_variable progressIdle_;  // no user is left
-  int progressUsers_ = 0;
   HostHandle progress_ = 0;
+  std::map<HostHandle, int> progressUsers_;  // dialogs that workers use now, with their count
+  std::vector<HostHandle> retiredProgress_;  // closed, destroyed once unused
   bool cancelRecorded_ = false;
 };
 

@@ -1,7 +1,8 @@
 // Tables 22 (progress dialog) and 30 (message box, theming). Workers poll a progress dialog's
-// cancel state, so those two functions take any thread.
+// cancel state, so those two functions take any thread; the pump runs on the UI thread.
 #include "platform/host/host.h"
 #include "platform/host/window_layer.h"
+#include "platform/win/messages.h"
 
 namespace vhost {
 namespace {
@@ -40,11 +41,24 @@ void ProgressSetPos(HostHandle dialog, int position) {
   }
 }
 
-void ProgressPump(HostHandle dialog) {
+void PumpOnUiThread(HostHandle dialog) {
   if (auto d = H().progressDialogs.Get(dialog)) {
     std::lock_guard<std::mutex> lock(d->mutex);
     d->pumps++;
   }
+}
+
+// The dialog takes the user's input on the UI thread, so a worker's call waits until the UI
+// thread serves it: a UI thread that waits for that worker meanwhile never does.
+void ProgressPump(HostHandle dialog) {
+  if (platform::IsUiThread() || !platform::HasUiThread()) {
+    PumpOnUiThread(dialog);
+    return;
+  }
+  if (!platform::RunOnUiThread([dialog] { PumpOnUiThread(dialog); }))
+    ReportProblem(
+        "a worker's ProgressPump (22/4) was never served: the UI thread was waiting meanwhile, "
+        "a deadlock on the real editor");
 }
 
 int ProgressIsCancelled(HostHandle dialog) {

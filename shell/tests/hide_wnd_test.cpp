@@ -58,6 +58,22 @@ class HideWndTest : public ::testing::Test {
   }
   void TearDown() override { EXPECT_EQ(vhost::Problems(), std::vector<std::string>{}); }
 
+  // Joins a worker, taking what it sends to this thread meanwhile (the host serves a worker's
+  // progress pump here).
+  static void JoinWhilePumping(std::thread& worker) {
+    std::atomic<bool> ended{false};
+    std::thread watcher([&] {
+      worker.join();
+      ended = true;
+    });
+    EXPECT_TRUE(platform::PumpUntil([&] { return ended.load(); }, 10000));
+    watcher.join();
+  }
+  static bool WaitFor(const std::function<bool()>& condition) {
+    for (int i = 0; i < 500 && !condition(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return condition();
+  }
+
   void Post(UINT message, WPARAM wParam, LPARAM lParam) {
     ASSERT_TRUE(PostToHideWindow(message, wParam, lParam));
     platform::PumpMessages();
@@ -140,8 +156,38 @@ TEST_F(HideWndTest, WorkersAskForCancelWhileTheUiThreadOpensAndClosesDialogs) {
     Post(WM_PROGRESS_POS, 0, 100);
   }
   done = true;
-  worker.join();
+  // The worker's last pump may still wait for this thread.
+  JoinWhilePumping(worker);
   EXPECT_FALSE(HideWindowInstance->IsProgressCancelled());
+}
+
+TEST_F(HideWndTest, TheUiThreadClosesADialogWhileAWorkersPumpWaitsForIt) {
+  // The host serves a worker's pump on the UI thread; closing the dialog meanwhile must not
+  // wait for that worker.
+  platform::SetSendTimeout(1000);
+  for (const UINT closing : {UINT{WM_PROGRESS_POS}, UINT{WM_PROGRESS_TEXT}}) {
+    SCOPED_TRACE(closing);
+    Post(WM_PROGRESS_TEXT, res::kStrDownloadingFile, 0);
+    const HostHandle first = HideWindowInstance->progressDialog();
+    ASSERT_NE(first, 0u);
+    std::atomic<bool> asked{false};
+    std::thread worker([&] {
+      HideWindowInstance->IsProgressCancelled();
+      asked = true;
+    });
+    ASSERT_TRUE(WaitFor([] { return platform::PendingSendCount() == 1; }));
+    // Handled here and now, in front of the worker's waiting pump.
+    HideWindowInstance->SendMessage(closing, 0, 100);
+    EXPECT_EQ(platform::PendingSendCount(), 1u) << "the handler returned without serving the worker";
+    EXPECT_FALSE(asked);
+    JoinWhilePumping(worker);
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(platform::PumpUntil([&] { return host_.progressDialogs.Peek(first) == nullptr; }, 5000))
+        << "the dialog is destroyed once the worker has let go";
+    Post(WM_PROGRESS_POS, 0, 100);
+    host_.progressHistory.clear();
+  }
+  platform::SetSendTimeout(60000);
 }
 
 TEST_F(HideWndTest, FailedSignInShowsItsMessageAndTheDialogAgain) {

@@ -4,12 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <thread>
 
 #include "platform/host/automation.h"
 #include "platform/host/plugin_loader.h"
+#include "platform/win/messages.h"
 
 namespace vhost {
 namespace {
@@ -220,13 +222,18 @@ TEST_F(HostTest, ProgressDialogStateIsVisibleAndItsCancelReachesWorkers) {
   EXPECT_EQ(state->position, 60);
   EXPECT_EQ(state->high, 100);
 
-  int seen = -1;
+  std::atomic<int> seen{-1};
+  std::atomic<bool> pumpedOnUi{false};
   state->cancelled = true;
   std::thread worker([&] {
     CallHost(hostfn::ProgressPump, dialog);
+    pumpedOnUi = state->pumps == 1;
     seen = CallHost(hostfn::ProgressIsCancelled, dialog);
   });
+  // The worker's pump is the UI thread's work: it waits until the UI thread takes messages.
+  EXPECT_TRUE(platform::PumpUntil([&] { return seen != -1; }, 5000));
   worker.join();
+  EXPECT_TRUE(pumpedOnUi);
   EXPECT_EQ(seen, 1);
   EXPECT_TRUE(Problems().empty());  // both may be called from workers
 
@@ -236,6 +243,20 @@ TEST_F(HostTest, ProgressDialogStateIsVisibleAndItsCancelReachesWorkers) {
   ASSERT_EQ(Problems().size(), 1u);
   EXPECT_NE(Problems()[0].find("progress dialog"), std::string::npos);
   ClearProblems();
+}
+
+TEST_F(HostTest, AUiThreadThatWaitsForAWorkersProgressPumpIsADeadlock) {
+  HostHandle dialog = CallHost(hostfn::ProgressCreate, HostWindow{0}, 0);
+  platform::SetSendTimeout(300);
+  std::thread worker([&] { CallHost(hostfn::ProgressPump, dialog); });
+  worker.join();  // waits without taking messages: the pump is never served
+  platform::SetSendTimeout(60000);
+  EXPECT_EQ(host_.progressDialogs.Get(dialog)->pumps, 0);
+  bool reported = false;
+  for (const std::string& problem : Problems()) reported |= problem.find("ProgressPump (22/4)") != std::string::npos;
+  EXPECT_TRUE(reported) << ::testing::PrintToString(Problems());
+  ClearProblems();
+  CallHost(hostfn::ProgressDestroy, dialog);
 }
 
 TEST_F(HostTest, UiOnlyFunctionsCalledFromAWorkerAreReported) {
