@@ -183,6 +183,12 @@ void CreateRecentFileLists() {
   if (ArchiveRecentListCreated || AlfrescoRecentListCreated) CallHost(hostfn::AppRefreshRecentLists);
 }
 
+void ClearRecentFileLists() {
+  if (ArchiveRecentListCreated) CallHost(hostfn::AppClearRecentList, kArchiveRecentListName);
+  if (AlfrescoRecentListCreated) CallHost(hostfn::AppClearRecentList, kAlfrescoRecentListName);
+  if (ArchiveRecentListCreated || AlfrescoRecentListCreated) CallHost(hostfn::AppRefreshRecentLists);
+}
+
 void RebuildRecentFileList(int serverKind) {
   if (!ListCreated(serverKind)) return;
   CallHost(hostfn::AppClearRecentList, ListNameOf(serverKind));

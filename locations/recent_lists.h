@@ -24,6 +24,8 @@ extern bool AlfrescoRecentListCreated;
 
 // Requests both lists, fills those the host accepted and refreshes the host's lists.
 void CreateRecentFileLists();
+// Empties the lists the host accepted and refreshes the host's lists.
+void ClearRecentFileLists();
 // Clears and refills the list of the kind's edition, then refreshes the host's lists. Nothing
 // happens while that list does not exist.
 void RebuildRecentFileList(int serverKind);

@@ -206,27 +206,11 @@ void InstallShellUpcalls() {
   InstallUpcalls(calls);
 }
 
-int PlugInInit() {
-  if (HostIsInactive()) return 0;
-  InstallShellUpcalls();
-  theApp.UiThreadId = GetCurrentThreadId();
-  SetModuleRunning(true);
-  // The hidden window exists on the UI thread before anything can start a worker.
-  CHideWnd::Instance();
-  ConnectorSession::Instance();
-  ApplyServiceHostsSetting();
-  ServiceEndpoints::Instance();
-  RegisterHostCallbacks();
-  CreateArchiveRibbon();
-  CreateRecentFileLists();
-  theApp.ComputeDpiScale();
-  return 1;
-}
+namespace {
 
-int PlugInUnload() {
-  // Records the host keeps (application, documents) reach nothing from here on.
-  SetModuleRunning(false);
-  if (HostIsInactive()) return 1;
+// What init makes and unload takes down, in unload's order; each part only when it exists, so
+// that a start that failed half-way is taken down as far as it came.
+void TakeDownRunningModule() {
   StopAutoConnectThread();
   // No worker may outlive the session it uses.
   StopModuleWorkers();
@@ -234,6 +218,43 @@ int PlugInUnload() {
   CHideWnd::DestroyInstance();
   UnregisterHostCallbacks();
   ServiceEndpoints::Destroy();
+}
+
+}  // namespace
+
+int PlugInInit() {
+  if (HostIsInactive()) return 0;
+  InstallShellUpcalls();
+  theApp.UiThreadId = GetCurrentThreadId();
+  SetModuleRunning(true);
+  try {
+    // The hidden window exists on the UI thread before anything can start a worker.
+    CHideWnd::Instance();
+    ConnectorSession::Instance();
+    ApplyServiceHostsSetting();
+    ServiceEndpoints::Instance();
+    RegisterHostCallbacks();
+    CreateArchiveRibbon();
+    CreateRecentFileLists();
+    theApp.ComputeDpiScale();
+  } catch (...) {
+    // A failed start leaves nothing running.  The application and document records and the
+    // ribbon category stay with the host, which has no call to drop them; their handlers do
+    // nothing while the module is not running.  The recent lists lose their items, whose open
+    // handler is the module's.
+    SetModuleRunning(false);
+    TakeDownRunningModule();
+    ClearRecentFileLists();
+    throw;
+  }
+  return 1;
+}
+
+int PlugInUnload() {
+  // Records the host keeps (application, documents) reach nothing from here on.
+  SetModuleRunning(false);
+  if (HostIsInactive()) return 1;
+  TakeDownRunningModule();
   CPngImage::CleanUp();
   return 1;
 }

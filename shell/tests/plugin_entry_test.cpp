@@ -467,14 +467,36 @@ TEST_F(PluginEntryTest, ImportWithoutALoginTableHooksNothing) {
   EXPECT_EQ(theApp.LoginHft, 0u);
 }
 
-TEST_F(PluginEntryTest, AnExceptionDuringInitStaysInsideTheModule) {
+TEST_F(PluginEntryTest, AnInitThatFailsAtItsLastStepTakesDownWhatItMade) {
   vhost::Host host(Options());
+  // The display scale, the last step, cannot be read.
   host.registry().Add(hostfn::AppGetMainWindow, "AppGetMainWindow",
                       reinterpret_cast<HostFunction>(+[]() -> HostWindow { throw std::runtime_error("no window"); }),
                       vhost::Threads::Any);
+  host.preferences().Set(L"Alfresco\\LastEnterLocation", L"http://h/atom#{SMX}bob#{SMX}#{SMX}2", L"");
   vtest::LinkedModule module(host);
+  LocationEntry file;
+  file.Assign(1, L"bob", L"pw", L"http://h/atom", L"-default-", L"bob", L"/a.pdf", AlfrescoOpen, 5);
+  SaveFileEntry(file, false, false);
+
   EXPECT_EQ(module.Start(), 0);
   EXPECT_FALSE(IsModuleRunning());
+  EXPECT_EQ(HideWindowInstance, nullptr);
+  EXPECT_EQ(SessionInstance, nullptr);
+  EXPECT_EQ(ServiceEndpointsInstance, nullptr);
+  EXPECT_EQ(CountRegistrations(host, RecordKind::Place), 0);
+  EXPECT_EQ(CountRegistrations(host, RecordKind::RecentList), 0);
+  EXPECT_EQ(PlaceCallbacksHandle, 0u);
+  EXPECT_EQ(RecentListCallbacksHandle, 0u);
+  EXPECT_EQ(RecentListCallbacksRecord, nullptr);
+  EXPECT_TRUE(OpenPagePlaces.empty());
+  for (const auto& [handle, page] : host.backstagePages.Live()) EXPECT_TRUE(page->places.empty()) << page->name;
+  ASSERT_EQ(host.recentLists.size(), 2u);
+  for (const auto& list : host.recentLists) EXPECT_TRUE(list.items.empty()) << list.name;
+  // The host has no call that drops these; they reach nothing.
+  EXPECT_EQ(CountRegistrations(host, RecordKind::App), 1);
+  EXPECT_EQ(CountRegistrations(host, RecordKind::Document), 1);
+
   EXPECT_EQ(module.Unload(), 1);
   EXPECT_EQ(HideWindowInstance, nullptr);
 }
