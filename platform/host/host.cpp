@@ -62,6 +62,23 @@ std::wstring ExecutableFolder() {
 
 }  // namespace
 
+std::vector<StartOrder> AllStartOrders() {
+  std::vector<StartOrder> orders;
+  StartOrder order{StartStep::Export, StartStep::Import, StartStep::Init};
+  do orders.push_back(order);
+  while (std::next_permutation(order.begin(), order.end()));
+  return orders;
+}
+
+std::string StartOrderText(const StartOrder& order) {
+  std::string text;
+  for (StartStep step : order) {
+    if (!text.empty()) text += ", ";
+    text += step == StartStep::Export ? "export" : step == StartStep::Import ? "import" : "init";
+  }
+  return text;
+}
+
 std::string Narrow(const std::wstring& text) { return platform::ToUtf8(text); }
 std::wstring Widen(const std::string& text) { return platform::FromUtf8(text); }
 std::wstring WideOrEmpty(const wchar_t* text) { return text ? std::wstring(text) : std::wstring(); }

@@ -4,6 +4,7 @@
 // is made and used on the UI thread. Tests and the console drive it through Automation.
 #pragma once
 
+#include <array>
 #include <deque>
 #include <functional>
 #include <map>
@@ -22,6 +23,16 @@
 namespace vhost {
 
 class PluginModule;
+
+// The callbacks the editor calls once a module has taken the handshake.  The interface leaves
+// their order open, so the editor can be told which to use.
+enum class StartStep { Export, Import, Init };
+using StartOrder = std::array<StartStep, 3>;
+constexpr StartOrder kDefaultStartOrder{StartStep::Export, StartStep::Import, StartStep::Init};
+// Every order of the three, the default first.
+std::vector<StartOrder> AllStartOrders();
+// "export, import, init"
+std::string StartOrderText(const StartOrder& order);
 
 struct HostOptions {
   // Folder of the preference file; made private (0700) when missing. An existing one must be a
@@ -42,6 +53,7 @@ struct HostOptions {
   int dpi = 96;
   int firstPluginId = 7;
   bool loginTable = true;  // publish the "login" table (single sign-on)
+  StartOrder startOrder = kDefaultStartOrder;
 };
 
 // How the editor answers a message box: a button id (1 OK, 2 Cancel, 6 Yes, 7 No), or 0 for
@@ -65,8 +77,8 @@ class Host {
   PreferenceStore& preferences() { return *preferences_; }
 
   // ---- plug-in modules ----
-  // Loads a module and runs it through handshake, export, import and init. Null (with the
-  // reason in error) when it cannot be loaded or refuses the handshake.
+  // Loads a module and runs it through handshake, then export, import and init in the options'
+  // order. Null (with the reason in error) when it cannot be loaded or refuses the handshake.
   PluginModule* LoadPlugin(const std::string& path, std::string* error = nullptr, int handshakeVersion = 0);
   // Unload callbacks, then dlclose, of every module, last loaded first.
   void UnloadPlugins();

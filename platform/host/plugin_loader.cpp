@@ -196,9 +196,12 @@ int PluginModule::RunCallback(PlugInLifecycleProc proc, const char* step) {
 }
 
 int PluginModule::Start() {
-  RunCallback(export_, "export");
-  RunCallback(import_, "import");
-  initResult_ = RunCallback(init_, "init");
+  const StartOrder order = Host::Exists() ? Host::Current().options().startOrder : kDefaultStartOrder;
+  for (StartStep step : order) {
+    if (step == StartStep::Export) RunCallback(export_, "export");
+    if (step == StartStep::Import) RunCallback(import_, "import");
+    if (step == StartStep::Init) initResult_ = RunCallback(init_, "init");
+  }
   started_ = true;
   return initResult_;
 }

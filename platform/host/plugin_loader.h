@@ -19,7 +19,7 @@ class PluginModule {
   // dlopen, PlugInMain and both handshake stages with the given version (0: the interface's
   // own). False, with error() set, when any step fails or the module refuses.
   bool Load(int handshakeVersion = 0);
-  // Export, import and init, in that order. Returns init's result.
+  // Export, import and init, in the order the editor's options give. Returns init's result.
   int Start();
   // The unload callback (once), then dlclose.
   void Unload();

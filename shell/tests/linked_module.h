@@ -52,11 +52,21 @@ class LinkedModule {
   const std::string& innerName() const { return innerName_; }
   const std::wstring& displayName() const { return displayName_; }
 
-  // Export, import and init, in that order; init's result.
+  // Export, import and init, in the order of the editor's options; init's result.
   int Start() {
+    int started = 0;
+    for (vhost::StartStep step : host_.options().startOrder) {
+      if (step == vhost::StartStep::Export) Export();
+      if (step == vhost::StartStep::Import) Import();
+      if (step == vhost::StartStep::Init) started = Init();
+    }
+    return started;
+  }
+  // Each callback on its own.
+  void Export() { EXPECT_EQ(export_(), 1); }
+  void Import() { EXPECT_EQ(import_(), 1); }
+  int Init() {
     started_ = true;
-    EXPECT_EQ(export_(), 1);
-    EXPECT_EQ(import_(), 1);
     return init_();
   }
   int Unload() {

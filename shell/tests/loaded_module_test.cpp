@@ -2,6 +2,9 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <string>
+
 #include "platform/host/host.h"
 #include "platform/host/plugin_loader.h"
 
@@ -17,9 +20,15 @@ TEST(LoadedModuleTest, ExportsOnlyItsEntryPoint) {
   dlclose(module);
 }
 
-TEST(LoadedModuleTest, StartsAndUnloadsCleanlyInTheEditor) {
+// The interface leaves the order of export, import and init open: the module starts and runs
+// in each.
+class LoadedModuleStartOrder : public ::testing::TestWithParam<vhost::StartOrder> {};
+
+TEST_P(LoadedModuleStartOrder, StartsAndUnloadsCleanlyInTheEditor) {
   vhost::ClearProblems();
-  vhost::Host host;
+  vhost::HostOptions options;
+  options.startOrder = GetParam();
+  vhost::Host host(options);
   std::string error;
   vhost::PluginModule* module = host.LoadPlugin(VESKO_PLUGIN_PATH, &error);
   ASSERT_NE(module, nullptr) << error;
@@ -29,6 +38,11 @@ TEST(LoadedModuleTest, StartsAndUnloadsCleanlyInTheEditor) {
   EXPECT_EQ(module->displayName(), L"Alfresco");
   EXPECT_EQ(module->initResult(), 1);
   EXPECT_NE(host.loginCallback, nullptr);
+  EXPECT_EQ(host.registeredCategories, std::vector<std::string>{"Ribbon_Category_Vesko_Archive"});
+  EXPECT_EQ(host.recentLists.size(), 2u);
+  bool exported = false;
+  for (const auto& [handle, table] : host.functionTables.Live()) exported |= table->name == "Alfresco Extension HFT";
+  EXPECT_TRUE(exported);
 
   host.FireAppEvent(hostabi::app_event_record::kRebuildUi);
   host.FireAppCallback(hostabi::app_record::kCancelRequest);
@@ -39,5 +53,13 @@ TEST(LoadedModuleTest, StartsAndUnloadsCleanlyInTheEditor) {
   host.UnloadPlugins();
   EXPECT_EQ(vhost::Problems(), std::vector<std::string>{});
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryOrder, LoadedModuleStartOrder, ::testing::ValuesIn(vhost::AllStartOrders()),
+                         [](const auto& info) {
+                           std::string name;
+                           for (char c : vhost::StartOrderText(info.param))
+                             if (std::isalpha(static_cast<unsigned char>(c))) name += c;
+                           return name;
+                         });
 
 }  // namespace
