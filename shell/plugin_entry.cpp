@@ -1,5 +1,7 @@
 #include "shell/plugin_entry.h"
 
+#include <utility>
+
 #include "browsing/login_dialog.h"
 #include "browsing/service_endpoints.h"
 #include "browsing/single_sign_on.h"
@@ -79,10 +81,23 @@ void RecentRemovedSlot(HostWord, const char* listName, HostWord, const wchar_t* 
   WhileRunning([&] { OnRecentItemRemoved(listName ? listName : "", CString(itemKey)); });
 }
 
+// The host may announce its account's login between the import of its "login" table and the
+// init: that login is kept and acted on once init has run (a logout before init forgets it).
+bool InitHasRun = false;
+bool LoggedInBeforeInit = false;
+
 void AccountLoginSlot() {
+  if (!InitHasRun) {
+    LoggedInBeforeInit = true;
+    return;
+  }
   WhileRunning([] { OnAccountLogin(); });
 }
 void AccountLogoutSlot() {
+  if (!InitHasRun) {
+    LoggedInBeforeInit = false;
+    return;
+  }
   WhileRunning([] { OnAccountLogout(); });
 }
 
@@ -223,6 +238,8 @@ void TakeDownRunningModule() {
 }  // namespace
 
 int PlugInInit() {
+  InitHasRun = true;
+  const bool loggedIn = std::exchange(LoggedInBeforeInit, false);
   if (HostIsInactive()) return 0;
   InstallShellUpcalls();
   theApp.UiThreadId = GetCurrentThreadId();
@@ -247,6 +264,8 @@ int PlugInInit() {
     ClearRecentFileLists();
     throw;
   }
+  // The start stands whatever the login's single sign-on meets.
+  if (loggedIn) AtHostBoundary([] { OnAccountLogin(); });
   return 1;
 }
 

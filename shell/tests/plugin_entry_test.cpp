@@ -501,6 +501,36 @@ TEST_F(PluginEntryTest, AnInitThatFailsAtItsLastStepTakesDownWhatItMade) {
   EXPECT_EQ(HideWindowInstance, nullptr);
 }
 
+TEST_F(PluginEntryTest, ALoginTheHostAnnouncesBeforeInitIsActedOnOnceInitHasRun) {
+  vhost::Host host(Options());
+  vtest::LinkedModule module(host);
+  module.Export();
+  module.Import();
+  // Without a token: the account's key is built, and no worker starts.
+  host.SetAccount(vhost::Host::Account{L"Bob@Example.com", L"pw", L""});
+  host.FireLogin();
+  EXPECT_TRUE(theApp.SingleSignOnKey.IsEmpty()) << "nothing is built before init";
+  ASSERT_EQ(module.Init(), 1);
+  EXPECT_EQ(theApp.AccountEmail, L"bob@example.com");
+  EXPECT_FALSE(theApp.SingleSignOnKey.IsEmpty());
+  EXPECT_EQ(theApp.AutoConnectThread, nullptr);
+}
+
+TEST_F(PluginEntryTest, ALogoutBeforeInitForgetsTheLoginBeforeIt) {
+  vhost::Host host(Options());
+  vtest::LinkedModule module(host);
+  module.Export();
+  module.Import();
+  host.SetAccount(vhost::Host::Account{L"bob@example.com", L"pw", L""});
+  host.FireLogin();
+  host.SetAccount(vhost::Host::Account{});
+  host.FireLogout();
+  host.SetAccount(vhost::Host::Account{L"bob@example.com", L"pw", L""});  // read at init, were it acted on
+  ASSERT_EQ(module.Init(), 1);
+  EXPECT_TRUE(theApp.AccountEmail.IsEmpty());
+  EXPECT_TRUE(theApp.SingleSignOnKey.IsEmpty());
+}
+
 TEST_F(PluginEntryTest, DisplayScaleFollowsTheMainWindowsDpi) {
   vhost::Host host(Options(false, true, 144));
   vtest::LinkedModule module(host);
