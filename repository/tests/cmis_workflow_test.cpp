@@ -288,6 +288,15 @@ TEST(UnlinkedWorkingCopyTest, DiscardNeverDeletesTheDocumentAndTheCopyIsKnownByI
       ASSERT_TRUE(document->checkOut(pwc));
       ASSERT_TRUE(pwc);
     }
+    // The copy is found again, for a reopen, only through the id its series names.
+    CmisObjectPtr found = client->fetchWorkingCopy(*document);
+    EXPECT_EQ(found != nullptr, s.documentFindsItsCopy);
+    if (found) {
+      EXPECT_EQ(found->id, pwc->id);
+      EXPECT_TRUE(found->isPrivateWorkingCopy());
+      EXPECT_EQ(found->checkedOutVersionLabel, "1.0");
+      EXPECT_EQ(client->findCached("/Reports/q1.pdf"), document);  // not cached in its place
+    }
 
     // The copy that checkOut made is a working copy whatever the server says: it is read
     // again by its id (its path names the document), and discarding it cancels the check-out.

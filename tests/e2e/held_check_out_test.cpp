@@ -115,7 +115,7 @@ struct Editor {
 
 class HeldCheckOut : public ::testing::Test {
  protected:
-  HeldCheckOut() {
+  explicit HeldCheckOut(vtest::CmisServerOptions options = vtest::CmisServerOptions()) : server_(std::move(options)) {
     ClearProblems();
     server_.addDocument(kDoc, kQ1);
     server_.addDocument("/Reports/q2.pdf", "%PDF-1.4 second quarter\n%%EOF\n");
@@ -368,6 +368,43 @@ TEST_F(HeldCheckOut, ADownloadFailedAfterTheCheckOutSaysSoAndTheListingKeepsTheS
         EXPECT_TRUE(Eventually([&] { return !dialogs.Dialog(res::kDlgFileBrowser).has_value(); }));
       });
   EXPECT_EQ(rowsAfterDiscard, rows);
+}
+
+// A server that names no working copy of a checked-out document: a check-out the user holds
+// cannot be reached, and the document is not downloaded in its place.
+class HeldCheckOutWithoutItsId : public HeldCheckOut {
+ protected:
+  static vtest::CmisServerOptions Options() {
+    vtest::CmisServerOptions options;
+    options.extraArguments = {"--no-working-copy-link", "--omit-property", "cmis:versionSeriesCheckedOutId"};
+    return options;
+  }
+  HeldCheckOutWithoutItsId() : HeldCheckOut(Options()) {}
+};
+
+TEST_F(HeldCheckOutWithoutItsId, OpeningItSaysDownloadFailedAndDownloadsNothing) {
+  server_.checkOutAs(kDoc, vtest::CmisServer::kAlice);
+  Editor editor(options_);
+  ASSERT_TRUE(editor.loaded);
+  server_.clearLog();
+  editor.WithUser(
+      [&] {
+        std::string error;
+        EXPECT_TRUE(editor.automation.CallTableEntry("Alfresco Extension HFT", 1, 0, &error)) << error;
+      },
+      [&](DialogAutomation& dialogs) {
+        SignInAndEnterReports(dialogs);
+        SelectQ1(dialogs);
+        std::string error;
+        ASSERT_TRUE(dialogs.Click(res::kIdcBrowserOpen, &error, res::kDlgFileBrowser)) << error;
+        EXPECT_TRUE(
+            Eventually([&] { return editor.BoxesSaying(kDownloadFailed) == 1 && RowOf(dialogs, L"q1.pdf") >= 0; }));
+        ASSERT_TRUE(dialogs.Click(res::kIdcBrowserOpenCancel, &error, res::kDlgFileBrowser)) << error;
+        EXPECT_TRUE(Eventually([&] { return !dialogs.Dialog(res::kDlgFileBrowser).has_value(); }));
+      });
+  EXPECT_EQ(editor.BoxesSaying(kDownloadFailed), 1u);
+  EXPECT_TRUE(editor.host.documents().empty());
+  EXPECT_EQ(server_.countRequests("GET", "/content\\?"), 0u);
 }
 
 }  // namespace
