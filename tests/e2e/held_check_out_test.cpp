@@ -1,6 +1,6 @@
 // A check-out the user already holds, through the real module in the stand-in editor against
 // cmis-server: opened again from the browser (Open and Check Out and Open), from the recent
-// list and after a restart of the editor on the same configuration, it is the private working
+// list, from a place page and after a restart of the editor on the same configuration, it is the private working
 // copy that is downloaded, saved and checked in; after the check-in the document takes the
 // working copy's place; a download that fails right after the check-out says that the
 // document is checked out to the user, and the browser's listing shows the server's children.
@@ -269,7 +269,7 @@ TEST_F(HeldCheckOut, TheBrowserReopensTheCheckOutAndAfterTheCheckInTheDocumentTa
   EXPECT_EQ(editor.BoxesSaying(kDownloadFailed), 0u);
 }
 
-TEST_F(HeldCheckOut, AfterARestartTheRecentListAndCheckOutAndOpenOpenTheCheckOut) {
+TEST_F(HeldCheckOut, AfterARestartTheRecentListAndThePlacePageOpenTheCheckOut) {
   std::string saved;
   {
     Editor editor(options_);
@@ -292,8 +292,26 @@ TEST_F(HeldCheckOut, AfterARestartTheRecentListAndCheckOutAndOpenOpenTheCheckOut
   Editor editor(options_);
   ASSERT_TRUE(editor.loaded);
   server_.clearLog();
+  // The account's place on the File > Open page: its folder opens the browser there.
+  const std::vector<PlaceView> places = editor.automation.Places("File_Main_FilePageOpen");
+  ASSERT_EQ(places.size(), 1u);
+  ASSERT_TRUE(editor.automation.ShowPlace("File_Main_FilePageOpen", places[0].name));
+  const std::optional<HostHandle> folders = editor.automation.HostList(res::kIdcPlaceRecentList);
+  ASSERT_TRUE(folders);
   bool offered = false;
-  OpenQ1FromBrowser(editor, res::kIdcBrowserCheckOutAndOpen, &offered);
+  editor.WithUser(
+      [&] {
+        std::string error;
+        EXPECT_TRUE(editor.automation.ActOnHostListRow(*folders, 0, false, &error)) << error;
+      },
+      [&](DialogAutomation& dialogs) {
+        ASSERT_TRUE(Eventually([&] { return RowOf(dialogs, L"q1.pdf") >= 0; })) << "no listing of /Reports";
+        offered = SelectQ1(dialogs);
+        std::string error;
+        ASSERT_TRUE(dialogs.Click(res::kIdcBrowserCheckOutAndOpen, &error, res::kDlgFileBrowser)) << error;
+        EXPECT_TRUE(Eventually([&] { return !dialogs.Dialog(res::kDlgFileBrowser).has_value(); }));
+      });
+  EXPECT_TRUE(editor.automation.WaitFor([&] { return editor.host.documents().size() == 1; }, kWaitMs));
   EXPECT_TRUE(offered);
   EXPECT_EQ(server_.countRequests("POST", "/checkedout"), 0u);  // no second check-out
   ASSERT_EQ(editor.host.documents().size(), 1u);
