@@ -54,9 +54,10 @@ class CmisObject {
   bool updateProperties(const std::map<std::string, std::string>& values);
 
   // Checks the document out. True once the server has checked it out; `workingCopy` then
-  // receives the private working copy unless re-reading this object or caching the copy
-  // failed, in which case it is left as it was. The copy is known as a working copy by its id
-  // (workingCopyId) also when the server does not say so.
+  // receives the private working copy unless re-reading this object failed, in which case it
+  // is left as it was. The copy is known as a working copy by its id (workingCopyId) also when
+  // the server does not say so. It joins none of the client's caches, which hold what the
+  // server lists: the document, not its copy.
   bool checkOut(boost::shared_ptr<CmisObject>& workingCopy);
   // Discards the check-out: cancels the private working copy (this object or, when this is
   // the checked-out document, its working copy) and re-reads this object as the latest version.
