@@ -3,9 +3,13 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <mutex>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "repository/handle_tables.h"
 
@@ -26,20 +30,77 @@ struct Writer {
 
 // Made on first use and never destroyed: handles are released from static destructors too.
 thread_local std::string lastProblem;
+thread_local std::size_t entriesLeftOut = 0;
 
 using WriterTable = HandleTable<Writer>;
 WriterTable& Writers() { return WriterTable::Get(); }
 
-// One transfer's reply on its way to the caller, copied.
-struct Tee {
-  Writer caller;
-  std::string copy;
+const char kWebPage[] = "The server's reply is a web page, not a CMIS document";
+
+// Whether a text that is no XML begins as an HTML page does.
+bool IsWebPage(const std::string& body) {
+  std::size_t at = body.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+  while (at < body.size() && std::isspace(static_cast<unsigned char>(body[at]))) ++at;
+  std::string start = body.substr(at, 14);
+  for (char& c : start) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return start.compare(0, 14, "<!doctype html") == 0 || start.compare(0, 5, "<html") == 0;
+}
+
+// One transfer's reply, held until it has been checked.
+size_t Collect(char* bytes, size_t size, size_t count, void* data) {
+  static_cast<std::string*>(data)->append(bytes, size * count);
+  return size * count;
+}
+
+// The reply handed to the caller's callback; false when the callback took less than all.
+bool Deliver(const Writer& caller, std::string& body) {
+  constexpr std::size_t kPiece = 64 * 1024;  // what libcurl hands over at most at a time
+  for (std::size_t at = 0; at < body.size(); at += kPiece) {
+    const std::size_t n = std::min(kPiece, body.size() - at);
+    if (caller.function(&body[at], 1, n, caller.data) != n) return false;
+  }
+  return true;
+}
+
+struct XmlDoc {
+  explicit XmlDoc(const std::string& text)
+      // No network, no entities, no messages on the terminal: the body is only looked at.
+      : doc(xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, nullptr,
+                          XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING)) {}
+  ~XmlDoc() {
+    if (doc != nullptr) xmlFreeDoc(doc);
+  }
+  XmlDoc(const XmlDoc&) = delete;
+  XmlDoc& operator=(const XmlDoc&) = delete;
+  xmlDocPtr doc;
 };
 
-size_t WriteBoth(char* bytes, size_t size, size_t count, void* data) {
-  Tee* tee = static_cast<Tee*>(data);
-  tee->copy.append(bytes, size * count);
-  return tee->caller.function(bytes, size, count, tee->caller.data);
+// Where the next start or end tag of an element named `name` (any prefix) begins, from `from`.
+struct Tag {
+  std::size_t begin = std::string::npos;
+  std::size_t end = std::string::npos;  // after its ">"
+  bool closing = false;
+};
+
+Tag NextTag(const std::string& body, const char* name, std::size_t from) {
+  const std::size_t nameLength = std::strlen(name);
+  for (std::size_t at = body.find('<', from); at != std::string::npos; at = body.find('<', at + 1)) {
+    std::size_t p = at + 1;
+    const bool closing = p < body.size() && body[p] == '/';
+    if (closing) ++p;
+    std::size_t nameEnd = p;
+    while (nameEnd < body.size() && (std::isalnum(static_cast<unsigned char>(body[nameEnd])) || body[nameEnd] == ':' ||
+                                     body[nameEnd] == '_' || body[nameEnd] == '-' || body[nameEnd] == '.'))
+      ++nameEnd;
+    const std::string tagName = body.substr(p, nameEnd - p);
+    const std::size_t colon = tagName.rfind(':');
+    const std::string local = colon == std::string::npos ? tagName : tagName.substr(colon + 1);
+    if (local != std::string(name, nameLength)) continue;
+    const std::size_t close = body.find('>', nameEnd);
+    if (close == std::string::npos) return Tag();
+    return Tag{at, close + 1, closing};
+  }
+  return Tag();
 }
 
 bool Named(const xmlNode* node, const char* name, const char* ns) {
@@ -101,17 +162,79 @@ CURLcode Perform(CURL* handle, bool content, CURLcode (*perform)(CURL*), std::st
   }
   if (content || caller.unchecked || caller.function == nullptr) return perform(handle);
 
-  Tee tee{caller, {}};
-  __real_curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &WriteBoth);
-  __real_curl_easy_setopt(handle, CURLOPT_WRITEDATA, &tee);
+  std::string body;
+  __real_curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &Collect);
+  __real_curl_easy_setopt(handle, CURLOPT_WRITEDATA, &body);
   const CURLcode result = perform(handle);
   __real_curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, caller.function);
   __real_curl_easy_setopt(handle, CURLOPT_WRITEDATA, caller.data);
-  if (result != CURLE_OK) return result;
-  problem = MissingElements(tee.copy);
-  if (problem.empty()) return CURLE_OK;
-  lastProblem = problem;
-  return CURLE_WEIRD_SERVER_REPLY;
+  long status = 0;
+  curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
+  // Only a successful reply is read as a CMIS document; anything else reaches the caller as
+  // it came, with its failure.
+  if (result == CURLE_OK && status < 300) {
+    problem = MissingElements(body);
+    if (problem.empty() && !body.empty() && XmlDoc(body).doc == nullptr) {
+      std::size_t leftOut = 0;
+      std::string readable = LeaveOutUnreadableEntries(body, leftOut);
+      if (!readable.empty()) {
+        problem = MissingElements(readable);
+        body.swap(readable);
+        entriesLeftOut += leftOut;
+      }
+    }
+    if (!problem.empty()) {
+      lastProblem = problem;
+      return CURLE_WEIRD_SERVER_REPLY;
+    }
+  }
+  if (!Deliver(caller, body)) return result == CURLE_OK ? CURLE_WRITE_ERROR : result;
+  return result;
+}
+
+std::size_t TakeEntriesLeftOut() { return std::exchange(entriesLeftOut, 0); }
+
+std::string LeaveOutUnreadableEntries(const std::string& body, std::size_t& leftOut) {
+  leftOut = 0;
+  const Tag feed = NextTag(body, "feed", 0);
+  if (feed.begin == std::string::npos || feed.closing) return {};
+  Tag first = NextTag(body, "entry", feed.end);
+  if (first.begin == std::string::npos || first.closing) return {};
+  // The feed's entries, each from its start tag to its own end tag (entries may nest).
+  std::vector<std::pair<std::size_t, std::size_t>> entries;
+  std::size_t at = first.begin;
+  while (true) {
+    const Tag start = NextTag(body, "entry", at);
+    if (start.begin == std::string::npos || start.closing) break;
+    const Tag feedEnd = NextTag(body, "feed", at);
+    if (feedEnd.begin != std::string::npos && feedEnd.begin < start.begin) break;  // after the feed's own entries
+    int depth = 1;
+    std::size_t end = start.end;
+    while (depth > 0) {
+      const Tag tag = NextTag(body, "entry", end);
+      if (tag.begin == std::string::npos) return {};  // an entry that never ends: the reply is cut
+      depth += tag.closing ? -1 : 1;
+      end = tag.end;
+    }
+    entries.emplace_back(start.begin, end);
+    at = end;
+  }
+  if (entries.empty()) return {};
+  const std::string head = body.substr(0, entries.front().first);
+  const std::string tail = body.substr(entries.back().second);
+  std::string readable = head;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    // What lies between two entries (white space, or a link) goes with the one after it.
+    const std::size_t from = i == 0 ? entries[i].first : entries[i - 1].second;
+    const std::string entry = body.substr(from, entries[i].second - from);
+    if (XmlDoc(head + entry + tail).doc != nullptr)
+      readable += entry;
+    else
+      ++leftOut;
+  }
+  readable += tail;
+  if (leftOut == 0 || XmlDoc(readable).doc == nullptr) return {};
+  return readable;
 }
 
 std::string TakeProblem() {
@@ -122,14 +245,13 @@ std::string TakeProblem() {
 
 std::string MissingElements(const std::string& body) {
   if (body.empty()) return {};
-  // No network, no entities, no messages on the terminal: the body is only looked at.
-  xmlDocPtr document = xmlReadMemory(body.data(), static_cast<int>(body.size()), nullptr, nullptr,
-                                     XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
-  if (document == nullptr) return {};
+  XmlDoc document(body);
+  // Other text that is no XML the library refuses itself (and content is not checked here).
+  if (document.doc == nullptr) return IsWebPage(body) ? kWebPage : std::string();
+  const xmlNode* root = xmlDocGetRootElement(document.doc);
+  if (root != nullptr && root->name != nullptr && xmlStrcasecmp(root->name, BAD_CAST "html") == 0) return kWebPage;
   // The parser's own depth limit bounds the walk.
-  const std::string problem = CheckWorkspaces(xmlDocGetRootElement(document));
-  xmlFreeDoc(document);
-  return problem;
+  return CheckWorkspaces(root);
 }
 
 }  // namespace reply_check

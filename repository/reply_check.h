@@ -6,11 +6,17 @@
 // keeps a copy of every reply other than a document's content as it arrives and, before the
 // library parses it, checks that those elements are present; a reply that lacks them fails
 // its transfer with a message saying what is missing (CURLE_WEIRD_SERVER_REPLY), which the
-// library turns into its usual error.
+// library turns into its usual error. So does a reply that is no CMIS document at all (a web
+// page, or text that is not XML), which the library would read as an empty one or refuse
+// with an error that does not say why. A feed whose only fault is an unreadable entry (a bad
+// character in one name) reaches the library without that entry.
+//
+// The library receives a checked reply once its transfer has ended.
 #pragma once
 
 #include <curl/curl.h>
 
+#include <cstddef>
 #include <string>
 
 namespace vesko {
@@ -33,9 +39,18 @@ CURLcode Perform(CURL* handle, bool content, CURLcode (*perform)(CURL*), std::st
 // the last call; the text is taken.
 std::string TakeProblem();
 
-// What is missing from a reply body that libcmis needs; empty when nothing is (also when the
-// body is not XML: the library refuses that itself).
+// What is missing from a reply body that libcmis needs, or what makes it no CMIS reply at all
+// (a web page, or no XML); empty when nothing is wrong.
 std::string MissingElements(const std::string& body);
+
+// A feed that is no well-formed XML because of some of its entries, without those entries;
+// `leftOut` says how many went. Empty text when the body is no such feed, or when what is
+// wrong with it lies outside its entries.
+std::string LeaveOutUnreadableEntries(const std::string& body, std::size_t& leftOut);
+
+// How many entries the replies that this thread received since the last call had left out
+// (LeaveOutUnreadableEntries); the count is taken.
+std::size_t TakeEntriesLeftOut();
 
 }  // namespace reply_check
 }  // namespace vesko

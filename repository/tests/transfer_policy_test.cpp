@@ -19,6 +19,7 @@
 
 #include "repository/account_client.h"
 #include "repository/connector_session.h"
+#include "repository/reply_check.h"
 #include "repository/transport.h"
 #include "tests/fixtures/child_process.h"
 #include "tests/fixtures/cmis_server.h"
@@ -64,10 +65,6 @@ CURLcode PlainGet(const std::string& url, Prepare prepare) {
   return result;
 }
 
-CURLcode PlainGet(const std::string& url) {
-  return PlainGet(url, [](CURL*) {});
-}
-
 // openssl's test server, limited to one TLS version (its flag, e.g. "-tls1_1"), answering
 // every GET with a status page. Older versions need the lowest security level on its side.
 class SingleVersionTlsServer {
@@ -110,8 +107,10 @@ TEST_F(TransferPolicyTest, OnlyTls12OrLaterIsSpoken) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.version);
     SingleVersionTlsServer server(c.version);
-    // libcmis's way, and both ways of the account client.
-    EXPECT_EQ(PlainGet(server.url()) == CURLE_OK, c.reached);
+    // libcmis's way (its status page is no CMIS reply, which is not what is looked at here),
+    // and both ways of the account client.
+    EXPECT_EQ(PlainGet(server.url(), [](CURL* handle) { reply_check::LeaveUnchecked(handle); }) == CURLE_OK,
+              c.reached);
     EXPECT_EQ(!HttpGet(server.url(), "", "", "").empty(), c.reached);
     EXPECT_EQ(!HttpGetCancellable(server.url(), "", "", "").empty(), c.reached);
   }
