@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <map>
 #include <mutex>
 
 #include "browsing/document_open.h"
@@ -25,7 +26,9 @@
 #include "repository/cmis_object.h"
 #include "repository/connector_session.h"
 #include "repository/json.h"
+#include "repository/reply_check.h"
 #include "repository/text.h"
+#include "repository/transport.h"
 #include "resources/resource_ids.h"
 
 namespace vesko {
@@ -65,6 +68,19 @@ std::string NameOfRepositoryEntry(const std::string& entry) {
   return colon == std::string::npos ? std::string() : entry.substr(colon + 1);
 }
 
+// The text that names why a listing failed, from its first failed transfer and the reply
+// check; 0 when the network or the server failed it (the caller's usual text).
+UINT ListingFailureText(const FirstTransferFailure& failure) {
+  if (!reply_check::TakeProblem().empty()) return res::kStrReplyUnreadable;
+  if (!failure.failed()) return 0;
+  if (failure.leftOrigin()) return res::kStrOtherOrigin;
+  // A reply cut short is as unreadable as a broken one.
+  if (failure.code() == CURLE_PARTIAL_FILE) return res::kStrReplyUnreadable;
+  if (failure.code() == CURLE_FILESIZE_EXCEEDED) return res::kStrReplyTooLarge;
+  if (failure.httpStatus() == 401 || failure.httpStatus() == 403) return res::kStrWrongAccountOrPassword;
+  return 0;
+}
+
 }  // namespace
 
 // Lets a browser that goes wait until its worker has returned.
@@ -99,6 +115,17 @@ UINT BrowserWorkerMain(LPVOID param) {
 }
 
 }  // namespace
+
+std::vector<std::wstring> RepositoryComboTexts(const std::vector<std::string>& entries) {
+  std::map<std::string, int> uses;
+  for (const std::string& entry : entries) ++uses[NameOfRepositoryEntry(entry)];
+  std::vector<std::wstring> texts;
+  for (const std::string& entry : entries) {
+    const std::string name = NameOfRepositoryEntry(entry);
+    texts.push_back(Utf8ToWide(uses[name] > 1 ? name + " (" + IdOfRepositoryEntry(entry) + ")" : name));
+  }
+  return texts;
+}
 
 std::string OrganisationServerUrl(const std::string& serverUrl, const std::string& organisationId) {
   if (!IsDnsLabel(organisationId)) return std::string();
@@ -329,7 +356,10 @@ bool DlgEcmFileBrowser::StartBrowserWorker(AFX_THREADPROC proc) {
 void DlgEcmFileBrowser::StartEnumeration() {
   pickedRepositoryIndex = repositoryCombo.GetCurSel();
   pickedRepositoryText.Empty();
+  pickedRepositoryId.clear();
   if (pickedRepositoryIndex >= 0) repositoryCombo.GetLBText(pickedRepositoryIndex, pickedRepositoryText);
+  if (pickedRepositoryIndex >= 0 && static_cast<std::size_t>(pickedRepositoryIndex) < comboRepositories.size())
+    pickedRepositoryId = IdOfRepositoryEntry(comboRepositories[pickedRepositoryIndex]);
   StartBrowserWorker(&EnumerateRootThreadProc);
 }
 
@@ -340,10 +370,24 @@ UINT EnumerateRootThreadProc(LPVOID param) {
   const LPARAM self = reinterpret_cast<LPARAM>(browser);
   PostToHideWindow(WM_PROGRESS_TEXT, res::kStrEnumeratingRoot, 1);
   PostToHideWindow(WM_PROGRESS_POS, 0, 30);
-  if (!browser->ConnectRepository()) {
-    const WPARAM code = browser->repositoryIndex != -1       ? kRepositoryConnectFailed
+  browser->failureText = 0;
+  browser->entriesLeftOut = false;
+  ConnectorSession* session = SessionInstance;
+  // A switch leaves the repository shown connected until the new one has been listed.
+  const bool switching = browser->repositoryIndex != -1;
+  const boost::shared_ptr<CCmisClient> previous = session ? session->client : boost::shared_ptr<CCmisClient>();
+  bool connected = false;
+  {
+    FirstTransferFailure failure;
+    reply_check::TakeProblem();
+    connected = browser->ConnectRepository();
+    if (!connected && switching) browser->failureText = ListingFailureText(failure);
+  }
+  if (!connected) {
+    const WPARAM code = switching                            ? kRepositoryConnectFailed
                         : IsArchiveKind(browser->serverKind) ? kNoOrganization
                                                              : kOrganizationInfoFailed;
+    if (switching && session) session->client = previous;
     PostToHideWindow(WM_PROGRESS_POS, 0, 100);
     ReleaseThreadTlsState();
     PostToHideWindow(WM_ROOT_LISTED, code, self);
@@ -353,10 +397,14 @@ UINT EnumerateRootThreadProc(LPVOID param) {
   Listing items;
   if (!FetchStartFolder(items, browser)) {
     ReleaseThreadTlsState();
-    PostToHideWindow(WM_FOLDER_LISTED, kFolderListingFailed, self);
+    if (switching) {
+      if (session) session->client = previous;
+      PostToHideWindow(WM_ROOT_LISTED, kRepositoryConnectFailed, self);
+    } else {
+      PostToHideWindow(WM_FOLDER_LISTED, browser->failureText ? kFolderListingRefused : kFolderListingFailed, self);
+    }
     return 0;
   }
-  browser->lastRepositoryIndex = browser->pickedRepositoryIndex;
   SortListing(items, SortColumn::Name, SortDescending);
   CurrentFolderItems = items;
   if (SessionInstance) SessionInstance->currentListing = items;
@@ -417,9 +465,10 @@ std::string DlgEcmFileBrowser::LoadRepositories() {
     // The record keeps its old text; the choice below still stands.
   }
   if (!repositoryId.IsEmpty()) return WideToUtf8(repositoryId.str());
-  const std::string picked = WideToUtf8(pickedRepositoryText.str());
+  // The repository of the item picked, by its id: names of two repositories may be equal.
+  if (pickedRepositoryIndex < 0) return IdOfRepositoryEntry(list.front());
   for (const std::string& entry : list) {
-    if (picked.empty() || NameOfRepositoryEntry(entry) == picked) return IdOfRepositoryEntry(entry);
+    if (IdOfRepositoryEntry(entry) == pickedRepositoryId) return pickedRepositoryId;
   }
   return std::string();
 }
@@ -436,6 +485,9 @@ bool FetchStartFolder(Listing& items, DlgEcmFileBrowser* browser) {
     const std::size_t slash = browser->currentPath.rfind('/');
     start = slash == std::string::npos || slash == 0 ? "/" : browser->currentPath.substr(0, slash);
   }
+  FirstTransferFailure failure;
+  reply_check::TakeProblem();
+  reply_check::TakeEntriesLeftOut();
   try {
     if (!client) throw libcmis::Exception("no connected client", "runtime");
     bool listed = false;
@@ -457,8 +509,10 @@ bool FetchStartFolder(Listing& items, DlgEcmFileBrowser* browser) {
       browser->rootPath = "/";
     }
     browser->currentPath = start;
+    browser->entriesLeftOut = reply_check::TakeEntriesLeftOut() > 0;
     return true;
   } catch (...) {
+    browser->failureText = ListingFailureText(failure);
     PostToHideWindow(WM_PROGRESS_POS, 0, 100);
     return false;
   }
@@ -488,13 +542,23 @@ bool FetchCurrentFolder(Listing& items, DlgEcmFileBrowser* browser) {
   ConnectorSession* session = SessionInstance;
   boost::shared_ptr<CCmisClient> client = session ? session->client : boost::shared_ptr<CCmisClient>();
   const LPARAM self = reinterpret_cast<LPARAM>(browser);
+  browser->failureText = 0;
+  browser->entriesLeftOut = false;
+  FirstTransferFailure failure;
+  reply_check::TakeProblem();
+  reply_check::TakeEntriesLeftOut();
   try {
     if (!client) throw libcmis::Exception("no connected client", "runtime");
     items = client->getChildren(browser->currentPath);
+    browser->entriesLeftOut = reply_check::TakeEntriesLeftOut() > 0;
     return true;
   } catch (const libcmis::Exception& e) {
+    browser->failureText = ListingFailureText(failure);
+    const WPARAM code = browser->failureText              ? kFolderListingRefused
+                        : e.getType() == "objectNotFound" ? kFolderNotFound
+                                                          : kFolderListingFailed;
     PostToHideWindow(WM_PROGRESS_POS, 0, 100);
-    PostToHideWindow(WM_FOLDER_LISTED, e.getType() == "objectNotFound" ? kFolderNotFound : kFolderListingFailed, self);
+    PostToHideWindow(WM_FOLDER_LISTED, code, self);
   } catch (...) {
     PostToHideWindow(WM_PROGRESS_POS, 0, 100);
     PostToHideWindow(WM_FOLDER_LISTED, kFolderListingFailed, self);
@@ -516,14 +580,14 @@ CString DlgEcmFileBrowser::RepositoryNameFromId(const CString& id) const {
 void DlgEcmFileBrowser::FillFileList(bool selectFirstRepository) {
   fileList.DeleteAllItems();
   if (repositoryCombo.GetCount() == 0) {
-    for (const std::string& entry : RepositoryList) {
-      repositoryCombo.InsertString(repositoryCombo.GetCount(), Utf8ToWide(NameOfRepositoryEntry(entry)).c_str());
-    }
+    comboRepositories = RepositoryList;
+    for (const std::wstring& text : RepositoryComboTexts(comboRepositories))
+      repositoryCombo.InsertString(repositoryCombo.GetCount(), text.c_str());
     if (!repositoryId.IsEmpty()) {
-      const CString name = RepositoryNameFromId(repositoryId);
-      for (int i = 0; i < repositoryCombo.GetCount(); ++i) {
-        if (repositoryCombo.GetLBText(i) == name) {
-          repositoryCombo.SetCurSel(i);
+      const std::string id = WideToUtf8(repositoryId.str());
+      for (std::size_t i = 0; i < comboRepositories.size(); ++i) {
+        if (IdOfRepositoryEntry(comboRepositories[i]) == id) {
+          repositoryCombo.SetCurSel(static_cast<int>(i));
           break;
         }
       }
@@ -546,6 +610,7 @@ void DlgEcmFileBrowser::FillFileList(bool selectFirstRepository) {
     fileList.SetItemText(row, 2, columns.size.c_str());
     ++row;
   }
+  shownPath_ = currentPath;
   pathLabel.SetWindowText(ShortenPathForDisplay(CString(Utf8ToWide(currentPath))));
   if (fileList.GetItemCount() > 0) fileList.SetItemState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
   mayShow = 1;
@@ -603,6 +668,26 @@ void DlgEcmFileBrowser::FallBackToRootFolder() {
   currentPath = rootPath;
   fellBackToRoot = 1;
   StartFolderListing();
+}
+
+void DlgEcmFileBrowser::KeepListedRepository() {
+  currentPath = switchedFromPath_;
+  rootPath = switchedFromRootPath_;
+  repositoryId = switchedFromRepositoryId_;
+  repositoryCombo.SetCurSel(lastRepositoryIndex == -1 ? 0 : lastRepositoryIndex);
+  repositoryIndex = -1;
+  EnableBrowserControls(true);
+}
+
+void DlgEcmFileBrowser::KeepShownFolder() {
+  currentPath = shownPath_;
+  EnableBrowserControls(true);
+}
+
+void DlgEcmFileBrowser::ReportEntriesLeftOut() {
+  if (!entriesLeftOut) return;
+  entriesLeftOut = false;
+  ShowMessageBox(res::kStrReplyUnreadable, kBoxWarning, serverKind, GetSafeHwnd());
 }
 
 void DlgEcmFileBrowser::OnBnClickedRefresh() {
@@ -808,10 +893,14 @@ void DlgEcmFileBrowser::OnCbnSelchangeRepository() {
   try {
     if (workerRunning_) return;
     const int index = repositoryCombo.GetCurSel();
-    const CString text = index >= 0 ? repositoryCombo.GetLBText(index) : CString();
-    if (SessionInstance && SessionInstance->client && !text.IsEmpty() &&
-        RepositoryNameFromId(CString(Utf8ToWide(SessionInstance->client->repositoryId))) == text)
+    const bool known = index >= 0 && static_cast<std::size_t>(index) < comboRepositories.size();
+    // The item's repository is the one connected: nothing to do.
+    if (SessionInstance && SessionInstance->client && known &&
+        IdOfRepositoryEntry(comboRepositories[index]) == SessionInstance->client->repositoryId)
       return;
+    switchedFromPath_ = currentPath;
+    switchedFromRootPath_ = rootPath;
+    switchedFromRepositoryId_ = repositoryId;
     repositoryIndex = index;
     repositoryId.Empty();
     currentPath.clear();

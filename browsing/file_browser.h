@@ -132,9 +132,25 @@ class DlgEcmFileBrowser : public CDialogEx {
   int fellBackToRoot = 0;
 
   // What the connection worker takes from the repository combo, read on the UI thread before
-  // it starts: the selected item's index and text.
+  // it starts: the selected item's index and text, and the id of that item's repository.
   int pickedRepositoryIndex = -1;
   CString pickedRepositoryText;
+  std::string pickedRepositoryId;
+  // The repositories of the combo's items, in item order (the combo is filled once).
+  std::vector<std::string> comboRepositories;
+  // Written by a worker before it posts its result: the text that names why its listing
+  // failed (0: the network or the server, 12117), and whether entries of the listing it got
+  // could not be read and were left out.
+  UINT failureText = 0;
+  bool entriesLeftOut = false;
+
+  // After a failed repository switch: the browser stays on the repository and folder it
+  // shows, usable.
+  void KeepListedRepository();
+  // After a listing was shown: says so when entries of it were left out.
+  void ReportEntriesLeftOut();
+  // After a folder listing failed: the browser stays on the folder it shows, usable.
+  void KeepShownFolder();
 
  private:
   DECLARE_MESSAGE_MAP()
@@ -151,6 +167,12 @@ class DlgEcmFileBrowser : public CDialogEx {
 
   bool workerRunning_ = false;
   bool everShown_ = false;
+  // The folder whose listing the rows show.
+  std::string shownPath_;
+  // The folder shown when a repository switch started, and the combo item of its repository.
+  std::string switchedFromPath_;
+  std::string switchedFromRootPath_;
+  CString switchedFromRepositoryId_;
   std::shared_ptr<BrowserWorkerGate> gate_;
 };
 
@@ -158,6 +180,9 @@ class DlgEcmFileBrowser : public CDialogEx {
 // never touch the dialog afterwards.
 UINT EnumerateRootThreadProc(LPVOID browser);
 UINT FetchFolderThreadProc(LPVOID browser);
+// The combo item text of each repository entry: its name, and where names repeat the
+// repository id beside it, so that every item can be told apart.
+std::vector<std::wstring> RepositoryComboTexts(const std::vector<std::string>& entries);
 // The children of currentPath; false after posting the failure.
 bool FetchCurrentFolder(Listing& items, DlgEcmFileBrowser* browser);
 // The start folder's children, with the fall-backs to the root path and "/"; false after

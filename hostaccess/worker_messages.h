@@ -42,6 +42,8 @@ enum FolderListed : WPARAM {
   kFolderListed = 0,
   kFolderNotFound = 1,
   kFolderListingFailed = 2,
+  // A failure whose cause the browser's failureText names; the browser keeps what it shows.
+  kFolderListingRefused = 3,
 };
 
 // Result codes of WM_ROOT_LISTED.

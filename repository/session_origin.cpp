@@ -98,6 +98,21 @@ CURLcode ApplyOriginRules(CURL* handle, const std::string& url, std::string& ref
   return CURLE_OK;
 }
 
+bool LeftHandleOrigin(CURL* handle) {
+  const char* effective = nullptr;
+  if (curl_easy_getinfo(handle, CURLINFO_EFFECTIVE_URL, &effective) != CURLE_OK || effective == nullptr) return false;
+  std::optional<Origin> origin;
+  {
+    OriginTable& table = Origins();
+    std::lock_guard<std::mutex> lock(table.mutex);
+    const auto found = table.entries.find(handle);
+    if (found == table.entries.end()) return false;
+    origin = found->second;
+  }
+  const std::optional<Origin> reached = OriginOf(effective);
+  return origin && reached && *reached != *origin;
+}
+
 }  // namespace vesko
 
 extern "C" CURL* __wrap_curl_easy_init() {

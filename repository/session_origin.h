@@ -56,5 +56,7 @@ class SessionOriginScope {
 void NoteNewHandle(CURL* handle);
 void ForgetHandleOrigin(CURL* handle);
 CURLcode ApplyOriginRules(CURL* handle, const std::string& url, std::string& refusal);
+// Whether the handle's last transfer ended at another origin than the handle's own.
+bool LeftHandleOrigin(CURL* handle);
 
 }  // namespace vesko

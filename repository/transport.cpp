@@ -184,9 +184,9 @@ ContentDownloadScope::ContentDownloadScope() { downloadUrlPending = true; }
 
 ContentDownloadScope::~ContentDownloadScope() { downloadUrlPending = false; }
 
-FirstTransferFailure::FirstTransferFailure() { firstFailure = this; }
+FirstTransferFailure::FirstTransferFailure() : outer_(firstFailure) { firstFailure = this; }
 
-FirstTransferFailure::~FirstTransferFailure() { firstFailure = nullptr; }
+FirstTransferFailure::~FirstTransferFailure() { firstFailure = outer_; }
 
 void FirstTransferFailure::Note(CURL* handle, CURLcode result) {
   FirstTransferFailure* record = firstFailure;
@@ -197,6 +197,7 @@ void FirstTransferFailure::Note(CURL* handle, CURLcode result) {
   record->failed_ = true;
   record->code_ = result;
   record->httpStatus_ = status;
+  record->leftOrigin_ = result == CURLE_UNSUPPORTED_PROTOCOL || LeftHandleOrigin(handle);
 }
 
 std::string WithRedirectFollow(const std::string& contentUrl) {

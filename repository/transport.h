@@ -52,8 +52,8 @@ class ContentDownloadScope {
 // and the HTTP status it was answered with. When the library cannot open a session on a
 // binding it goes on to try other bindings at other addresses, and the error it reports is
 // theirs; what went wrong with the binding itself is the first failure. A transfer fails when
-// libcurl reports an error or the server answers with a status of 400 or above. Scopes do not
-// nest.
+// libcurl reports an error or the server answers with a status of 400 or above. An inner
+// scope records for itself.
 class FirstTransferFailure {
  public:
   FirstTransferFailure();
@@ -64,14 +64,19 @@ class FirstTransferFailure {
   bool failed() const { return failed_; }
   CURLcode code() const { return code_; }
   long httpStatus() const { return httpStatus_; }
+  // The failed transfer went to another origin than its handle's (a link or a redirect of
+  // the server's), or was refused for going there.
+  bool leftOrigin() const { return leftOrigin_; }
 
   // The transport's call after each transfer of this thread.
   static void Note(CURL* handle, CURLcode result);
 
  private:
+  FirstTransferFailure* outer_;
   bool failed_ = false;
   CURLcode code_ = CURLE_OK;
   long httpStatus_ = 0;
+  bool leftOrigin_ = false;
 };
 
 // The content URL with the download parameter added.

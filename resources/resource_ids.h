@@ -96,6 +96,9 @@ constexpr UINT kStrNewFolderTip = 13122;
 constexpr UINT kStrEmptyFileName = 13123;
 constexpr UINT kStrUploading = 13124;
 constexpr UINT kStrUpdatePropertiesFailed = 13125;
+constexpr UINT kStrReplyUnreadable = 13126;
+constexpr UINT kStrReplyTooLarge = 13127;
+constexpr UINT kStrOtherOrigin = 13128;
 
 // ---- Dialog templates ----
 constexpr UINT kDlgSignIn = 12005;

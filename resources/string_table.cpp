@@ -105,6 +105,9 @@ platform::ModuleResources StringTable() {
       {13123, L"File name is empty, failed to save it"},
       {13124, L"Uploading file into server"},
       {13125, L"Update Properties Failed."},
+      {13126, L"The server's reply could not be read as CMIS; what could not be read is not shown."},
+      {13127, L"The server's reply is too large to be read."},
+      {13128, L"The server referred the request to another address, which is not followed."},
   };
   return resources;
 }

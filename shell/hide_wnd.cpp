@@ -317,10 +317,9 @@ LRESULT CHideWnd::OnRootListed(WPARAM wParam, LPARAM lParam) {
 
   switch (wParam) {
     case kRepositoryConnectFailed:
-      ShowMessageBox(res::kStrServiceUnreachable, kBoxWarning, kind, owner);
-      browser->repositoryCombo.SetCurSel(browser->lastRepositoryIndex == -1 ? 0 : browser->lastRepositoryIndex);
-      browser->repositoryIndex = -1;
-      browser->EnableBrowserControls(true);
+      ShowMessageBox(browser->failureText ? browser->failureText : res::kStrServiceUnreachable, kBoxWarning, kind,
+                     owner);
+      browser->KeepListedRepository();
       return 0;
     case kOrganizationInfoFailed:
       // The organisation text is the archive edition's; an Alfresco server simply failed.
@@ -353,7 +352,10 @@ LRESULT CHideWnd::OnRootListed(WPARAM wParam, LPARAM lParam) {
   browser->rootListed = true;
   browser->CenterWindow();
   browser->FillFileList(true);
+  // The item of the repository now listed, which a failed switch goes back to.
+  browser->lastRepositoryIndex = browser->repositoryCombo.GetCurSel();
   browser->ShowBrowserWindow();
+  browser->ReportEntriesLeftOut();
   return 0;
 }
 
@@ -378,6 +380,15 @@ LRESULT CHideWnd::OnFolderListed(WPARAM wParam, LPARAM lParam) {
       ShowMessageBox(res::kStrServiceUnreachable, kBoxWarning, kind, owner);
       browser->EndDialog(IDCANCEL);
       return 0;
+    case kFolderListingRefused:
+      // The box names the cause; what the browser shows stays, usable.
+      ShowMessageBox(browser->failureText, kBoxWarning, kind, owner);
+      if (!browser->everShown()) {
+        browser->EndDialog(IDCANCEL);
+        return 0;
+      }
+      browser->KeepShownFolder();
+      return 0;
     default: break;
   }
 
@@ -393,6 +404,7 @@ LRESULT CHideWnd::OnFolderListed(WPARAM wParam, LPARAM lParam) {
   }
   browser->ShowBrowserWindow();
   browser->CenterWindow();
+  browser->ReportEntriesLeftOut();
   return 0;
 }
 

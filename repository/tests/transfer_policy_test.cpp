@@ -109,8 +109,7 @@ TEST_F(TransferPolicyTest, OnlyTls12OrLaterIsSpoken) {
     SingleVersionTlsServer server(c.version);
     // libcmis's way (its status page is no CMIS reply, which is not what is looked at here),
     // and both ways of the account client.
-    EXPECT_EQ(PlainGet(server.url(), [](CURL* handle) { reply_check::LeaveUnchecked(handle); }) == CURLE_OK,
-              c.reached);
+    EXPECT_EQ(PlainGet(server.url(), [](CURL* handle) { reply_check::LeaveUnchecked(handle); }) == CURLE_OK, c.reached);
     EXPECT_EQ(!HttpGet(server.url(), "", "", "").empty(), c.reached);
     EXPECT_EQ(!HttpGetCancellable(server.url(), "", "", "").empty(), c.reached);
   }

@@ -85,6 +85,11 @@ TEST_F(SignInFailures, EachSaysItsCauseAndTheDialogKeepsWhatWasTyped) {
   page.status = 200;
   page.body = "<html><body><h1>Welcome</h1></body></html>";
   web.addFault(page);
+  // A service document whose workspace says nothing of its repository.
+  vtest::CmisServer malformed;
+  page.body =
+      "<?xml version=\"1.0\"?><app:service xmlns:app=\"http://www.w3.org/2007/app\"><app:workspace/></app:service>";
+  malformed.addFault(page);
   // Over HTTPS with a certificate that no authority signed.
   vtest::CmisServerOptions selfSigned = vtest::CmisServerOptions::withTls();
   selfSigned.tlsCertificate = vtest::TestCertificates::get().selfSignedCertPath();
@@ -106,6 +111,8 @@ TEST_F(SignInFailures, EachSaysItsCauseAndTheDialogKeepsWhatWasTyped) {
       {"proposed address", L"http://<host>/alfresco/api/-default-/public/cmis/versions/1.1/atom",
        Widen(vtest::CmisServer::kAlicePassword), L"Incorrect server URL"},
       {"not a CMIS service", Widen(web.bindingUrl()), Widen(vtest::CmisServer::kAlicePassword),
+       L"Incorrect server URL"},
+      {"malformed service document", Widen(malformed.bindingUrl()), Widen(vtest::CmisServer::kAlicePassword),
        L"Incorrect server URL"},
       {"certificate not trusted", Widen(untrusted.bindingUrl()), Widen(vtest::CmisServer::kAlicePassword),
        L"Please check the SSL certificate path in the plugins folder. The path is inaccessible or the SSL "

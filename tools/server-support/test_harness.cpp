@@ -470,7 +470,8 @@ void ServerRunner::addControlRoutes() {
       return;
     }
     fault.status = intParam(req, "status", 500);
-    fault.body = req.get_param_value("body");
+    // A body too long for a query comes as the request's own.
+    fault.body = req.body.empty() ? req.get_param_value("body") : req.body;
     fault.milliseconds = intParam(req, "ms", 0);
     fault.bytes = static_cast<size_t>(std::max(0, intParam(req, "bytes", 0)));
     fault.remaining = intParam(req, "times", 1);
