@@ -1,12 +1,13 @@
 #include "platform/host/function_registry.h"
 
+#include <algorithm>
+
 #include "platform/win/text.h"
 
 namespace vhost {
 namespace {
 
 FunctionRegistry* currentRegistry = nullptr;
-constexpr std::size_t kMaxCalls = 200000;
 
 // What an unknown pair returns. The pair itself was recorded when it was fetched; a call
 // through the trap is a second, louder problem.
@@ -65,16 +66,27 @@ void FunctionRegistry::Record(HostFunctionId id, std::string arguments) {
       threads = it->second.threads;
     }
     // A long session keeps the newest calls only.
-    if (calls_.size() >= kMaxCalls) calls_.erase(calls_.begin(), calls_.begin() + kMaxCalls / 2);
+    while (calls_.size() >= callLimit_) calls_.pop_front();
     calls_.push_back(CallRecord{id, name, std::move(arguments), ui});
   }
   if (!ui && threads == Threads::UiOnly)
     ReportProblem("host function " + PairText(id) + " (" + name + ") called from a worker thread");
 }
 
+void FunctionRegistry::SetCallLimit(std::size_t limit) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  callLimit_ = std::max<std::size_t>(limit, 1);
+  while (calls_.size() > callLimit_) calls_.pop_front();
+}
+
+std::size_t FunctionRegistry::CallCount() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return calls_.size();
+}
+
 std::vector<CallRecord> FunctionRegistry::Calls() const {
   std::lock_guard<std::mutex> lock(mutex_);
-  return calls_;
+  return {calls_.begin(), calls_.end()};
 }
 
 std::vector<CallRecord> FunctionRegistry::CallsTo(HostFunctionId id) const {

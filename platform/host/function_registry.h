@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdio>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <string>
@@ -41,7 +42,10 @@ class FunctionRegistry {
   void SetUiThread(std::thread::id id) { uiThread_ = id; }
   bool OnUiThread() const { return std::this_thread::get_id() == uiThread_; }
 
+  // The log keeps the newest `limit` calls at most (at least one).
+  void SetCallLimit(std::size_t limit);
   void Record(HostFunctionId id, std::string arguments);
+  std::size_t CallCount() const;
   std::vector<CallRecord> Calls() const;
   std::vector<CallRecord> CallsTo(HostFunctionId id) const;
   // Unknown pairs fetched so far, in order.
@@ -57,7 +61,8 @@ class FunctionRegistry {
   };
   mutable std::mutex mutex_;
   std::map<HostFunctionId, Entry> entries_;
-  std::vector<CallRecord> calls_;
+  std::deque<CallRecord> calls_;
+  std::size_t callLimit_ = 200000;
   std::vector<HostFunctionId> unknown_;
   std::thread::id uiThread_;
   FunctionRegistry* previous_;

@@ -96,6 +96,7 @@ Host::Host(HostOptions options) : options_(std::move(options)), nextPluginId_(op
   // The editor's thread is the UI thread of the process.
   platform::SetUiThread();
   registry_.SetUiThread(std::this_thread::get_id());
+  registry_.SetCallLimit(options_.callLogLimit);
   platform::SetScreenDpi(options_.dpi);
   platform::SetHostExecutablePath(options_.executablePath);
   if (options_.hostDirectory.empty()) {

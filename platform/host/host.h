@@ -54,6 +54,9 @@ struct HostOptions {
   int firstPluginId = 7;
   bool loginTable = true;  // publish the "login" table (single sign-on)
   StartOrder startOrder = kDefaultStartOrder;
+  // How many of the newest calls the call log keeps; a long run sets a small bound so that
+  // the log does not hide what the module itself keeps.
+  std::size_t callLogLimit = 200000;
 };
 
 // How the editor answers a message box: a button id (1 OK, 2 Cancel, 6 Yes, 7 No), or 0 for
