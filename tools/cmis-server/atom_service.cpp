@@ -298,7 +298,9 @@ void AtomService::handleGet(Call& call) {
                   folder.object.parentId.empty() ? "" : call.links.resource("entry", folder.object.parentId),
                   "pathSegment"};
     if (!page.maxItems && options_.pageSize > 0) page.maxItems = options_.pageSize;
-    call.res.set_content(feedDocument(info, repo.children(id, call.user), page, call.links), mime::kFeed);
+    size_t total = 0;
+    const std::vector<ObjectView> entries = repo.childrenPage(id, call.user, page.skipCount, page.maxItems, total);
+    call.res.set_content(feedPageDocument(info, entries, total, page, call.links), mime::kFeed);
   } else if (r == "entry" || r == "id") {
     sendEntry(call, repo.resolveId(call.requiredId()));
   } else if (r == "path") {

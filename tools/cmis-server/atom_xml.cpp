@@ -300,58 +300,165 @@ std::string typeEntryXml(const std::string& typeId, const Links& links, bool wit
 
 // --- reading ----------------------------------------------------------------------------
 
-std::string localName(xmlNodePtr node) { return node->name ? reinterpret_cast<const char*>(node->name) : ""; }
+// An entry read as it is parsed (SAX), so that its content is decoded straight into the
+// bytes that will be stored and no tree of a large entry is ever built. What is taken:
+//  * every element whose local name begins with "property" and that has a
+//    propertyDefinitionId attribute: the text of its first "value" child (the first such
+//    property of an id counts); nothing inside it is read otherwise;
+//  * cmisra:content: the texts of its "mediatype", "filename" and "base64" children (the last
+//    of each counts); nothing else inside it;
+//  * a "title" child of the root element;
+//  * everything else is looked into for these.
+// The text of an element is all the text inside it, also that of elements within it.
+class EntryReader {
+ public:
+  explicit EntryReader(size_t bodySize) : bodySize_(bodySize) {}
 
-std::string textOf(xmlNodePtr node) {
-  xmlChar* content = xmlNodeGetContent(node);
-  std::string text = content ? reinterpret_cast<const char*>(content) : "";
-  xmlFree(content);
-  return text;
-}
+  void parse(const std::string& xml) {
+    xmlSAXHandler sax{};
+    sax.initialized = XML_SAX2_MAGIC;
+    sax.startElementNs = &EntryReader::start;
+    sax.endElementNs = &EntryReader::end;
+    sax.characters = &EntryReader::text;
+    sax.cdataBlock = &EntryReader::text;
+    sax.warning = &EntryReader::quiet;
+    sax.error = &EntryReader::quiet;
+    sax.serror = nullptr;
+    std::unique_ptr<xmlParserCtxt, decltype(&xmlFreeParserCtxt)> context(
+        xmlCreatePushParserCtxt(&sax, this, nullptr, 0, "entry.xml"), &xmlFreeParserCtxt);
+    if (!context) throw std::bad_alloc();
+    xmlCtxtUseOptions(context.get(), XML_PARSE_NONET | XML_PARSE_HUGE | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    constexpr size_t kPiece = 1 << 20;
+    for (size_t at = 0; at < xml.size(); at += kPiece) {
+      const size_t length = std::min(kPiece, xml.size() - at);
+      if (xmlParseChunk(context.get(), xml.data() + at, static_cast<int>(length), 0) != 0) break;
+    }
+    xmlParseChunk(context.get(), nullptr, 0, 1);
+    if (!context->wellFormed)
+      throw CmisError(CmisError::Kind::InvalidArgument, "The request body is not well-formed XML");
+    if (!sawRoot_) throw CmisError(CmisError::Kind::InvalidArgument, "The request body is empty");
+    if (!base64Valid_) throw CmisError(CmisError::Kind::InvalidArgument, "Content is not valid base64");
+  }
 
-std::string attribute(xmlNodePtr node, const char* name) {
-  xmlChar* value = xmlGetProp(node, BAD_CAST name);
-  std::string text = value ? reinterpret_cast<const char*>(value) : "";
-  xmlFree(value);
-  return text;
-}
+  EntryInput input;
 
-void readEntry(xmlNodePtr node, EntryInput& input, bool topLevel) {
-  for (xmlNodePtr child = node->children; child; child = child->next) {
-    if (child->type != XML_ELEMENT_NODE) continue;
-    std::string name = localName(child);
-    if (name.rfind("property", 0) == 0 && xmlHasProp(child, BAD_CAST "propertyDefinitionId")) {
-      std::string id = attribute(child, "propertyDefinitionId");
-      std::string first;
-      for (xmlNodePtr value = child->children; value; value = value->next) {
-        if (value->type == XML_ELEMENT_NODE && localName(value) == "value") {
-          first = textOf(value);
-          break;
+ private:
+  enum class Mode {
+    Search,    // look into the children for what is taken
+    Property,  // a property: its first "value" child is taken
+    Content,   // cmisra:content: its parts are taken
+    Text,      // the text of everything inside goes into `target_`
+    Base64,    // the text of everything inside is decoded
+    Skip,      // nothing inside is read
+  };
+  struct Frame {
+    Mode mode;
+    bool valueSeen = false;  // Property: the first value child has come
+  };
+
+  static EntryReader& self(void* data) { return *static_cast<EntryReader*>(data); }
+  static std::string name(const xmlChar* text) { return text ? reinterpret_cast<const char*>(text) : ""; }
+
+  static void start(void* data, const xmlChar* localName, const xmlChar*, const xmlChar* uri, int, const xmlChar**,
+                    int attributeCount, int, const xmlChar** attributes) {
+    EntryReader& reader = self(data);
+    const std::string local = name(localName);
+    if (!reader.sawRoot_) {
+      reader.sawRoot_ = true;
+      reader.frames_.push_back({Mode::Search});
+      return;
+    }
+    Frame& parent = reader.frames_.back();
+    Mode mode = Mode::Skip;
+    switch (parent.mode) {
+      case Mode::Search: {
+        const char* definition = nullptr;
+        for (int i = 0; i < attributeCount && local.rfind("property", 0) == 0; ++i) {
+          const xmlChar** attribute = attributes + 5 * i;  // local name, prefix, URI, value, end
+          if (name(attribute[0]) == "propertyDefinitionId") {
+            reader.propertyId_.assign(reinterpret_cast<const char*>(attribute[3]),
+                                      reinterpret_cast<const char*>(attribute[4]));
+            definition = "";
+            break;
+          }
         }
-      }
-      input.properties.emplace(id, first);
-    } else if (name == "content" && child->ns &&
-               std::string(reinterpret_cast<const char*>(child->ns->href)) == ns::kCmisRa) {
-      for (xmlNodePtr part = child->children; part; part = part->next) {
-        if (part->type != XML_ELEMENT_NODE) continue;
-        std::string partName = localName(part);
-        if (partName == "mediatype") {
-          input.mediaType = textOf(part);
-        } else if (partName == "filename") {
-          input.fileName = textOf(part);
-        } else if (partName == "base64") {
-          auto decoded = base64Decode(textOf(part));
-          if (!decoded) throw CmisError(CmisError::Kind::InvalidArgument, "Content is not valid base64");
-          input.content = std::move(*decoded);
+        if (definition) {
+          reader.propertyValue_.clear();
+          mode = Mode::Property;
+        } else if (local == "content" && name(uri) == ns::kCmisRa) {
+          mode = Mode::Content;
+        } else if (local == "title" && reader.frames_.size() == 1) {
+          reader.input.title.clear();
+          reader.target_ = &reader.input.title;
+          mode = Mode::Text;
+        } else {
+          mode = Mode::Search;
         }
+        break;
       }
-    } else if (name == "title" && topLevel) {
-      input.title = textOf(child);
-    } else {
-      readEntry(child, input, false);
+      case Mode::Property:
+        if (!parent.valueSeen && local == "value") {
+          parent.valueSeen = true;
+          reader.target_ = &reader.propertyValue_;
+          mode = Mode::Text;
+        }
+        break;
+      case Mode::Content:
+        if (local == "mediatype" || local == "filename") {
+          reader.target_ = local == "mediatype" ? &reader.input.mediaType : &reader.input.fileName;
+          reader.target_->clear();
+          mode = Mode::Text;
+        } else if (local == "base64") {
+          reader.decoder_.emplace(reader.bodySize_ / 4 * 3);
+          mode = Mode::Base64;
+        }
+        break;
+      case Mode::Text: mode = Mode::Text; break;
+      case Mode::Base64: mode = Mode::Base64; break;
+      case Mode::Skip: break;
+    }
+    reader.frames_.push_back({mode});
+  }
+
+  static void end(void* data, const xmlChar*, const xmlChar*, const xmlChar*) {
+    EntryReader& reader = self(data);
+    const Frame frame = reader.frames_.back();
+    reader.frames_.pop_back();
+    const Mode outer = reader.frames_.empty() ? Mode::Search : reader.frames_.back().mode;
+    if (frame.mode == Mode::Property) {
+      reader.input.properties.emplace(reader.propertyId_, reader.propertyValue_);
+    } else if (frame.mode == Mode::Base64 && outer != Mode::Base64) {
+      std::optional<std::string> decoded = reader.decoder_->finish();
+      reader.decoder_.reset();
+      if (decoded)
+        reader.input.content = std::move(*decoded);
+      else
+        reader.base64Valid_ = false;
     }
   }
-}
+
+  static void text(void* data, const xmlChar* characters, int length) {
+    EntryReader& reader = self(data);
+    if (reader.frames_.empty()) return;
+    const char* bytes = reinterpret_cast<const char*>(characters);
+    const Mode mode = reader.frames_.back().mode;
+    if (mode == Mode::Text)
+      reader.target_->append(bytes, static_cast<size_t>(length));
+    else if (mode == Mode::Base64)
+      reader.decoder_->feed(std::string_view(bytes, static_cast<size_t>(length)));
+  }
+
+  static void quiet(void*, const char*, ...) {}
+
+  const size_t bodySize_;
+  std::vector<Frame> frames_;
+  bool sawRoot_ = false;
+  bool base64Valid_ = true;
+  std::string propertyId_;
+  std::string propertyValue_;
+  std::string* target_ = nullptr;
+  std::optional<Base64Decoder> decoder_;
+};
 
 }  // namespace
 
@@ -454,9 +561,17 @@ std::string entryDocument(const ObjectView& view, const Links& links) {
 
 std::string feedDocument(const FeedInfo& info, const std::vector<ObjectView>& all, const Page& page,
                          const Links& links) {
-  size_t total = all.size();
+  const size_t first = std::min(page.skipCount, all.size());
+  const size_t count = page.maxItems ? std::min(*page.maxItems, all.size() - first) : all.size() - first;
+  const std::vector<ObjectView> entries(all.begin() + first, all.begin() + first + count);
+  return feedPageDocument(info, entries, all.size(), page, links);
+}
+
+std::string feedPageDocument(const FeedInfo& info, const std::vector<ObjectView>& entries, size_t total,
+                             const Page& page, const Links& links) {
   size_t first = std::min(page.skipCount, total);
   size_t count = page.maxItems ? std::min(*page.maxItems, total - first) : total - first;
+  count = std::min(count, entries.size());
   bool more = first + count < total;
   auto paged = [&](size_t skip) {
     std::string url = info.selfUrl + (info.selfUrl.find('?') == std::string::npos ? "?" : "&");
@@ -482,7 +597,7 @@ std::string feedDocument(const FeedInfo& info, const std::vector<ObjectView>& al
   }
   out += element("cmisra:numItems", std::to_string(total));
   out += element("cmisra:hasMoreItems", boolText(more));
-  for (size_t i = first; i < first + count; ++i) out += entryXml(all[i], links, info.pathSegmentOf, false);
+  for (size_t i = 0; i < count; ++i) out += entryXml(entries[i], links, info.pathSegmentOf, false);
   return out + "</atom:feed>";
 }
 
@@ -520,16 +635,9 @@ EntryInput parseEntry(const std::string& xml) {
   if (xml.size() > static_cast<size_t>(std::numeric_limits<int>::max())) {
     throw CmisError(CmisError::Kind::InvalidArgument, "The request body is too large");
   }
-  std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)> doc(
-      xmlReadMemory(xml.data(), static_cast<int>(xml.size()), "entry.xml", nullptr,
-                    XML_PARSE_NONET | XML_PARSE_HUGE | XML_PARSE_NOERROR | XML_PARSE_NOWARNING),
-      &xmlFreeDoc);
-  if (!doc) throw CmisError(CmisError::Kind::InvalidArgument, "The request body is not well-formed XML");
-  xmlNodePtr root = xmlDocGetRootElement(doc.get());
-  if (!root) throw CmisError(CmisError::Kind::InvalidArgument, "The request body is empty");
-  EntryInput input;
-  readEntry(root, input, true);
-  return input;
+  EntryReader reader(xml.size());
+  reader.parse(xml);
+  return std::move(reader.input);
 }
 
 }  // namespace vtools

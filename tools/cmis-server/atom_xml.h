@@ -70,6 +70,10 @@ struct FeedInfo {
 };
 std::string feedDocument(const FeedInfo& info, const std::vector<ObjectView>& all, const Page& page,
                          const Links& links);
+// The same feed from its page alone: `entries` are the objects from page.skipCount on (as far
+// as the page goes) of `total` objects.
+std::string feedPageDocument(const FeedInfo& info, const std::vector<ObjectView>& entries, size_t total,
+                             const Page& page, const Links& links);
 
 // Type definitions: the base types this server knows.
 bool isKnownType(const std::string& typeId);

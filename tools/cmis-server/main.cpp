@@ -21,11 +21,18 @@ void seed(const std::string& dir, std::vector<std::unique_ptr<vtools::Repository
   for (const auto& entry : fs::directory_iterator(at)) entries.push_back(entry);
   std::sort(entries.begin(), entries.end(),
             [](const auto& a, const auto& b) { return a.path().filename() < b.path().filename(); });
+  // Files go in by runs (all the files between two folders at once), in the same order.
+  std::vector<vtools::Repository::NewDocument> files;
+  auto addFiles = [&] {
+    for (auto& r : repositories) r->putDocumentsInFolder(relative.empty() ? "/" : relative, files, "system");
+    files.clear();
+  };
   for (const auto& entry : entries) {
     std::string path = relative + "/" + entry.path().filename().string();
     if (entry.is_directory() && entry.is_symlink()) {
       std::cerr << "cmis-server: not following the linked folder " << entry.path() << "\n";
     } else if (entry.is_directory()) {
+      addFiles();
       for (auto& r : repositories) r->ensureFolderPath(path, "system");
       seed(dir, repositories, path);
     } else if (entry.is_regular_file()) {
@@ -33,11 +40,11 @@ void seed(const std::string& dir, std::vector<std::unique_ptr<vtools::Repository
       std::ostringstream bytes;
       bytes << in.rdbuf();
       if (!in && !in.eof()) throw std::runtime_error("cannot read " + entry.path().string());
-      auto content = std::make_shared<const std::string>(bytes.str());
       std::string name = entry.path().filename().string();
-      for (auto& r : repositories) r->putDocumentAtPath(path, content, vtools::mimeTypeForName(name), "system");
+      files.push_back({name, std::make_shared<const std::string>(bytes.str()), vtools::mimeTypeForName(name)});
     }
   }
+  addFiles();
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <sstream>
+#include <unordered_map>
 
 namespace vtools {
 namespace {
@@ -186,18 +187,18 @@ std::string Repository::pathLocked(const CmisObject& object) const {
   return (parent == "/" ? "" : parent) + "/" + object.name;
 }
 
+const CmisObject* Repository::childObject(const std::string& childId) const {
+  auto object = objects_.find(childId);
+  if (object != objects_.end()) return &object->second;
+  auto s = series_.find(childId);
+  if (s != series_.end() && !s->second.versions.empty()) return &get(s->second.versions.back());
+  return nullptr;
+}
+
 const CmisObject* Repository::childNamed(const CmisObject& f, const std::string& name) const {
   for (const std::string& childId : f.children) {
-    auto object = objects_.find(childId);
-    if (object != objects_.end()) {
-      if (object->second.name == name) return &object->second;
-      continue;
-    }
-    auto s = series_.find(childId);
-    if (s != series_.end() && !s->second.versions.empty()) {
-      const CmisObject& latest = get(s->second.versions.back());
-      if (latest.name == name) return &latest;
-    }
+    const CmisObject* child = childObject(childId);
+    if (child && child->name == name) return child;
   }
   return nullptr;
 }
@@ -328,19 +329,23 @@ ObjectView Repository::viewByPath(const std::string& path, const std::string& us
 }
 
 std::vector<ObjectView> Repository::children(const std::string& folderId, const std::string& user) const {
+  size_t total = 0;
+  return childrenPage(folderId, user, 0, std::nullopt, total);
+}
+
+std::vector<ObjectView> Repository::childrenPage(const std::string& folderId, const std::string& user, size_t skip,
+                                                 std::optional<size_t> maxItems, size_t& total) const {
   Lock lock(mutex_);
   const CmisObject& f = folder(folderId);
+  // Every entry of a folder's children is a folder or a version series with a version: the
+  // writes above keep it so, which is what lets a page start at its own index.
+  total = f.children.size();
+  const size_t first = std::min(skip, total);
+  const size_t end = maxItems ? first + std::min(*maxItems, total - first) : total;
   std::vector<ObjectView> result;
-  for (const std::string& childId : f.children) {
-    auto object = objects_.find(childId);
-    if (object != objects_.end()) {
-      result.push_back(viewLocked(object->second, user));
-      continue;
-    }
-    auto s = series_.find(childId);
-    if (s != series_.end() && !s->second.versions.empty())
-      result.push_back(viewLocked(get(s->second.versions.back()), user));
-  }
+  result.reserve(end - first);
+  for (size_t i = first; i < end; ++i)
+    if (const CmisObject* child = childObject(f.children[i])) result.push_back(viewLocked(*child, user));
   return result;
 }
 
@@ -427,8 +432,13 @@ std::string Repository::createDocumentLocked(const std::string& folderId, const 
                                              const std::string& description, Content content,
                                              const std::string& mimeType, const std::string& fileName, bool major,
                                              const std::string& user) {
-  const CmisObject& parent = folder(folderId);
-  checkName(parent, name, "");
+  checkName(folder(folderId), name, "");
+  return addDocumentLocked(folderId, name, description, std::move(content), mimeType, fileName, major, user);
+}
+
+std::string Repository::addDocumentLocked(const std::string& folderId, const std::string& name,
+                                          const std::string& description, Content content, const std::string& mimeType,
+                                          const std::string& fileName, bool major, const std::string& user) {
   VersionSeries s;
   s.id = newId("series");
   s.folderId = folderId;
@@ -792,6 +802,32 @@ std::string Repository::putDocumentAtPath(const std::string& path, Content conte
     removeSeriesLocked(existing->seriesId);
   }
   return createDocumentLocked(folderId, name, "", std::move(content), mimeType, name, true, user);
+}
+
+void Repository::putDocumentsInFolder(const std::string& folderPath, const std::vector<NewDocument>& documents,
+                                      const std::string& user) {
+  const std::string folderId = ensureFolderPath(folderPath, user);
+  Lock lock(mutex_);
+  // The folder's names once, kept up to date as the documents come, in place of a walk of
+  // the folder for every document.
+  std::unordered_map<std::string, std::string> named;  // name -> child entry
+  for (const std::string& childId : get(folderId).children)
+    if (const CmisObject* child = childObject(childId)) named.emplace(child->name, childId);
+  for (const NewDocument& document : documents) {
+    const std::string path = (folderPath.empty() || folderPath == "/" ? "" : folderPath) + "/" + document.name;
+    if (!isValidName(document.name)) throw CmisError(Kind::InvalidArgument, "Invalid name: \"" + document.name + "\"");
+    const auto existing = named.find(document.name);
+    if (existing != named.end()) {
+      const CmisObject* child = childObject(existing->second);
+      if (child && child->isFolder())
+        throw CmisError(Kind::NameConstraintViolation, "A folder is in the way at " + path);
+      if (child) removeSeriesLocked(child->seriesId);
+      named.erase(existing);
+    }
+    const std::string id =
+        addDocumentLocked(folderId, document.name, "", document.content, document.mimeType, document.name, true, user);
+    named.emplace(document.name, get(id).seriesId);
+  }
 }
 
 }  // namespace vtools

@@ -110,6 +110,10 @@ class Repository {
   std::string resolveId(const std::string& objectOrSeriesId) const;
   // Children of a folder (folders, and the latest version of each document), in order.
   std::vector<ObjectView> children(const std::string& folderId, const std::string& user) const;
+  // One page of them: at most `maxItems` (none: all) from the `skip`th on; `total` is set to
+  // the number of children. Takes time for the page, not for the folder.
+  std::vector<ObjectView> childrenPage(const std::string& folderId, const std::string& user, size_t skip,
+                                       std::optional<size_t> maxItems, size_t& total) const;
   // The folders an object is filed in (none for the root).
   std::vector<ObjectView> parents(const std::string& objectId, const std::string& user) const;
   // Working copy first when there is one, then the versions newest first.
@@ -154,6 +158,15 @@ class Repository {
   std::string ensureFolderPath(const std::string& path, const std::string& user);
   std::string putDocumentAtPath(const std::string& path, Content content, const std::string& mimeType,
                                 const std::string& user);
+  // putDocumentAtPath for many documents of one folder (a seed folder's files), in time for
+  // their number, not their number times the folder's.
+  struct NewDocument {
+    std::string name;
+    Content content;
+    std::string mimeType;
+  };
+  void putDocumentsInFolder(const std::string& folderPath, const std::vector<NewDocument>& documents,
+                            const std::string& user);
   // Checks out as `user` (no permission checks); returns the working copy's id.
   std::string checkOutAs(const std::string& objectId, const std::string& user);
   // Removes a folder with everything below it, or a document's whole version series,
@@ -179,6 +192,8 @@ class Repository {
   std::string pathLocked(const CmisObject& object) const;
   // The child of a folder with that name (folders, and latest versions of documents).
   const CmisObject* childNamed(const CmisObject& folder, const std::string& name) const;
+  // The object a folder's child entry stands for (a folder, or a series' latest version).
+  const CmisObject* childObject(const std::string& childId) const;
   void checkName(const CmisObject& folder, const std::string& name, const std::string& exceptId) const;
   void checkToken(const CmisObject& object, const std::optional<std::string>& changeToken) const;
   void requireAction(const CmisObject& object, const std::string& user, const char* action) const;
@@ -189,6 +204,10 @@ class Repository {
   std::string createDocumentLocked(const std::string& folderId, const std::string& name, const std::string& description,
                                    Content content, const std::string& mimeType, const std::string& fileName,
                                    bool major, const std::string& user);
+  // createDocumentLocked without the check of the name.
+  std::string addDocumentLocked(const std::string& folderId, const std::string& name, const std::string& description,
+                                Content content, const std::string& mimeType, const std::string& fileName, bool major,
+                                const std::string& user);
 
   const std::string id_;
   const std::string name_;

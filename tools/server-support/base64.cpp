@@ -1,5 +1,6 @@
 #include "tools/server-support/base64.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -43,43 +44,58 @@ std::string base64Encode(std::string_view data) {
 }
 
 std::optional<std::string> base64Decode(std::string_view text) {
-  std::string out;
-  out.reserve(text.size() / 4 * 3);
-  uint32_t bits = 0;
-  int count = 0;    // sextets in the current quantum
-  int padding = 0;  // '=' seen
-  for (char c : text) {
-    if (isSpace(c)) continue;
-    if (c == '=') {
-      if (count < 2) return std::nullopt;
-      ++padding;
-      ++count;
-      if (count == 4) {
-        if (padding == 1) {
-          out.push_back(char((bits >> 10) & 0xFF));
-          out.push_back(char((bits >> 2) & 0xFF));
-        } else {
-          out.push_back(char((bits >> 4) & 0xFF));
-        }
-        count = 0;
-        bits = 0;
+  Base64Decoder decoder(text.size() / 4 * 3);
+  decoder.feed(text);
+  return decoder.finish();
+}
+
+Base64Decoder::Base64Decoder(size_t expected) { output_.resize(expected); }
+
+void Base64Decoder::feed(std::string_view piece) {
+  if (!ok_) return;
+  // At most three bytes come of every four characters.
+  if (output_.size() - used_ < piece.size() / 4 * 3 + 3)
+    output_.resize(std::max(output_.size() * 2, used_ + piece.size() / 4 * 3 + 3));
+  char* out = &output_[0] + used_;
+  for (char c : piece) {
+    const int v = kDecode[static_cast<unsigned char>(c)];
+    if (v >= 0 && padding_ == 0) {
+      bits_ = (bits_ << 6) | uint32_t(v);
+      if (++count_ == 4) {
+        *out++ = char((bits_ >> 16) & 0xFF);
+        *out++ = char((bits_ >> 8) & 0xFF);
+        *out++ = char(bits_ & 0xFF);
+        count_ = 0;
+        bits_ = 0;
       }
       continue;
     }
-    if (padding > 0) return std::nullopt;  // data after padding
-    int v = kDecode[static_cast<unsigned char>(c)];
-    if (v < 0) return std::nullopt;
-    bits = (bits << 6) | uint32_t(v);
-    if (++count == 4) {
-      out.push_back(char((bits >> 16) & 0xFF));
-      out.push_back(char((bits >> 8) & 0xFF));
-      out.push_back(char(bits & 0xFF));
-      count = 0;
-      bits = 0;
+    if (isSpace(c)) continue;
+    if (c != '=' || count_ < 2) {  // outside the alphabet, data after padding, or "=" too early
+      ok_ = false;
+      break;
+    }
+    ++padding_;
+    if (++count_ == 4) {
+      if (padding_ == 1) {
+        *out++ = char((bits_ >> 10) & 0xFF);
+        *out++ = char((bits_ >> 2) & 0xFF);
+      } else {
+        *out++ = char((bits_ >> 4) & 0xFF);
+      }
+      count_ = 0;
+      bits_ = 0;
     }
   }
-  if (count != 0) return std::nullopt;
-  return out;
+  used_ = static_cast<size_t>(out - output_.data());
+}
+
+std::optional<std::string> Base64Decoder::finish() {
+  if (!ok_ || count_ != 0) return std::nullopt;
+  output_.resize(used_);
+  // A large overestimate would stay with the content for as long as it is stored.
+  if (output_.capacity() - used_ > used_ / 8 + 4096) output_.shrink_to_fit();
+  return std::move(output_);
 }
 
 }  // namespace vtools

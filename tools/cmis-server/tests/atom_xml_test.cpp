@@ -1,0 +1,131 @@
+// The reading of the entries that clients send: what is taken from where, and which bodies
+// are refused with which message.
+#include "tools/cmis-server/atom_xml.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "tools/server-support/base64.h"
+
+namespace {
+
+using vtools::CmisError;
+using vtools::EntryInput;
+
+const std::string kHead =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+    "<atom:entry xmlns:atom=\"http://www.w3.org/2005/Atom\" "
+    "xmlns:cmis=\"http://docs.oasis-open.org/ns/cmis/core/200908/\""
+    " xmlns:cmisra=\"http://docs.oasis-open.org/ns/cmis/restatom/200908/\">";
+const std::string kTail = "</atom:entry>";
+
+std::string Property(const std::string& id, const std::string& values) {
+  return "<cmis:propertyString propertyDefinitionId=\"" + id + "\">" + values + "</cmis:propertyString>";
+}
+
+TEST(EntryReading, TakesPropertiesTitleAndContentFromWhereTheyStand) {
+  struct Row {
+    const char* name;
+    std::string body;
+    std::map<std::string, std::string> properties;
+    std::optional<std::string> content = std::nullopt;
+    std::string mediaType = "", fileName = "", title = "";
+  } rows[] = {
+      {"a whole entry",
+       "<atom:title>Report</atom:title><cmisra:object><cmis:properties>" +
+           Property("cmis:name", "<cmis:value>a &amp; b.pdf</cmis:value><cmis:value>second</cmis:value>") +
+           Property("cmis:objectTypeId", "<cmis:value>cmis:document</cmis:value>") +
+           "</cmis:properties></cmisra:object><cmisra:content><cmisra:mediatype>application/pdf</cmisra:mediatype>"
+           "<cmisra:filename>r.pdf</cmisra:filename><cmisra:base64>Zm9v\r\nYmE=</cmisra:base64></cmisra:content>",
+       {{"cmis:name", "a & b.pdf"}, {"cmis:objectTypeId", "cmis:document"}},
+       "fooba",
+       "application/pdf",
+       "r.pdf",
+       "Report"},
+      {"the first property of an id counts, its first value element",
+       Property("cmis:name", "<x>skipped</x><cmis:value>one<b>two</b></cmis:value><cmis:value>3</cmis:value>") +
+           Property("cmis:name", "<cmis:value>later</cmis:value>") + Property("cmis:description", ""),
+       {{"cmis:name", "onetwo"}, {"cmis:description", ""}}},
+      {"base64 in pieces: character references, CDATA, an element inside",
+       "<cmisra:content><cmisra:base64>Zm9v&#13;&#10;<![CDATA[Ym]]><i>Fy</i></cmisra:base64></cmisra:content>",
+       {},
+       "foobar"},
+      {"the last content part of a kind counts; an empty base64 is empty content",
+       "<cmisra:content><cmisra:base64>Zm9v</cmisra:base64><cmisra:base64/><cmisra:mediatype>a</cmisra:mediatype>"
+       "<cmisra:mediatype>b</cmisra:mediatype></cmisra:content>",
+       {},
+       "",
+       "b"},
+      {"a title below the root, a property inside the content and content of another namespace",
+       "<cmisra:object><atom:title>inner</atom:title></cmisra:object><cmisra:content>" +
+           Property("cmis:name", "<cmis:value>in content</cmis:value>") +
+           "</cmisra:content><atom:content><cmisra:base64>Zm9v</cmisra:base64>" +
+           Property("cmis:name", "<cmis:value>looked into</cmis:value>") + "</atom:content>",
+       {{"cmis:name", "looked into"}}},
+      {"no content", "<atom:title>t</atom:title>", {}, std::nullopt, "", "", "t"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const EntryInput input = vtools::parseEntry(kHead + row.body + kTail);
+    EXPECT_EQ(input.properties, row.properties);
+    EXPECT_EQ(input.content, row.content);
+    EXPECT_EQ(input.mediaType, row.mediaType);
+    EXPECT_EQ(input.fileName, row.fileName);
+    EXPECT_EQ(input.title, row.title);
+  }
+}
+
+TEST(EntryReading, RefusesBodiesThatAreNotEntries) {
+  const struct {
+    std::string body;
+    const char* message;
+  } rows[] = {
+      {"", "The request body is not well-formed XML"},
+      {kHead + "<atom:title>t</atom:title>", "The request body is not well-formed XML"},
+      {kHead + "<atom:title>t</atom:tit>" + kTail, "The request body is not well-formed XML"},
+      {kHead + "<cmisra:content><cmisra:base64>Zm9</cmisra:base64></cmisra:content>" + kTail,
+       "Content is not valid base64"},
+      {kHead + "<cmisra:content><cmisra:base64>Zm*v</cmisra:base64></cmisra:content>" + kTail,
+       "Content is not valid base64"},
+      // Broken XML is named before broken content.
+      {kHead + "<cmisra:content><cmisra:base64>Zm*v</cmisra:base64></cmisra:content>",
+       "The request body is not well-formed XML"},
+      {"<!DOCTYPE x [<!ENTITY e \"v\">]>" + kHead + kTail, "Document type declarations are not accepted"},
+  };
+  for (const auto& row : rows) {
+    try {
+      vtools::parseEntry(row.body);
+      ADD_FAILURE() << "accepted: " << row.body;
+    } catch (const CmisError& e) {
+      EXPECT_EQ(e.kind(), CmisError::Kind::InvalidArgument) << row.body;
+      EXPECT_STREQ(e.what(), row.message) << row.body;
+    }
+  }
+}
+
+TEST(EntryReading, LargeContentArrivesWholeAcrossThePiecesOfTheParse) {
+  std::string bytes(5u << 20, '\0');
+  std::mt19937 random(7);
+  for (char& c : bytes) c = static_cast<char>(random());
+  const std::string plain = vtools::base64Encode(bytes);
+  std::string text;  // wrapped, as some clients send it
+  for (size_t at = 0; at < plain.size(); at += 76) text += plain.substr(at, 76) + "\r\n";
+  const EntryInput input = vtools::parseEntry(kHead + "<cmisra:content><cmisra:base64>" + text +
+                                              "</cmisra:base64></cmisra:content>" + kTail);
+  ASSERT_TRUE(input.content);
+  EXPECT_TRUE(*input.content == bytes);
+}
+
+TEST(Base64Decoding, InPiecesAsWhole) {
+  const std::string text = "Zm9v\r\nYmFy Zm9vYg==";
+  for (size_t cut = 0; cut <= text.size(); ++cut) {
+    vtools::Base64Decoder decoder;
+    decoder.feed(std::string_view(text).substr(0, cut));
+    decoder.feed(std::string_view(text).substr(cut));
+    EXPECT_EQ(decoder.finish(), vtools::base64Decode(text)) << cut;
+    EXPECT_EQ(vtools::base64Decode(text), "foobarfoob");
+  }
+}
+
+}  // namespace
