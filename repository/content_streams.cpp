@@ -11,6 +11,7 @@
 #include <cstring>
 #include <memory>
 #include <sstream>
+#include <vector>
 
 #include "repository/local_files.h"
 #include "repository/text.h"
@@ -24,7 +25,8 @@ namespace {
 thread_local StreamedUpload* openUpload = nullptr;
 thread_local StreamedDownload* openDownload = nullptr;
 
-const char kBase64Digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+// File bytes read at once for the base64 text (a multiple of 3).
+constexpr std::size_t kRawPieceSize = 3 * 16384;
 // Where the content goes in the atom entry that libcmis writes around an empty stream.
 const char kEmptyContentElement[] = "<cmisra:base64/>";
 const char kContentStart[] = "<cmisra:base64>";
@@ -61,7 +63,8 @@ struct BodyReader {
   std::string prefix;
   std::string suffix;
   std::uint64_t position = 0;
-  std::string fault;  // why the body was cut short
+  std::string fault;      // why the body was cut short
+  std::vector<char> raw;  // file bytes on their way into base64
 
   std::uint64_t contentSize() const { return base64 ? content_streams::Base64Size(fileSize) : fileSize; }
   std::uint64_t total() const { return prefix.size() + contentSize() + suffix.size(); }
@@ -88,33 +91,37 @@ struct BodyReader {
       }
       return static_cast<long long>(want);
     }
-    // Whole groups of 3 bytes -> 4 digits; a group cut by the buffer's end or by a rewind to an
-    // odd place is made whole and only its needed digits are given.
-    const std::uint64_t firstGroup = offset / 4;
-    const std::size_t skip = static_cast<std::size_t>(offset % 4);
-    const std::uint64_t groupsLeft = (fileSize + 2) / 3 - firstGroup;
-    const std::size_t groups = static_cast<std::size_t>(std::min<std::uint64_t>(groupsLeft, (room + skip + 3) / 4));
-    const std::uint64_t from = firstGroup * 3;
-    const std::size_t bytes = static_cast<std::size_t>(std::min<std::uint64_t>(groups * 3, fileSize - from));
-    std::string raw(bytes, '\0');
-    if (!ReadAt(fd, &raw[0], bytes, from, shrank)) {
-      fault = shrank ? kChangedSize : kUnreadable;
-      return -1;
+    // Whole groups of 3 bytes -> 4 digits, encoded straight into libcurl's buffer; a group cut
+    // by the buffer's end or by a rewind to an odd place is made whole aside and only its
+    // needed digits are given.
+    const std::uint64_t groupCount = (fileSize + 2) / 3;
+    std::uint64_t group = offset / 4;
+    std::size_t skip = static_cast<std::size_t>(offset % 4);
+    std::size_t given = 0;
+    while (given < room && group < groupCount) {
+      const std::size_t fit = skip == 0 ? (room - given) / 4 : 0;
+      const std::size_t groups = static_cast<std::size_t>(
+          std::min<std::uint64_t>(groupCount - group, std::max<std::size_t>(1, std::min(fit, kRawPieceSize / 3))));
+      const std::uint64_t from = group * 3;
+      const std::size_t bytes = static_cast<std::size_t>(std::min<std::uint64_t>(groups * 3, fileSize - from));
+      if (raw.size() < bytes) raw.resize(kRawPieceSize);
+      if (!ReadAt(fd, raw.data(), bytes, from, shrank)) {
+        fault = shrank ? kChangedSize : kUnreadable;
+        return -1;
+      }
+      const unsigned char* data = reinterpret_cast<const unsigned char*>(raw.data());
+      if (fit > 0) {
+        given = static_cast<std::size_t>(Base64EncodeTo(data, bytes, out + given) - out);
+      } else {
+        char digits[4];
+        Base64EncodeTo(data, bytes, digits);
+        const std::size_t n = std::min<std::size_t>(4 - skip, room - given);
+        std::memcpy(out + given, digits + skip, n);
+        given += n;
+        skip = 0;
+      }
+      group += groups;
     }
-    std::string digits;
-    digits.reserve(groups * 4);
-    for (std::size_t at = 0; at < bytes; at += 3) {
-      const std::size_t n = std::min<std::size_t>(3, bytes - at);
-      const unsigned value = (static_cast<unsigned char>(raw[at]) << 16) |
-                             (n > 1 ? static_cast<unsigned char>(raw[at + 1]) << 8 : 0) |
-                             (n > 2 ? static_cast<unsigned char>(raw[at + 2]) : 0);
-      digits += kBase64Digits[(value >> 18) & 63];
-      digits += kBase64Digits[(value >> 12) & 63];
-      digits += n > 1 ? kBase64Digits[(value >> 6) & 63] : '=';
-      digits += n > 2 ? kBase64Digits[value & 63] : '=';
-    }
-    const std::size_t given = std::min(room, digits.size() - skip);
-    std::memcpy(out, digits.data() + skip, given);
     return static_cast<long long>(given);
   }
 

@@ -1,5 +1,7 @@
 #include "repository/text.h"
 
+#include <array>
+#include <cstring>
 #include <vector>
 
 #include "platform/win/text.h"
@@ -87,38 +89,51 @@ std::string UrlEncode(const std::string& value) {
   return encoded;
 }
 
+char* Base64EncodeTo(const unsigned char* data, std::size_t length, char* out) {
+  // Two digits at a time: the pair for every 12 bits.
+  static const std::array<char, 8192> pairs = [] {
+    std::array<char, 8192> table{};
+    for (int i = 0; i < 4096; ++i) {
+      table[2 * i] = kBase64Alphabet[i >> 6];
+      table[2 * i + 1] = kBase64Alphabet[i & 0x3F];
+    }
+    return table;
+  }();
+  const std::size_t whole = length - length % 3;
+  for (std::size_t i = 0; i < whole; i += 3) {
+    const unsigned group = (unsigned(data[i]) << 16) | (unsigned(data[i + 1]) << 8) | data[i + 2];
+    std::memcpy(out, &pairs[2 * (group >> 12)], 2);
+    std::memcpy(out + 2, &pairs[2 * (group & 0xFFF)], 2);
+    out += 4;
+  }
+  const std::size_t rest = length - whole;
+  if (rest > 0) {
+    const unsigned b0 = data[whole];
+    const unsigned b1 = rest == 2 ? data[whole + 1] : 0;
+    *out++ = kBase64Alphabet[b0 >> 2];
+    *out++ = kBase64Alphabet[((b0 & 0x03) << 4) | (b1 >> 4)];
+    *out++ = rest == 2 ? kBase64Alphabet[(b1 & 0x0F) << 2] : '=';
+    *out++ = '=';
+  }
+  return out;
+}
+
 std::string Base64Encode(const unsigned char* data, int length) {
   std::string encoded;
   if (data == nullptr || length <= 0) return encoded;
-  const int whole = length - length % 3;
-  encoded.reserve(static_cast<size_t>(length / 3 + 1) * 4 + static_cast<size_t>(length / 57 + 1) * 2);
-  int lineLength = 0;
-  for (int i = 0; i < whole; i += 3) {
-    const unsigned group = (unsigned(data[i]) << 16) | (unsigned(data[i + 1]) << 8) | data[i + 2];
-    encoded += kBase64Alphabet[(group >> 18) & 0x3F];
-    encoded += kBase64Alphabet[(group >> 12) & 0x3F];
-    encoded += kBase64Alphabet[(group >> 6) & 0x3F];
-    encoded += kBase64Alphabet[group & 0x3F];
-    lineLength += 4;
-    if (lineLength == kBase64LineLength) {
-      encoded += "\r\n";
-      lineLength = 0;
-    }
+  // Lines of 57 bytes (76 characters), each with its CR LF; then what is left.
+  constexpr std::size_t kLineBytes = kBase64LineLength / 4 * 3;
+  const std::size_t size = static_cast<std::size_t>(length);
+  const std::size_t lines = size / kLineBytes;
+  encoded.resize(lines * (kBase64LineLength + 2) + (size - lines * kLineBytes + 2) / 3 * 4);
+  char* out = &encoded[0];
+  for (std::size_t line = 0; line < lines; ++line) {
+    out = Base64EncodeTo(data + line * kLineBytes, kLineBytes, out);
+    *out++ = '\r';
+    *out++ = '\n';
   }
-  const int rest = length - whole;
-  if (rest == 1) {
-    const unsigned b0 = data[whole];
-    encoded += kBase64Alphabet[b0 >> 2];
-    encoded += kBase64Alphabet[(b0 & 0x03) << 4];
-    encoded += "==";
-  } else if (rest == 2) {
-    const unsigned b0 = data[whole];
-    const unsigned b1 = data[whole + 1];
-    encoded += kBase64Alphabet[b0 >> 2];
-    encoded += kBase64Alphabet[((b0 & 0x03) << 4) | (b1 >> 4)];
-    encoded += kBase64Alphabet[(b1 & 0x0F) << 2];
-    encoded += '=';
-  }
+  out = Base64EncodeTo(data + lines * kLineBytes, size - lines * kLineBytes, out);
+  encoded.resize(static_cast<std::size_t>(out - encoded.data()));
   return encoded;
 }
 

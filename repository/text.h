@@ -7,6 +7,7 @@
 // carried like any other character.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace vesko {
@@ -34,6 +35,9 @@ std::string UrlEncode(const std::string& value);
 // groups (also at the very end); the characters of a final partial group are not counted.
 std::string Base64Encode(const unsigned char* data, int length);
 std::string Base64Encode(const std::string& bytes);
+// The same alphabet and padding without line breaks, written at `out` (room for
+// 4 x ceil(length / 3) characters); returns the end of what was written.
+char* Base64EncodeTo(const unsigned char* data, std::size_t length, char* out);
 
 // Walks groups of four characters; a character outside the alphabet between groups is
 // skipped, a tail of fewer than four characters yields nothing, and inside a group a

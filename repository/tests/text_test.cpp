@@ -84,6 +84,13 @@ TEST(TextTest, Base64EncodeGroupsPaddingAndLineBreaks) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(Base64Encode(c.in), c.out);
+    // The same text without its line breaks, written in place.
+    std::string flat((c.in.size() + 2) / 3 * 4 + 1, '#');
+    char* end = Base64EncodeTo(reinterpret_cast<const unsigned char*>(c.in.data()), c.in.size(), &flat[0]);
+    std::string expected = c.out;
+    for (std::string::size_type at; (at = expected.find("\r\n")) != std::string::npos;) expected.erase(at, 2);
+    EXPECT_EQ(std::string(flat.data(), end), expected);
+    EXPECT_EQ(flat.back(), '#') << "written past its end";
   }
 }
 
