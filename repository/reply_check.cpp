@@ -1,6 +1,7 @@
 #include "repository/reply_check.h"
 
 #include <libxml/parser.h>
+#include <libxml/parserInternals.h>
 #include <libxml/tree.h>
 
 #include <algorithm>
@@ -103,6 +104,46 @@ Tag NextTag(const std::string& body, const char* name, std::size_t from) {
   return Tag();
 }
 
+// A reply read once without building its tree: whether it is well-formed XML, and its root
+// element's local name. Entities, declarations and namespaces are taken as the tree parse of
+// XmlDoc takes them; only the nodes are not made.
+struct Shape {
+  bool wellFormed = false;
+  std::string root;
+};
+
+void NoteRoot(void* data, const xmlChar* localName, const xmlChar*, const xmlChar*, int, const xmlChar**, int, int,
+              const xmlChar**) {
+  auto* context = static_cast<xmlParserCtxtPtr>(data);
+  Shape& shape = *static_cast<Shape*>(context->_private);
+  if (shape.root.empty() && localName != nullptr) shape.root = reinterpret_cast<const char*>(localName);
+}
+
+Shape ReadShape(const std::string& body) {
+  Shape shape;
+  xmlParserCtxtPtr context = xmlCreateMemoryParserCtxt(body.data(), static_cast<int>(body.size()));
+  if (context == nullptr) return shape;
+  xmlCtxtUseOptions(context, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+  // The library's own handlers keep the declarations; the content makes no nodes.
+  xmlSAXHandlerPtr sax = context->sax;
+  sax->startElementNs = &NoteRoot;
+  sax->endElementNs = nullptr;
+  sax->characters = nullptr;
+  sax->ignorableWhitespace = nullptr;
+  sax->cdataBlock = nullptr;
+  sax->comment = nullptr;
+  sax->processingInstruction = nullptr;
+  sax->reference = nullptr;
+  context->_private = &shape;
+  context->userData = context;
+  xmlParseDocument(context);
+  shape.wellFormed = context->wellFormed != 0;
+  if (context->myDoc != nullptr) xmlFreeDoc(context->myDoc);
+  context->myDoc = nullptr;
+  xmlFreeParserCtxt(context);
+  return shape;
+}
+
 bool Named(const xmlNode* node, const char* name, const char* ns) {
   return node->type == XML_ELEMENT_NODE && std::strcmp(reinterpret_cast<const char*>(node->name), name) == 0 &&
          node->ns != nullptr && node->ns->href != nullptr &&
@@ -125,6 +166,23 @@ std::string CheckWorkspaces(const xmlNode* node) {
     if (!problem.empty()) return problem;
   }
   return {};
+}
+
+// What MissingElements says, and whether the body is well-formed XML.
+std::string Inspect(const std::string& body, bool& wellFormed) {
+  wellFormed = false;
+  if (body.empty()) return {};
+  const Shape shape = ReadShape(body);
+  wellFormed = shape.wellFormed;
+  // Other text that is no XML the library refuses itself (and content is not checked here).
+  if (!shape.wellFormed) return IsWebPage(body) ? kWebPage : std::string();
+  if (xmlStrcasecmp(BAD_CAST shape.root.c_str(), BAD_CAST "html") == 0) return kWebPage;
+  // Only a service document has workspaces; only it is read whole.
+  if (shape.root != "service") return {};
+  XmlDoc document(body);
+  if (document.doc == nullptr) return {};
+  // The parser's own depth limit bounds the walk.
+  return CheckWorkspaces(xmlDocGetRootElement(document.doc));
 }
 
 }  // namespace
@@ -173,8 +231,9 @@ CURLcode Perform(CURL* handle, bool content, CURLcode (*perform)(CURL*), std::st
   // Only a successful reply is read as a CMIS document; anything else reaches the caller as
   // it came, with its failure.
   if (result == CURLE_OK && status < 300) {
-    problem = MissingElements(body);
-    if (problem.empty() && !body.empty() && XmlDoc(body).doc == nullptr) {
+    bool wellFormed = false;
+    problem = Inspect(body, wellFormed);
+    if (problem.empty() && !body.empty() && !wellFormed) {
       std::size_t leftOut = 0;
       std::string readable = LeaveOutUnreadableEntries(body, leftOut);
       if (!readable.empty()) {
@@ -244,14 +303,8 @@ std::string TakeProblem() {
 }
 
 std::string MissingElements(const std::string& body) {
-  if (body.empty()) return {};
-  XmlDoc document(body);
-  // Other text that is no XML the library refuses itself (and content is not checked here).
-  if (document.doc == nullptr) return IsWebPage(body) ? kWebPage : std::string();
-  const xmlNode* root = xmlDocGetRootElement(document.doc);
-  if (root != nullptr && root->name != nullptr && xmlStrcasecmp(root->name, BAD_CAST "html") == 0) return kWebPage;
-  // The parser's own depth limit bounds the walk.
-  return CheckWorkspaces(root);
+  bool wellFormed = false;
+  return Inspect(body, wellFormed);
 }
 
 }  // namespace reply_check

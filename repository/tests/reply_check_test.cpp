@@ -81,6 +81,17 @@ TEST(ReplyCheckTest, WellFormedRepliesPass) {
             "");
   // A workspace of another namespace is not the library's.
   EXPECT_EQ(reply_check::MissingElements(ServiceDocument("<workspace/>")), "");
+  // Only a service document has workspaces that the library reads; a feed or an entry with
+  // one is not looked into.
+  EXPECT_EQ(reply_check::MissingElements(std::string("<?xml version='1.0'?><!-- a feed --><atom:feed ") + kNamespaces +
+                                         "><app:workspace/></atom:feed>"),
+            "");
+  EXPECT_EQ(reply_check::MissingElements(std::string("<atom:entry ") + kNamespaces + "><app:workspace/></atom:entry>"),
+            "");
+  // The service document is known by its root, after a declaration and a comment too.
+  EXPECT_NE(reply_check::MissingElements(std::string("<?xml version='1.0'?><!-- x --><app:service\n") + kNamespaces +
+                                         "><app:workspace/></app:service>"),
+            "");
 }
 
 }  // namespace
