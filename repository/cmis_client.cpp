@@ -65,9 +65,13 @@ CCmisClient::CCmisClient(const std::string& url, const std::string& user, const 
     : url(url), user(user), password(password), repositoryId(repositoryId), serverKind(serverKind) {}
 
 // The session, the first member, goes last: after both caches.
-CCmisClient::~CCmisClient() = default;
+CCmisClient::~CCmisClient() { ForgetSessionTypes(session.get()); }
 
-void CCmisClient::adoptSession(std::unique_ptr<libcmis::Session> newSession) { session = std::move(newSession); }
+void CCmisClient::adoptSession(std::unique_ptr<libcmis::Session> newSession) {
+  ForgetSessionTypes(session.get());
+  session = std::move(newSession);
+  ShareSessionTypes(session.get());
+}
 
 libcmis::Session& CCmisClient::requireSession() const {
   if (!session) throw libcmis::Exception("Invaild Session", "runtime");

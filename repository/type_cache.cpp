@@ -1,5 +1,8 @@
 #include "repository/type_cache.h"
 
+#include <libcmis/object.hxx>
+#include <libcmis/session.hxx>
+
 #include <algorithm>
 #include <map>
 #include <mutex>
@@ -74,12 +77,46 @@ CURLcode Replay(const CallerOptions& caller, Answer answer) {
   return CURLE_OK;
 }
 
+// The shared definitions of the registered sessions, by type id.
+struct SharedTypes {
+  std::mutex mutex;
+  std::unordered_map<const void*, std::map<std::string, libcmis::ObjectTypePtr>> sessions;
+};
+SharedTypes& Shared() {
+  static SharedTypes* shared = new SharedTypes;  // never destroyed: sessions end in static destructors too
+  return *shared;
+}
+
+// The object's own members that the library's type reading fills.
+struct ObjectMembers : libcmis::Object {
+  static constexpr libcmis::ObjectTypePtr libcmis::Object::*kType = &ObjectMembers::m_typeDescription;
+  static constexpr libcmis::Session* libcmis::Object::*kSession = &ObjectMembers::m_session;
+};
+
 }  // namespace
 
 void DropTypeDefinitions() {
-  Kept& table = Table();
-  std::lock_guard<std::mutex> lock(table.mutex);
-  decltype(table.entries)().swap(table.entries);
+  {
+    Kept& table = Table();
+    std::lock_guard<std::mutex> lock(table.mutex);
+    decltype(table.entries)().swap(table.entries);
+  }
+  SharedTypes& shared = Shared();
+  std::lock_guard<std::mutex> lock(shared.mutex);
+  for (auto& session : shared.sessions) session.second.clear();
+}
+
+void ShareSessionTypes(const void* session) {
+  if (session == nullptr) return;
+  SharedTypes& shared = Shared();
+  std::lock_guard<std::mutex> lock(shared.mutex);
+  shared.sessions[session];
+}
+
+void ForgetSessionTypes(const void* session) {
+  SharedTypes& shared = Shared();
+  std::lock_guard<std::mutex> lock(shared.mutex);
+  shared.sessions.erase(session);
 }
 
 bool IsTypeDefinitionUrl(const std::string& url) {
@@ -154,3 +191,32 @@ void Forget(CURL* handle) {
 
 }  // namespace type_cache
 }  // namespace vesko
+
+extern "C" {
+libcmis::ObjectTypePtr __real__ZN7libcmis6Object18getTypeDescriptionEv(libcmis::Object* object);
+
+// libcmis::Object::getTypeDescription.
+libcmis::ObjectTypePtr __wrap__ZN7libcmis6Object18getTypeDescriptionEv(libcmis::Object* object) {
+  using vesko::ObjectMembers;
+  libcmis::ObjectTypePtr& own = object->*ObjectMembers::kType;
+  const libcmis::Session* session = object->*ObjectMembers::kSession;
+  if (own || session == nullptr) return __real__ZN7libcmis6Object18getTypeDescriptionEv(object);
+  const std::string typeId = object->getType();
+  vesko::SharedTypes& shared = vesko::Shared();
+  {
+    std::lock_guard<std::mutex> lock(shared.mutex);
+    const auto registered = shared.sessions.find(session);
+    if (registered == shared.sessions.end()) return __real__ZN7libcmis6Object18getTypeDescriptionEv(object);
+    const auto found = registered->second.find(typeId);
+    if (found != registered->second.end()) return own = found->second;
+  }
+  // Read as the library does (a failure keeps nothing), then shared.
+  libcmis::ObjectTypePtr type = __real__ZN7libcmis6Object18getTypeDescriptionEv(object);
+  if (type) {
+    std::lock_guard<std::mutex> lock(shared.mutex);
+    const auto registered = shared.sessions.find(session);
+    if (registered != shared.sessions.end()) registered->second.emplace(typeId, type);
+  }
+  return type;
+}
+}

@@ -1,7 +1,11 @@
 // Type definitions asked for once per session.
 //
 // libcmis reads the definition of an object's type whenever it builds an object -- once for
-// every child of a listing, though the children share one or two types. The transport layer
+// every child of a listing, though the children share one or two types. The objects of a
+// client's session share one definition of each type: libcmis's reading of an object's type
+// (libcmis::Object::getTypeDescription, through the linker's --wrap) takes the one the
+// session's objects already have, so a definition is parsed once per session. Objects of
+// sessions that no client has registered read theirs as the library does. The transport layer
 // keeps, per easy handle (a libcmis session has one), the answers to GETs of type definitions
 // (a URL whose path ends in "/type" and whose query has an "id" parameter) and answers a
 // repeated GET of the same URL from them, without a request. Only complete 200 answers are
@@ -16,6 +20,11 @@ namespace vesko {
 
 // Forgets every kept type definition of every session (the clients' caches were dropped).
 void DropTypeDefinitions();
+
+// The objects of this session share their type definitions from now on (the client adopted
+// it), until ForgetSessionTypes, which must come before the session is deleted.
+void ShareSessionTypes(const void* session);
+void ForgetSessionTypes(const void* session);
 
 // True when the URL names a type definition by its id.
 bool IsTypeDefinitionUrl(const std::string& url);

@@ -430,6 +430,31 @@ TEST(TypeDefinitionsTest, AskedForOncePerSessionUntilTheCachesAreDropped) {
   CCmisClientFactory::Instance()->removeClients(server.bindingUrl(), "", "", 2);
 }
 
+// The children of one session share one parsed definition of their type; another session
+// reads its own, and dropped caches read it again.
+TEST(TypeDefinitionsTest, ParsedOncePerSession) {
+  CmisServer server;
+  for (int i = 0; i < 3; ++i) server.addDocument("/Many/d" + std::to_string(i) + ".pdf", "%PDF");
+  auto factory = CCmisClientFactory::Instance();
+  auto alice =
+      factory->getClient(server.bindingUrl(), CmisServer::kAlice, CmisServer::kAlicePassword, server.repositoryId(), 2);
+  auto bob =
+      factory->getClient(server.bindingUrl(), CmisServer::kBob, CmisServer::kBobPassword, server.repositoryId(), 2);
+  auto typeOf = [](const CmisObjectPtr& child) { return child->object->getTypeDescription().get(); };
+  const CmisObjectList children = alice->getChildren("/Many");
+  ASSERT_EQ(children.size(), 3u);
+  EXPECT_EQ(typeOf(children[0]), typeOf(children[1]));
+  EXPECT_EQ(typeOf(children[0]), typeOf(children[2]));
+  EXPECT_EQ(typeOf(children[0])->getId(), "cmis:document");
+  const CmisObjectList bobs = bob->getChildren("/Many");
+  ASSERT_EQ(bobs.size(), 3u);
+  EXPECT_NE(typeOf(bobs[0]), typeOf(children[0]));
+  EXPECT_EQ(typeOf(bobs[0]), typeOf(bobs[2]));
+  alice->clearCaches();
+  EXPECT_NE(typeOf(alice->getChildren("/Many")[0]), typeOf(children[0]));
+  factory->removeClients(server.bindingUrl(), "", "", 2);
+}
+
 TEST(TypeDefinitionsTest, TypeUrls) {
   EXPECT_TRUE(IsTypeDefinitionUrl("http://h/atom/r/type?id=cmis%3Adocument"));
   EXPECT_TRUE(IsTypeDefinitionUrl("http://h/atom/r/type?x=1&id=D"));
