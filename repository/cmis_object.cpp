@@ -36,6 +36,28 @@ bool Allowed(const libcmis::AllowableActionsPtr& actions, libcmis::ObjectAction:
   return actions && actions->isAllowed(action);
 }
 
+// Takes the object's change token out of its properties while it lives (the library then sends
+// none), and puts it back unless the object was read again meanwhile.
+class WithoutChangeToken {
+ public:
+  explicit WithoutChangeToken(libcmis::Object& object) : properties_(object.getProperties()) {
+    const auto found = properties_.find(kChangeToken);
+    if (found == properties_.end()) return;
+    token_ = found->second;
+    properties_.erase(found);
+  }
+  ~WithoutChangeToken() {
+    if (token_ && properties_.find(kChangeToken) == properties_.end()) properties_[kChangeToken] = token_;
+  }
+  WithoutChangeToken(const WithoutChangeToken&) = delete;
+  WithoutChangeToken& operator=(const WithoutChangeToken&) = delete;
+
+ private:
+  static constexpr const char* kChangeToken = "cmis:changeToken";
+  libcmis::PropertyPtrMap& properties_;
+  libcmis::PropertyPtr token_;
+};
+
 }  // namespace
 
 bool ReadBoolProperty(const libcmis::ObjectPtr& o, const std::string& propertyId) {
@@ -273,10 +295,18 @@ bool CmisObject::checkIn(const std::string& fileName, bool majorVersion) {
   if (!document) return false;
   try {
     const std::string sentName = fileName.empty() ? name : fileName;
-    StreamedUpload content(localFilePath, StreamedUpload::Entry);
-    if (!content.ready()) return false;
+    // The content goes first as the working copy's own, streamed as an upload is, and the
+    // check-in then carries none: the server ends as it would with the content inside the
+    // check-in (its base64 text), in a fraction of the time.
+    {
+      StreamedUpload content(localFilePath, StreamedUpload::Content);
+      if (!content.ready()) return false;
+      // A check-in is not refused for a change token; neither is its content.
+      WithoutChangeToken unchecked(*document);
+      UploadContentStream(*document, EmptyContentStream(), kPdfContentType, std::string(), true);
+    }
     libcmis::DocumentPtr newVersion = document->checkIn(majorVersion, std::string(), libcmis::PropertyPtrMap(),
-                                                        EmptyContentStream(), kPdfContentType, sentName);
+                                                        boost::shared_ptr<std::ostream>(), kPdfContentType, sentName);
     if (!newVersion) return false;
     workingCopyId.clear();  // the working copy became the new version
     readFrom(newVersion);

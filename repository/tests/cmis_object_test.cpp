@@ -109,13 +109,15 @@ class FakeFolder : public Offline<libcmis::Object> {
   void setActions(std::map<libcmis::ObjectAction::Type, bool> states) { m_allowableActions.reset(new Actions(states)); }
 };
 
-// What a check-in sent.
+// What a check-in sent, and the content set ahead of it.
 struct SentCheckIn {
   int calls = 0;
   bool major = false;
-  std::string content;
+  bool withContent = false;
   std::string contentType;
   std::string fileName;
+  int contentSets = 0;
+  std::string setContentType;
 };
 
 class FakeDocument : public Offline<libcmis::Document> {
@@ -126,17 +128,18 @@ class FakeDocument : public Offline<libcmis::Document> {
     if (!content) throw libcmis::Exception("connection lost", "runtime");
     return content;
   }
-  void setContentStream(boost::shared_ptr<std::ostream>, std::string, std::string, bool) override {}
+  void setContentStream(boost::shared_ptr<std::ostream>, std::string contentType, std::string, bool) override {
+    sent.contentSets++;
+    sent.setContentType = contentType;
+  }
   libcmis::DocumentPtr checkOut() override { return workingCopy; }
   void cancelCheckout() override {}
   libcmis::DocumentPtr checkIn(bool major, std::string, const libcmis::PropertyPtrMap&,
                                boost::shared_ptr<std::ostream> stream, std::string contentType,
                                std::string fileName) override {
-    std::ostringstream copy;
-    copy << stream->rdbuf();
     sent.calls++;
     sent.major = major;
-    sent.content = copy.str();
+    sent.withContent = stream != nullptr;
     sent.contentType = contentType;
     sent.fileName = fileName;
     return newVersion;
@@ -283,9 +286,11 @@ TEST(CheckInTest, SendsTheLocalCopyUnderTheGivenNameOrTheObjectsOwn) {
 
     EXPECT_TRUE(o.checkIn(row.fileName, false)) << row.fileName;
     EXPECT_EQ(document->sent.fileName, row.sent);
-    EXPECT_EQ(document->sent.contentType, "application/pdf");
-    // The library holds none of the content: the transport sends it from the file.
-    EXPECT_EQ(document->sent.content, "");
+    // The content goes first as the copy's own (the transport sends it from the file), and
+    // the check-in carries none.
+    EXPECT_EQ(document->sent.contentSets, 1);
+    EXPECT_EQ(document->sent.setContentType, "application/pdf");
+    EXPECT_FALSE(document->sent.withContent);
     EXPECT_FALSE(document->sent.major);
     EXPECT_EQ(o.object, version);
   }

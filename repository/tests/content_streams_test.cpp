@@ -126,9 +126,13 @@ const Operation kOperations[] = {
        return s.workingCopy->uploadContent();
      }},
     {"check-in",
+     // The content as the working copy's own (sent without the change token), then the
+     // check-in without content.
      [](Stage& s, const std::string& file) {
-       libcmis::DocumentPtr version =
-           s.libraryCopy()->checkIn(true, "", libcmis::PropertyPtrMap(), Loaded(file), "application/pdf", "q1.pdf");
+       s.libraryCopy()->getProperties().erase("cmis:changeToken");
+       UploadContentStream(*s.libraryCopy(), Loaded(file), "application/pdf", "", true);
+       libcmis::DocumentPtr version = s.libraryCopy()->checkIn(
+           true, "", libcmis::PropertyPtrMap(), boost::shared_ptr<std::ostream>(), "application/pdf", "q1.pdf");
        s.workingCopy->readFrom(version);
        return bool(version);
      },
@@ -180,6 +184,43 @@ TEST(ContentStreamsTest, EachOperationSendsTheRequestsOfTheInMemoryWay) {
       stored[streamed] = Stored(stage, operation.name, file);
     }
     EXPECT_EQ(logs[1], logs[0]);
+    EXPECT_TRUE(stored[0] == content);
+    EXPECT_TRUE(stored[1] == content);
+  }
+}
+
+// The check-in sends the content ahead of itself; the server ends as with one check-in that
+// carries the content: the same versions, content, properties and comment.
+TEST(ContentStreamsTest, CheckInEndsAsTheCheckInWithContentDoes) {
+  const std::string content = BinaryContent(300001);
+  for (const bool major : {true, false}) {
+    SCOPED_TRACE(major ? "major" : "minor");
+    std::map<std::string, std::string> properties[2];
+    std::vector<std::string> labels[2];
+    std::string stored[2];
+    for (int connector = 0; connector < 2; ++connector) {
+      Stage stage;
+      ASSERT_TRUE(stage.workingCopy);
+      const std::string file = stage.dir.write("local.pdf", content);
+      if (connector) {
+        // A change token that the server no longer has does not keep the check-in back.
+        stage.libraryCopy()->getProperties()["cmis:changeToken"]->setValues({"stale"});
+        stage.workingCopy->setLocalFilePath(Utf8ToWide(file));
+        ASSERT_TRUE(stage.workingCopy->checkIn("q1.pdf", major));
+      } else {
+        ASSERT_TRUE(stage.libraryCopy()->checkIn(major, "", libcmis::PropertyPtrMap(), Loaded(file), "application/pdf",
+                                                 "q1.pdf"));
+      }
+      properties[connector] = stage.server.properties("/Reports/q1.pdf").value_or(std::map<std::string, std::string>());
+      for (const char* moment : {"cmis:creationDate", "cmis:lastModificationDate"})
+        EXPECT_EQ(properties[connector].erase(moment), 1u) << moment;
+      labels[connector] = stage.server.versionLabels("/Reports/q1.pdf");
+      stored[connector] = stage.server.content("/Reports/q1.pdf").value_or("<none>");
+    }
+    EXPECT_EQ(properties[1], properties[0]);
+    EXPECT_EQ(properties[1]["cmis:versionLabel"], major ? "2.0" : "1.1");
+    EXPECT_EQ(properties[1].count("cmis:checkinComment"), 1u);
+    EXPECT_EQ(labels[1], labels[0]);
     EXPECT_TRUE(stored[0] == content);
     EXPECT_TRUE(stored[1] == content);
   }
