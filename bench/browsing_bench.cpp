@@ -2,17 +2,21 @@
 // on cmis-server, through the module in the stand-in editor (the Sign In dialog with a
 // remembered account, its worker, the browser's repository listing, session and listing, the
 // rows filled), beside Debian's cmis-client setting up its session and dumping the root with its
-// children (show-root) against the same server. Run by hand:
+// children (show-root) against the same server. Run by hand (bench/README.md says what each
+// line means):
 //
-//   build/bin/browsing_bench
+//   build/bin/browsing_bench                 10 interleaved rounds, then the ratio
+//   build/bin/browsing_bench --repetitions=5
 //
 // Every run of the module starts from no cached client, so each one opens its sessions anew.
+// Each round runs both once, so the ratio of their medians compares runs made side by side.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <memory>
 #include <string>
 
+#include "bench/bench_support.h"
 #include "browsing/login_dialog.h"
 #include "hostaccess/host_api.h"
 #include "hostaccess/server_kind.h"
@@ -114,19 +118,25 @@ void ShowRootWithCmisClient(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const int rounds = vbench::TakeRounds(argc, argv, 10);
+  benchmark::Initialize(&argc, argv);
   Setup instance;
   setup = &instance;
   Prepare();
-  benchmark::RegisterBenchmark("SignInToFirstListing/module", SignInToFirstListing)
-      ->UseManualTime()
-      ->Unit(benchmark::kMillisecond)
-      ->Iterations(10);
-  benchmark::RegisterBenchmark("ShowRoot/cmis-client", ShowRootWithCmisClient)
-      ->Unit(benchmark::kMillisecond)
-      ->UseRealTime()
-      ->Iterations(10);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
+  for (int round = 0; round < rounds; ++round) {
+    benchmark::RegisterBenchmark("SignInToFirstListing/module", SignInToFirstListing)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
+    benchmark::RegisterBenchmark("ShowRoot/cmis-client", ShowRootWithCmisClient)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(1);
+  }
+  vbench::RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.printRatios("ratio of medians (module / cmis-client), aim in brackets",
+                       {{"SignInToFirstListing/module", "ShowRoot/cmis-client", 0.3}});
   benchmark::Shutdown();
   setup->module.reset();
   setup = nullptr;

@@ -1,16 +1,21 @@
 // Content transfer and listing through the connector's CMIS layer against cmis-server on
 // loopback, each beside the same work done without it: a raw libcurl transfer of the same
-// content URL, or Debian's cmis-client reading the same folder. Run by hand:
+// content URL, or Debian's cmis-client reading the same folder. Run by hand (bench/README.md
+// says what each line means):
 //
 //   build/bin/cmis_bench                 all of them, then the ratios
 //   build/bin/cmis_bench --benchmark_filter=Download
 //   build/bin/cmis_bench --repetitions=3 fewer rounds (default 5)
+//
+// The listings of 10,000 and 50,000 children are read from a second server, seeded with
+// those two folders only; its start (the seed loaded) is bounded by 10 minutes.
 //
 // Every benchmark runs one iteration per round, and the rounds interleave (each round runs
 // every benchmark once, in the same order), so a ratio compares runs made side by side; the
 // ratios use the medians of the rounds. Peak memory is the growth of the process's resident
 // set high-water mark during one transfer (the mark is reset before it, /proc/self/clear_refs);
 // the largest growth of the rounds is shown.
+#include "bench/bench_support.h"
 #include "repository/cmis_client_factory.h"
 #include "repository/local_files.h"
 #include "repository/text.h"
@@ -20,6 +25,7 @@
 
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -37,6 +43,8 @@ using vtest::CmisServer;
 
 constexpr std::size_t kDocumentSize = 50u << 20;
 constexpr int kFolderChildren = 2000;
+// The larger folders of the listing benchmarks, on the second server.
+constexpr int kLargeFolders[] = {10000, 50000};
 constexpr int kAlfresco = 2;
 
 // Everything the benchmarks share: the server with its seeded content and the paths.
@@ -44,81 +52,35 @@ struct Setup {
   vtest::TempDir seed{"vesko-bench-seed"};
   vtest::TempDir work{"vesko-bench-work"};
   std::unique_ptr<CmisServer> server;
-  std::string downloadTarget;  // request target of the content download, as the log shows it
-  std::string uploadTarget;    // request target of the content upload
-  std::string localDocument;   // 50 MB to upload
-  std::string workingCopyId;   // of /Upload/up.pdf, whose content the uploads replace
-  int createdDocuments = 0;    // names the documents made in /Create
+  vtest::TempDir largeSeed{"vesko-bench-large-seed"};
+  std::unique_ptr<CmisServer> largeServer;  // /Many10000 and /Many50000
+  std::string downloadTarget;               // request target of the content download, as the log shows it
+  std::string uploadTarget;                 // request target of the content upload
+  std::string localDocument;                // 50 MB to upload
+  std::string workingCopyId;                // of /Upload/up.pdf, whose content the uploads replace
+  int createdDocuments = 0;                 // names the documents made in /Create
 };
 Setup* setup = nullptr;
 
-long ResidentKiB(const char* field) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  const std::string prefix = std::string(field) + ":";
-  while (std::getline(status, line))
-    if (line.compare(0, prefix.size(), prefix) == 0) return std::stol(line.substr(prefix.size()));
-  return 0;
+using vbench::PeakMemory;
+
+boost::shared_ptr<vesko::CCmisClient> Client(const CmisServer& server) {
+  return vesko::CCmisClientFactory::Instance()->getClient(server.bindingUrl(), CmisServer::kAlice,
+                                                          CmisServer::kAlicePassword, server.repositoryId(), kAlfresco);
 }
 
-void ResetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
+boost::shared_ptr<vesko::CCmisClient> Client() { return Client(*setup->server); }
 
-// Resets the high-water mark on construction; peakGrowthMiB() reads how far it rose.
-class PeakMemory {
- public:
-  PeakMemory() : baseline_(ResidentKiB("VmRSS")) { ResetPeakMemory(); }
-  double peakGrowthMiB() const { return (ResidentKiB("VmHWM") - baseline_) / 1024.0; }
-
- private:
-  long baseline_;
-};
-
-boost::shared_ptr<vesko::CCmisClient> Client() {
-  return vesko::CCmisClientFactory::Instance()->getClient(setup->server->bindingUrl(), CmisServer::kAlice,
-                                                          CmisServer::kAlicePassword, setup->server->repositoryId(),
-                                                          kAlfresco);
-}
-
-size_t WriteToFile(char* data, size_t size, size_t count, void* file) {
-  return std::fwrite(data, size, count, static_cast<std::FILE*>(file));
+// Bytes of the heap in use now (what malloc has handed out and not had back).
+double HeapInUse() {
+  const struct mallinfo2 info = mallinfo2();
+  return static_cast<double>(info.uordblks + info.hblkhd);
 }
 
 // One raw libcurl transfer on the server's origin with the test user's credentials.
-// The reference transfers are libcurl alone: the calls go past the connector's transport layer
-// (the linker's --wrap names libcurl's own functions __real_*).
-extern "C" {
-CURL* __real_curl_easy_init();
-CURLcode __real_curl_easy_setopt(CURL* handle, CURLoption option, ...);
-CURLcode __real_curl_easy_perform(CURL* handle);
-void __real_curl_easy_cleanup(CURL* handle);
-}
-
 bool RawTransfer(const std::string& target, const std::string& file, bool upload) {
-  CURL* curl = __real_curl_easy_init();
-  if (!curl) return false;
-  std::FILE* stream = std::fopen(file.c_str(), upload ? "rb" : "wb");
-  const std::string url = setup->server->origin() + target;
-  const std::string credentials = std::string(CmisServer::kAlice) + ":" + CmisServer::kAlicePassword;
-  __real_curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-  __real_curl_easy_setopt(curl, CURLOPT_USERPWD, credentials.c_str());
-  __real_curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
-  curl_slist* headers = nullptr;
-  if (upload) {
-    headers = curl_slist_append(headers, "Content-Type: application/pdf");
-    __real_curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-    __real_curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
-    __real_curl_easy_setopt(curl, CURLOPT_READDATA, stream);
-    __real_curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE,
-                            static_cast<curl_off_t>(vesko::GetLocalFileSize(vesko::Utf8ToWide(file))));
-  } else {
-    __real_curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteToFile);
-    __real_curl_easy_setopt(curl, CURLOPT_WRITEDATA, stream);
-  }
-  const bool ok = stream && __real_curl_easy_perform(curl) == CURLE_OK;
-  if (stream) std::fclose(stream);
-  curl_slist_free_all(headers);
-  __real_curl_easy_cleanup(curl);
-  return ok;
+  return vbench::RawTransfer(setup->server->origin() + target, CmisServer::kAlice, CmisServer::kAlicePassword, file,
+                             upload);
 }
 
 // The request target of the last logged request with this method whose target matches.
@@ -143,6 +105,21 @@ void Prepare() {
   vtest::CmisServerOptions options;
   options.seedDirectory = setup->seed.path();
   setup->server.reset(new CmisServer(options));
+
+  for (const int children : kLargeFolders) {
+    for (int i = 0; i < children; ++i) {
+      char name[64];
+      std::snprintf(name, sizeof name, "Many%d/document-%05d.pdf", children, i);
+      setup->largeSeed.write(name, "%PDF-1.7 child");
+    }
+  }
+  vtest::CmisServerOptions largeOptions;
+  largeOptions.seedDirectory = setup->largeSeed.path();
+  largeOptions.process.startTimeout = std::chrono::minutes(10);
+  const auto seeding = std::chrono::steady_clock::now();
+  setup->largeServer.reset(new CmisServer(largeOptions));
+  std::fprintf(stderr, "the server with 60,000 children started in %.1f s\n",
+               std::chrono::duration<double>(std::chrono::steady_clock::now() - seeding).count());
 
   // One transfer each way through the connector tells which URLs the raw transfers use.
   auto client = Client();
@@ -275,6 +252,27 @@ void ListFirstTime(benchmark::State& state) {
   state.counters["requests"] = static_cast<double>(requests);
 }
 
+// The first listing of a folder of `children` on the second server, and the heap the client
+// keeps for it afterwards (its listing cache), per child.
+void ListLargeFolder(benchmark::State& state, int children) {
+  auto client = Client(*setup->largeServer);
+  const std::string folder = "/Many" + std::to_string(children);
+  double kept = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    client->clearCaches();
+    malloc_trim(0);
+    const double before = HeapInUse();
+    state.ResumeTiming();
+    if (client->getChildren(folder).size() != static_cast<size_t>(children)) state.SkipWithError("incomplete listing");
+    state.PauseTiming();
+    kept = (HeapInUse() - before) / children;
+    client->clearCaches();
+    state.ResumeTiming();
+  }
+  state.counters["kept_bytes_per_child"] = kept;
+}
+
 void ListCached(benchmark::State& state) {
   auto client = Client();
   client->getChildren("/Many");
@@ -313,73 +311,34 @@ void ListWithCmisClientTool(benchmark::State& state) {
   state.counters["requests"] = static_cast<double>(requests);
 }
 
-// Shows every run as the console does and keeps each round's time per iteration.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      if (run.error_occurred || run.iterations == 0) continue;
-      // "Download/connector/iterations:1" is kept as "Download/connector".
-      std::string name = run.benchmark_name();
-      const std::string::size_type suffix = name.find("/iterations:");
-      if (suffix != std::string::npos) name.erase(suffix);
-      seconds_[name].push_back(run.real_accumulated_time / run.iterations);
-      const auto peak = run.counters.find("peak_MiB");
-      if (peak != run.counters.end()) peakMiB_[name] = std::max(peakMiB_[name], double(peak->second));
-    }
-  }
-
-  void printRatios() const {
-    const struct {
-      const char* ours;
-      const char* reference;
-      double aim;
-    } pairs[] = {
-        {"Download/connector", "Download/curl", 1.15}, {"Upload/connector", "Upload/curl", 1.15},
-        {"CheckIn/connector", "Upload/curl", 1.5},     {"Create/connector", "Upload/curl", 1.5},
-        {"Listing/first", "Listing/cmis-client", 0.3}, {"Listing/sign-in+first", "Listing/cmis-client", 0.3},
-    };
-    std::cout << "\nratio of medians (connector / reference), aim in brackets\n";
-    for (const auto& pair : pairs) {
-      const double ours = median(pair.ours), reference = median(pair.reference);
-      if (ours < 0 || reference <= 0) continue;
-      std::printf("  %-24s / %-20s %6.2f  [%.2f]\n", pair.ours, pair.reference, ours / reference, pair.aim);
-    }
-    const double cached = median("Listing/cached"), first = median("Listing/first");
-    if (cached >= 0 && first > 0)
-      std::printf("  %-24s / %-20s %6.4f\n", "Listing/cached", "Listing/first", cached / first);
-    std::cout << "\npeak memory growth, largest of the rounds (aim: under 16 MiB for the connector's four)\n";
-    for (const auto& peak : peakMiB_) std::printf("  %-24s %8.1f MiB\n", peak.first.c_str(), peak.second);
-  }
-
- private:
-  // The median of a benchmark's rounds, -1 when it has none.
-  double median(const std::string& name) const {
-    const auto found = seconds_.find(name);
-    if (found == seconds_.end() || found->second.empty()) return -1;
-    std::vector<double> values = found->second;
-    std::sort(values.begin(), values.end());
-    const size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-  }
-
-  std::map<std::string, std::vector<double>> seconds_;
-  std::map<std::string, double> peakMiB_;
-};
+void PrintResults(const vbench::RatioReporter& reporter) {
+  reporter.printRatios("ratio of medians (connector / reference), aim in brackets",
+                       {
+                           {"Download/connector", "Download/curl", 1.15},
+                           {"Upload/connector", "Upload/curl", 1.15},
+                           {"CheckIn/connector", "Upload/curl", 1.3},
+                           {"Create/connector", "Upload/curl", 1.5},
+                           {"Listing/first", "Listing/cmis-client", 0.3},
+                           {"Listing/sign-in+first", "Listing/cmis-client", 0.3},
+                           // A listing that grows with its folder: 5 times the children, at
+                           // most 5.5 times the time.
+                           {"Listing/first-10000", "Listing/first", 5.5},
+                           {"Listing/first-50000", "Listing/first-10000", 5.5},
+                       });
+  const double kept = reporter.counterMedian("Listing/first-10000", "kept_bytes_per_child");
+  if (kept >= 0) std::printf("  %-24s %6.1f KB  [2.0]\n", "Listing/memory-per-child", kept / 1024);
+  const double cached = reporter.median("Listing/cached"), first = reporter.median("Listing/first");
+  if (cached >= 0 && first > 0)
+    std::printf("  %-24s / %-20s %6.4f\n", "Listing/cached", "Listing/first", cached / first);
+  std::cout << "\npeak memory growth, largest of the rounds (aim: under 16 MiB for the connector's four)\n";
+  for (const auto& peak : reporter.counterMaximum("peak_MiB"))
+    std::printf("  %-24s %8.1f MiB\n", peak.first.c_str(), peak.second);
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  int rounds = 5;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strncmp(argv[i], "--repetitions=", 14) == 0) {
-      rounds = std::max(1, std::atoi(argv[i] + 14));
-      for (int j = i; j + 1 < argc; ++j) argv[j] = argv[j + 1];
-      --argc;
-      --i;
-    }
-  }
+  const int rounds = vbench::TakeRounds(argc, argv, 5);
   benchmark::Initialize(&argc, argv);
   Setup shared;
   setup = &shared;
@@ -401,11 +360,15 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("Listing/cached", ListCached)->Unit(benchmark::kMicrosecond)->Iterations(100);
     benchmark::RegisterBenchmark("Listing/sign-in+first", SignInToFirstListing)->Unit(kMillisecond)->Iterations(1);
     benchmark::RegisterBenchmark("Listing/cmis-client", ListWithCmisClientTool)->Unit(kMillisecond)->Iterations(1);
+    for (const int children : kLargeFolders)
+      benchmark::RegisterBenchmark(("Listing/first-" + std::to_string(children)).c_str(), ListLargeFolder, children)
+          ->Unit(kMillisecond)
+          ->Iterations(1);
   }
 
-  RatioReporter reporter;
+  vbench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.printRatios();
+  PrintResults(reporter);
   benchmark::Shutdown();
   return 0;
 }

@@ -1,13 +1,15 @@
 // Opening a 50 MB server document in the stand-in editor through the module (download into
 // the working copy, then open and remember it) and checking a new version of it in, each beside
-// Debian's cmis-client doing the same against the same cmis-server. Run by hand:
+// the floor of the same bytes moved by libcurl alone in this process (a GET of the document's
+// content URL, a PUT of the file to the working copy's). Run by hand (bench/README.md says
+// what each line means):
 //
-//   build/bin/document_bench
+//   build/bin/document_bench                 5 interleaved rounds, then the ratios
+//   build/bin/document_bench --repetitions=3
 //
 // Peak memory of the module's runs is the growth of this process's resident set high-water
 // mark during one run (the mark is reset before it); the stand-in editor keeps the opened
-// document's bytes in memory as an editor would. cmis-client's is its own peak resident set.
-#include <sys/resource.h>
+// document's bytes in memory as an editor would.
 #include <unistd.h>
 
 #include <benchmark/benchmark.h>
@@ -19,6 +21,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/bench_support.h"
 #include "hostaccess/plugin_app.h"
 #include "hostaccess/server_kind.h"
 #include "platform/host/host.h"
@@ -29,7 +32,6 @@
 #include "repository/text.h"
 #include "shell/document_events.h"
 #include "shell/tests/linked_module.h"
-#include "tests/fixtures/child_process.h"
 #include "tests/fixtures/cmis_server.h"
 #include "tests/fixtures/temp_dir.h"
 
@@ -39,6 +41,7 @@ using vtest::CmisServer;
 
 constexpr std::size_t kDocumentSize = 50u << 20;
 constexpr const char* kPath = "/Big/big.pdf";
+constexpr const char* kFloorPath = "/Big/floor.pdf";  // its working copy takes the raw PUTs
 
 struct Setup {
   vtest::TempDir work{"vesko-bench-documents"};
@@ -47,39 +50,22 @@ struct Setup {
   std::unique_ptr<vtest::LinkedModule> module;
   std::string localDocument;  // 50 MB, the content every check-in sends
   std::string documentId;
+  std::string contentUrl;      // of the document, as the module's download asked for it
+  std::string workingCopyUrl;  // content URL of a working copy, as the module's check-in sent to it
 };
 Setup* setup = nullptr;
 
-long StatusKiB(const char* field) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  const std::string prefix = std::string(field) + ":";
-  while (std::getline(status, line))
-    if (line.compare(0, prefix.size(), prefix) == 0) return std::stol(line.substr(prefix.size()));
-  return 0;
-}
+using vbench::PeakMemory;
 
-class PeakMemory {
- public:
-  PeakMemory() : baseline_(StatusKiB("VmRSS")) { std::ofstream("/proc/self/clear_refs") << "5"; }
-  double peakGrowthMiB() const { return (StatusKiB("VmHWM") - baseline_) / 1024.0; }
-
- private:
-  long baseline_;
-};
-
-double ChildrenPeakMiB() {
-  rusage usage{};
-  getrusage(RUSAGE_CHILDREN, &usage);
-  return usage.ru_maxrss / 1024.0;
-}
-
-std::vector<std::string> CmisClientArguments(std::vector<std::string> command) {
-  std::vector<std::string> arguments = {
-      "--url=" + setup->server->bindingUrl(), "--repository=" + setup->server->repositoryId(),
-      std::string("--username=") + CmisServer::kAlice, std::string("--password=") + CmisServer::kAlicePassword};
-  arguments.insert(arguments.end(), command.begin(), command.end());
-  return arguments;
+// The URL of the last logged request with this method whose target matches, without the
+// change token (the raw transfers send none).
+std::string LoggedUrl(const std::string& method, const std::string& pattern) {
+  const std::vector<vtest::LogRecord> records = setup->server->requests(method, pattern);
+  if (records.empty()) return std::string();
+  std::string target = records.back().target;
+  const std::string::size_type token = target.find("&changeToken=");
+  if (token != std::string::npos) target.erase(token);
+  return setup->server->origin() + target;
 }
 
 void Prepare() {
@@ -102,6 +88,21 @@ void Prepare() {
   session->client = vesko::CCmisClientFactory::Instance()->getClient(
       setup->server->bindingUrl(), CmisServer::kAlice, CmisServer::kAlicePassword, setup->server->repositoryId(),
       vesko::AlfrescoOpen);
+
+  // The URLs of the raw transfers, from one download and one upload of the module: the
+  // document's content, and the content of a working copy that the floor's PUTs replace.
+  vesko::CmisObjectPtr document = session->client->getObjectByPath(kPath, true);
+  if (!document->downloadContent(vesko::Utf8ToWide(setup->work.file("local/probe.pdf"))))
+    throw std::runtime_error("the probe download failed");
+  setup->contentUrl = LoggedUrl("GET", "content");
+  setup->server->addDocument(kFloorPath, "%PDF-1.4 floor");
+  const std::string pwc = setup->server->checkOutAs(kFloorPath, CmisServer::kAlice);
+  vesko::CmisObjectPtr copy = session->client->wrapObject(session->client->fetchObjectById(pwc));
+  copy->setLocalFilePath(vesko::Utf8ToWide(setup->work.write("local/small.pdf", "%PDF-1.4 probe")));
+  if (!copy || !copy->uploadContent()) throw std::runtime_error("the probe upload failed");
+  setup->workingCopyUrl = LoggedUrl("PUT", "content");
+  if (setup->contentUrl.empty() || setup->workingCopyUrl.empty())
+    throw std::runtime_error("content URLs not seen in the request log");
 }
 
 // Closes what the last open left in the editor and removes its working copy, so that the next
@@ -148,16 +149,16 @@ void DownloadThroughModule(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * kDocumentSize);
 }
 
-void GetContentWithCmisClient(benchmark::State& state) {
-  vtest::ChildProcessOptions options;
-  options.workingDirectory = setup->work.file("local");
+void GetContentWithCurl(benchmark::State& state) {
+  const std::string target = setup->work.file("local/raw.pdf");
+  double peak = 0;
   for (auto _ : state) {
-    vtest::ProcessResult result =
-        vtest::runProcess("cmis-client", CmisClientArguments({"get-content", setup->documentId}),
-                          std::chrono::milliseconds(120000), options);
-    if (result.exitStatus != 0) state.SkipWithError("cmis-client failed");
+    PeakMemory memory;
+    if (!vbench::RawTransfer(setup->contentUrl, CmisServer::kAlice, CmisServer::kAlicePassword, target, false))
+      state.SkipWithError("curl failed");
+    peak = std::max(peak, memory.peakGrowthMiB());
   }
-  state.counters["peak_MiB"] = ChildrenPeakMiB();
+  state.counters["peak_MiB"] = peak;
   state.SetBytesProcessed(state.iterations() * kDocumentSize);
 }
 
@@ -184,57 +185,24 @@ void CheckInThroughModule(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * kDocumentSize);
 }
 
-void CheckInWithCmisClient(benchmark::State& state) {
+// The content PUT to a working copy with libcurl alone: the floor of a check-in's transfer.
+void PutContentWithCurl(benchmark::State& state) {
+  double peak = 0;
   for (auto _ : state) {
-    state.PauseTiming();
-    const std::string pwc = setup->server->checkOutAs(kPath, CmisServer::kAlice);
-    state.ResumeTiming();
-    vtest::ProcessResult result =
-        vtest::runProcess("cmis-client",
-                          CmisClientArguments({"--major", "--input-file=" + setup->localDocument,
-                                               "--input-type=application/pdf", "checkin", pwc}),
-                          std::chrono::milliseconds(120000));
-    if (result.exitStatus != 0) state.SkipWithError("cmis-client failed");
+    PeakMemory memory;
+    if (!vbench::RawTransfer(setup->workingCopyUrl, CmisServer::kAlice, CmisServer::kAlicePassword,
+                             setup->localDocument, true))
+      state.SkipWithError("curl failed");
+    peak = std::max(peak, memory.peakGrowthMiB());
   }
-  state.counters["peak_MiB"] = ChildrenPeakMiB();
+  state.counters["peak_MiB"] = peak;
   state.SetBytesProcessed(state.iterations() * kDocumentSize);
 }
-
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      if (run.error_occurred || run.iterations == 0) continue;
-      std::string name = run.benchmark_name();
-      const std::string::size_type suffix = name.find("/iterations:");
-      if (suffix != std::string::npos) name.erase(suffix);
-      seconds_[name] = run.real_accumulated_time / run.iterations;
-    }
-  }
-  void printRatios() const {
-    const struct {
-      const char* ours;
-      const char* reference;
-    } pairs[] = {{"Open/module", "Open/cmis-client"},
-                 {"Open/download-only", "Open/cmis-client"},
-                 {"CheckIn/module", "CheckIn/cmis-client"}};
-    std::cout << "\nratio (module / cmis-client), aim 1.2\n";
-    for (const auto& pair : pairs) {
-      const auto ours = seconds_.find(pair.ours);
-      const auto reference = seconds_.find(pair.reference);
-      if (ours == seconds_.end() || reference == seconds_.end()) continue;
-      std::printf("  %-16s / %-20s %6.2f\n", pair.ours, pair.reference, ours->second / reference->second);
-    }
-  }
-
- private:
-  std::map<std::string, double> seconds_;
-};
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  const int rounds = vbench::TakeRounds(argc, argv, 5);
   benchmark::Initialize(&argc, argv);
   Setup shared;
   setup = &shared;
@@ -245,15 +213,25 @@ int main(int argc, char** argv) {
     return 1;
   }
   using benchmark::kMillisecond;
-  benchmark::RegisterBenchmark("Open/module", OpenThroughModule)->Unit(kMillisecond)->Iterations(5);
-  benchmark::RegisterBenchmark("Open/download-only", DownloadThroughModule)->Unit(kMillisecond)->Iterations(5);
-  benchmark::RegisterBenchmark("Open/cmis-client", GetContentWithCmisClient)->Unit(kMillisecond)->Iterations(5);
-  benchmark::RegisterBenchmark("CheckIn/module", CheckInThroughModule)->Unit(kMillisecond)->Iterations(5);
-  benchmark::RegisterBenchmark("CheckIn/cmis-client", CheckInWithCmisClient)->Unit(kMillisecond)->Iterations(5);
+  // One iteration per round; the rounds interleave, so that a ratio compares runs made side
+  // by side.
+  for (int round = 0; round < rounds; ++round) {
+    benchmark::RegisterBenchmark("Open/module", OpenThroughModule)->Unit(kMillisecond)->Iterations(1);
+    benchmark::RegisterBenchmark("Open/download-only", DownloadThroughModule)->Unit(kMillisecond)->Iterations(1);
+    benchmark::RegisterBenchmark("Open/curl", GetContentWithCurl)->Unit(kMillisecond)->Iterations(1);
+    benchmark::RegisterBenchmark("CheckIn/module", CheckInThroughModule)->Unit(kMillisecond)->Iterations(1);
+    benchmark::RegisterBenchmark("CheckIn/curl", PutContentWithCurl)->Unit(kMillisecond)->Iterations(1);
+  }
 
-  RatioReporter reporter;
+  vbench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.printRatios();
+  reporter.printRatios("ratio of medians (module / libcurl alone), aim in brackets",
+                       {{"Open/module", "Open/curl", 1.2},
+                        {"Open/download-only", "Open/curl", 1.15},
+                        {"CheckIn/module", "CheckIn/curl", 1.3}});
+  std::cout << "\npeak memory growth, largest of the rounds\n";
+  for (const auto& peak : reporter.counterMaximum("peak_MiB"))
+    std::printf("  %-24s %8.1f MiB\n", peak.first.c_str(), peak.second);
   benchmark::Shutdown();
   setup->module.reset();
   setup->host.reset();
