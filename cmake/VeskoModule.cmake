@@ -67,8 +67,9 @@ endfunction()
 # folder's library and, through it, every folder below.
 function(vesko_plugin_module top)
   # A module needs one source of its own; all of its code comes from the folders' libraries.
+  # Written only when its text changes, so that a new configure leaves the module built.
   set(source ${CMAKE_BINARY_DIR}/VeskoArchiveConnector.cpp)
-  file(WRITE ${source} "// The plug-in module is linked from the module folders' libraries.\n")
+  file(CONFIGURE OUTPUT ${source} CONTENT "// The plug-in module is linked from the module folders' libraries.\n")
   add_library(VeskoArchiveConnector MODULE ${source})
   target_link_libraries(VeskoArchiveConnector PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,vesko_${top}>")
   target_link_options(VeskoArchiveConnector PRIVATE -Wl,--version-script=${PROJECT_SOURCE_DIR}/shell/module.map

@@ -1,9 +1,14 @@
 #!/usr/bin/env python3
 """Draws the plug-in's small images and writes them as PNG data into images.cpp.
 
-Run from this folder after changing a drawing: python3 make_images.py
+Run after changing a drawing: python3 resources/make_images.py (from any folder). It writes
+images.cpp beside itself and formats it with clang-format and the tree's .clang-format (the
+style scripts/check-format checks); without clang-format, run scripts/check-format --fix.
 """
+import os
+import shutil
 import struct
+import subprocess
 import zlib
 
 TRANSPARENT = (0, 0, 0, 0)
@@ -134,8 +139,13 @@ def main():
     out += ["  };", "  return resources;", "}", "",
             "const platform::ResourceRegistration kImages(platform::ThisModuleInstance(), Images());",
             "", "}  // namespace", "}  // namespace vesko", ""]
-    with open("images.cpp", "w") as f:
+    target = os.path.join(os.path.dirname(os.path.abspath(__file__)), "images.cpp")
+    with open(target, "w") as f:
         f.write("\n".join(out))
+    if shutil.which("clang-format"):
+        subprocess.run(["clang-format", "-i", "--style=file", target], check=True)
+    else:
+        print("clang-format is missing: run scripts/check-format --fix before committing " + target)
 
 
 if __name__ == "__main__":
