@@ -66,6 +66,7 @@ ControlView ViewOf(CWnd* control) {
       item.cchTextMax = 255;
       header->GetItem(c, &item);
       v.columns.push_back(title);
+      v.columnWidths.push_back(list->GetColumnWidth(c));
     }
     for (int i = 0; i < list->GetItemCount(); ++i) {
       std::vector<std::wstring> row;
@@ -102,8 +103,15 @@ DialogView ViewOf(CDialog* dialog) {
   v.caption = static_cast<LPCWSTR>(dialog->GetWindowTextString());
   v.visible = dialog->IsWindowVisible() != FALSE;
   v.modal = dialog->IsModal();
+  std::vector<const CToolTipCtrl*> tooltips;
   for (HWND child : dialog->ChildWindows())
-    if (CWnd* control = CWnd::FromHandle(child)) v.controls.push_back(ViewOf(control));
+    if (auto* tooltip = dynamic_cast<const CToolTipCtrl*>(CWnd::FromHandle(child))) tooltips.push_back(tooltip);
+  for (HWND child : dialog->ChildWindows())
+    if (CWnd* control = CWnd::FromHandle(child)) {
+      v.controls.push_back(ViewOf(control));
+      for (const CToolTipCtrl* tooltip : tooltips)
+        if (v.controls.back().tooltip.empty()) v.controls.back().tooltip = tooltip->GetToolText(child).str();
+    }
   return v;
 }
 

@@ -39,7 +39,9 @@ struct ControlView {
   std::vector<std::vector<std::wstring>> cells;
   std::vector<int> rowImages;
   std::vector<int> selectedRows;
-  int firstColumnWidth = 0;  // a property grid's first header column, in pixels
+  std::vector<int> columnWidths;  // a list view's column widths, in pixels (0: a hidden column)
+  std::wstring tooltip;           // what the dialog's tooltip shows over the control
+  int firstColumnWidth = 0;       // a property grid's first header column, in pixels
 };
 
 struct DialogView {

@@ -89,6 +89,18 @@ std::string ArchiveAccounts::issueToken(const std::string& email) {
   return token;
 }
 
+bool ArchiveAccounts::setToken(const std::string& email, const std::string& token) {
+  const std::string user = NormalizeEmail(email);
+  std::lock_guard<std::mutex> lock(mutex_);
+  const auto taken = tokens_.find(token);
+  if (taken != tokens_.end() && taken->second != user) return false;
+  auto& own = tokenOfUser_[user];
+  if (!own.empty()) tokens_.erase(own);
+  own = token;
+  tokens_[token] = user;
+  return true;
+}
+
 std::optional<std::string> ArchiveAccounts::userOfToken(const std::string& token) const {
   std::lock_guard<std::mutex> lock(mutex_);
   const auto found = tokens_.find(token);

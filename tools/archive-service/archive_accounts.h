@@ -41,6 +41,8 @@ class ArchiveAccounts {
 
   // The user's access token; the same one for every request of one run.
   std::string issueToken(const std::string& email);
+  // Gives the user this token for the run, before any is issued; false when another user has it.
+  bool setToken(const std::string& email, const std::string& token);
   // The user an issued token belongs to.
   std::optional<std::string> userOfToken(const std::string& token) const;
 

@@ -29,7 +29,9 @@ const char kUsage[] =
     "usage: archive-service [--listen HOST:PORT] [--tls-cert FILE --tls-key FILE] [--log FILE]\n"
     "                       [--user EMAIL:PASSWORD]... [--org ID:COMPANY]...\n"
     "                       [--member ID:EMAIL[:ORGUSERNAME]]... [--workspace ID:NAME]...\n"
-    "  --listen defaults to 127.0.0.1:0, a free port.\n";
+    "                       [--token EMAIL:TOKEN]...\n"
+    "  --listen defaults to 127.0.0.1:0, a free port.\n"
+    "  --token gives the user that access token for the run instead of a random one.\n";
 
 struct Options {
   std::string host = "127.0.0.1";
@@ -50,14 +52,20 @@ struct Member {
   std::string organisation, email, name;
 };
 
+struct Token {
+  std::string email, token;
+};
+
 // Throws std::invalid_argument that names the argument at fault.
 void ParseArguments(int argc, char** argv, Options& options, archive::ArchiveAccounts& accounts) {
   std::vector<Member> members;
+  std::vector<Token> tokens;
   std::set<std::string> users, organisations;
   for (int i = 1; i < argc; ++i) {
     const std::string option = argv[i];
     const bool known = option == "--listen" || option == "--tls-cert" || option == "--tls-key" || option == "--log" ||
-                       option == "--user" || option == "--org" || option == "--member" || option == "--workspace";
+                       option == "--user" || option == "--org" || option == "--member" || option == "--workspace" ||
+                       option == "--token";
     if (!known) throw std::invalid_argument("unknown option \"" + option + "\"");
     if (i + 1 >= argc) throw std::invalid_argument(option + " needs a value");
     const std::string value = argv[++i];
@@ -94,6 +102,9 @@ void ParseArguments(int argc, char** argv, Options& options, archive::ArchiveAcc
       if (std::string email, name; SplitOnce(rest, email, name)) member = Member{first, email, name};
       if (member.email.empty()) throw bad("ID:EMAIL[:ORGUSERNAME]");
       members.push_back(member);
+    } else if (option == "--token") {
+      if (!SplitOnce(value, first, rest) || rest.empty()) throw bad("EMAIL:TOKEN");
+      tokens.push_back(Token{first, rest});
     } else {  // --workspace
       if (!SplitOnce(value, first, rest)) throw bad("ID:NAME");
       accounts.addWorkspace(first, rest);
@@ -109,6 +120,12 @@ void ParseArguments(int argc, char** argv, Options& options, archive::ArchiveAcc
     if (!users.count(archive::NormalizeEmail(m.email)))
       throw std::invalid_argument(given + ": no --user " + m.email + " is given");
     accounts.addMember(m.organisation, m.email, m.name);
+  }
+  for (const Token& t : tokens) {
+    if (!users.count(archive::NormalizeEmail(t.email)))
+      throw std::invalid_argument("--token " + t.email + ": no --user " + t.email + " is given");
+    if (!accounts.setToken(t.email, t.token))
+      throw std::invalid_argument("--token " + t.email + ": that token is given to another user already");
   }
 }
 

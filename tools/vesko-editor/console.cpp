@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cwctype>
+#include <limits>
 #include <map>
 #include <sstream>
 #include <thread>
@@ -23,6 +25,35 @@ constexpr int kScriptAnswerTimeoutMs = 15000;
 constexpr int kInteractiveAnswerTimeoutMs = 30 * 60 * 1000;
 
 std::string Quote(const std::wstring& text) { return "\"" + Printable(Narrow(text)) + "\""; }
+
+// The answer words of a box's buttons, as `answer` takes them: "yes|no".
+std::string AnswerWords(unsigned style) {
+  std::string words;
+  for (const auto& [id, label] : vhost::MessageBoxButtons(style)) {
+    std::string word;
+    for (wchar_t c : label)
+      if (c != L' ') word += static_cast<char>(std::towlower(static_cast<wint_t>(c)));
+    words += (words.empty() ? "" : "|") + word;
+  }
+  return words;
+}
+
+bool BoxHasButton(unsigned style, int id) {
+  for (const auto& [button, label] : vhost::MessageBoxButtons(style))
+    if (button == id) return true;
+  return false;
+}
+
+// The editor's message boxes are the only dialogs made without a template of their own.
+bool IsMessageBoxWindow(CDialog& dialog) { return dialog.TemplateId() == 0; }
+
+// A command's text argument: the rest of the line as typed, or, when it is one quoted word,
+// that word without its quotes (so that it can start or end with blanks).
+std::string TextArgument(const std::string& typed) {
+  if (typed.empty() || typed.front() != '"') return typed;
+  std::vector<std::string> words = SplitCommandLine(typed);
+  return words.size() == 1 ? words[0] : typed;
+}
 
 std::optional<int> Number(const std::string& text) {
   if (text.empty() || text.find_first_not_of("-0123456789") != std::string::npos) return std::nullopt;
@@ -122,8 +153,16 @@ Console::Console(vhost::Automation& automation, vhost::DialogAutomation& dialogs
     // Dialogs come and go while commands and workers run: say so as it happens.
     bool opened = event == platform::DialogEvent::Opened;
     if (opened) dialogsOpened_++;
-    Print("[dialog " + std::to_string(dialog.TemplateId()) + " " + Quote(std::wstring(dialog.GetWindowTextString())) +
-          (opened ? (dialog.IsWindowVisible() ? " opened" : " opened hidden") : " closed") + "]\n");
+    if (IsMessageBoxWindow(dialog)) {
+      // Its text and buttons show once it asks for its answer, its answer once it has closed.
+      messageBoxWindows_ += opened ? 1 : -1;
+      if (opened) Print("[message box " + Quote(std::wstring(dialog.GetWindowTextString())) + " opened]\n");
+    } else {
+      // A modal dialog is shown by its own loop as soon as it has nothing else to do.
+      const bool shown = dialog.IsWindowVisible() || dialog.IsModal();
+      Print("[dialog " + std::to_string(dialog.TemplateId()) + " " + Quote(std::wstring(dialog.GetWindowTextString())) +
+            (opened ? (shown ? " opened" : " opened hidden") : " closed") + "]\n");
+    }
     if (opened && !waits_.empty() && waits_.back()->releaseOnDialog) {
       waits_.back()->over = true;
       CheckInnermostWait();
@@ -187,11 +226,12 @@ void Console::CheckInnermostWait() {
     waitingConsole = nullptr;
   }
   PrintBoxes(ended->boxesBefore);
+  if (ended->before) PrintChanges(*ended->before);
   if (!met && !ended->releaseOnDialog) {
-    Print("error: gave up waiting after " +
+    Print("error: gave up waiting " + ended->what + " after " +
           std::to_string(
               std::chrono::duration_cast<std::chrono::milliseconds>(ended->deadline - ended->started).count()) +
-          " ms\n");
+          " ms; " + OpenDialogsText() + "\n");
     failures_++;
   }
   RunDeferredIfFree();
@@ -212,11 +252,19 @@ bool Console::StartWait(ActiveWait wait, int timeoutMs) {
 void Console::Print(const std::string& text) {
   // Much of what is printed comes from servers (names, messages): the terminal gets it escaped.
   std::string shown = Printable(text, true);
-  out_ << shown << std::flush;
+  // A line that comes while the prompt waits (a worker's result, say) goes on a line of its
+  // own, and the prompt shows again under it.
+  if (atPrompt_) out_ << "\n";
+  out_ << shown;
+  if (atPrompt_) out_ << "vesko> ";
+  out_ << std::flush;
   lastOutput_ += shown;
 }
 
-void Console::PrintPrompt() { out_ << "vesko> " << std::flush; }
+void Console::PrintPrompt() {
+  out_ << "vesko> " << std::flush;
+  atPrompt_ = true;
+}
 
 void Console::NoteCommandsWaiting() {
   if (Free()) return;
@@ -264,6 +312,7 @@ std::string Console::EchoText(const std::string& line) const {
 }
 
 bool Console::Execute(const std::string& line) {
+  atPrompt_ = false;
   std::vector<std::string> words = SplitCommandLine(line);
   if (words.empty() || words[0][0] == '#') return true;
   // The arguments as typed, for commands that take free text.
@@ -293,7 +342,7 @@ bool Console::Execute(const std::string& line) {
 
 int Console::AnswerMessageBox(const vhost::MessageBoxRecord& box) {
   Print("message box " + Quote(box.caption) + ": " + Quote(box.text) + " [" + vhost::MessageBoxStyleText(box.style) +
-        "] waits for: answer ok|cancel|yes|no\n");
+        "] waits for: answer " + AnswerWords(box.style) + "\n");
   // A box that opens during a wait takes the next commands; once it is answered, the wait goes
   // on holding them until its condition is met. A box may also open from a command run in
   // another box's loop: that box's answer is kept for it.
@@ -301,8 +350,10 @@ int Console::AnswerMessageBox(const vhost::MessageBoxRecord& box) {
   if (interrupted) interrupted->boxesOpen++;
   const bool outerBoxWaiting = boxWaiting_;
   const std::optional<int> outerAnswer = boxAnswer_;
+  const unsigned outerStyle = waitingBoxStyle_;
   boxWaiting_ = true;
   boxAnswer_.reset();
+  waitingBoxStyle_ = box.style;
   RunDeferredIfFree();
   int timeout = interactive_ ? kInteractiveAnswerTimeoutMs : kScriptAnswerTimeoutMs;
   bool answered = platform::PumpUntil([this] { return boxAnswer_.has_value() || quit_ || inputEnded_; },
@@ -310,6 +361,7 @@ int Console::AnswerMessageBox(const vhost::MessageBoxRecord& box) {
   std::optional<int> answer = boxAnswer_;
   boxWaiting_ = outerBoxWaiting;
   boxAnswer_ = outerAnswer;
+  waitingBoxStyle_ = outerStyle;
   for (auto& wait : waits_)
     if (wait.get() == interrupted) wait->boxesOpen--;
   if (!answered || !answer) {
@@ -357,6 +409,14 @@ void Console::PrintTables() {
     for (HostFunction f : table->entries) set += f != nullptr;
     Print("  \"" + table->name + "\" version " + std::to_string(table->version) + ": " + std::to_string(set) + " of " +
           std::to_string(table->entries.size()) + " entries set\n");
+    if (handle == automation_.host().loginTable) {
+      Print("    the editor's own table, for plug-ins: its entries take arguments and are not called from here\n");
+      continue;
+    }
+    for (std::size_t i = 0; i < table->entries.size(); ++i)
+      if (table->entries[i])
+        Print("    entry " + std::to_string(i) + ": call \"" + table->name + "\" " + std::to_string(table->version) +
+              " " + std::to_string(i) + " runs it as the editor would, without arguments, and says what it opened\n");
   }
 }
 
@@ -428,77 +488,213 @@ void Console::PrintProgress() {
         (progress->cancelled ? " (cancelled)" : "") + "\n");
 }
 
-void Console::PrintDialog(const vhost::DialogView& d) {
-  Print("Dialog " + std::to_string(d.templateId) + " " + Quote(d.caption) + (d.modal ? " modal" : "") +
-        (d.visible ? "" : " (hidden)") + ":\n");
-  for (const vhost::ControlView& c : d.controls) {
-    // What a password field holds is never shown, nor how long it is.
-    std::string text = c.password ? (c.text.empty() ? "\"\"" : "***") : Quote(c.text);
-    std::string line = "  " + std::to_string(c.id) + " " + c.kind + " " + text;
-    if (c.kind == "check box" || c.kind == "radio button") line += c.check ? " [x]" : " [ ]";
-    if (!c.visible) line += " hidden";
-    if (!c.enabled) line += " disabled";
-    if (c.focused) line += " focused";
-    Print(line + "\n");
-    if (!c.columns.empty()) {
-      // A list view as a table: its header, then every column of each row (hidden ones too),
-      // the row's image and ">" on each selected row.
-      std::string header = "      columns:";
-      for (const auto& title : c.columns) header += " " + Quote(title);
-      Print(header + "\n");
-      for (std::size_t i = 0; i < c.cells.size(); ++i) {
-        const bool selected =
-            std::find(c.selectedRows.begin(), c.selectedRows.end(), static_cast<int>(i)) != c.selectedRows.end();
-        std::string row = "      " + std::to_string(i) + (selected ? " > " : "   ");
-        for (std::size_t k = 0; k < c.cells[i].size(); ++k) row += (k ? " | " : "") + Quote(c.cells[i][k]);
-        if (i < c.rowImages.size()) row += "  image " + std::to_string(c.rowImages[i]);
-        Print(row + "\n");
-      }
-    } else {
-      for (std::size_t i = 0; i < c.items.size(); ++i)
-        Print("      " + std::to_string(i) + (static_cast<int>(i) == c.selection ? " > " : "   ") + Quote(c.items[i]) +
-              "\n");
+namespace {
+
+// A control as `dialog` prints it: its line, then its rows, columns or entries.
+std::string ControlText(const vhost::ControlView& c) {
+  std::string out;
+  // What a password field holds is never shown, nor how long it is.
+  std::string text = c.password ? (c.text.empty() ? "\"\"" : "***") : Quote(c.text);
+  std::string line = "  " + std::to_string(c.id) + " " + c.kind + " " + text;
+  // An image button has no text: its tooltip says what it does.
+  if (!c.tooltip.empty()) line += " tooltip " + Quote(c.tooltip);
+  if (c.kind == "check box" || c.kind == "radio button") line += c.check ? " [x]" : " [ ]";
+  if (!c.visible) line += " hidden";
+  if (!c.enabled) line += " disabled";
+  if (c.focused) line += " focused";
+  out += line + "\n";
+  if (!c.columns.empty()) {
+    // A list view as a table: its header, then every column of each row (hidden ones too),
+    // the row's image and ">" on each selected row. A column of no width is hidden.
+    std::string header = "      columns:";
+    for (std::size_t k = 0; k < c.columns.size(); ++k) {
+      header += " " + Quote(c.columns[k]);
+      if (k < c.columnWidths.size() && c.columnWidths[k] == 0) header += " (hidden, 0 px)";
     }
-    if (c.kind == "property grid") Print("      first column " + std::to_string(c.firstColumnWidth) + " px\n");
-    for (std::size_t i = 0; i < c.rows.size(); ++i) {
-      const vhost::PropertyRowView& row = c.rows[i];
-      std::string rowLine = "      " + std::to_string(i) + " " + Quote(row.label) + " = " + Quote(row.value);
-      if (!row.description.empty()) rowLine += " - " + Quote(row.description);
-      rowLine += row.editable ? " editable" : (row.enabled ? " read-only" : " disabled");
-      if (row.modified) rowLine += " modified";
-      Print(rowLine + "\n");
+    out += header + "\n";
+    for (std::size_t i = 0; i < c.cells.size(); ++i) {
+      const bool selected =
+          std::find(c.selectedRows.begin(), c.selectedRows.end(), static_cast<int>(i)) != c.selectedRows.end();
+      std::string row = "      " + std::to_string(i) + (selected ? " > " : "   ");
+      for (std::size_t k = 0; k < c.cells[i].size(); ++k) row += (k ? " | " : "") + Quote(c.cells[i][k]);
+      if (i < c.rowImages.size()) row += "  image " + std::to_string(c.rowImages[i]);
+      out += row + "\n";
+    }
+  } else {
+    for (std::size_t i = 0; i < c.items.size(); ++i)
+      out += "      " + std::to_string(i) + (static_cast<int>(i) == c.selection ? " > " : "   ") + Quote(c.items[i]) +
+             "\n";
+  }
+  if (c.kind == "property grid") out += "      first column " + std::to_string(c.firstColumnWidth) + " px\n";
+  for (std::size_t i = 0; i < c.rows.size(); ++i) {
+    const vhost::PropertyRowView& row = c.rows[i];
+    std::string rowLine = "      " + std::to_string(i) + " " + Quote(row.label) + " = " + Quote(row.value);
+    if (!row.description.empty()) rowLine += " - " + Quote(row.description);
+    rowLine += row.editable ? " editable" : (row.enabled ? " read-only" : " disabled");
+    if (row.modified) rowLine += " modified";
+    out += rowLine + "\n";
+  }
+  return out;
+}
+
+std::string DialogTitle(const vhost::DialogView& d) {
+  return "Dialog " + std::to_string(d.templateId) + " " + Quote(d.caption) + (d.modal ? " modal" : "") +
+         (d.visible ? "" : " (hidden)");
+}
+
+}  // namespace
+
+void Console::PrintDialog(const vhost::DialogView& d) {
+  Print(DialogTitle(d) + ":\n");
+  for (const vhost::ControlView& c : d.controls) Print(ControlText(c));
+}
+
+Console::Snapshot Console::TakeSnapshot() {
+  Snapshot snapshot;
+  snapshot.dialogs = dialogs_.Dialogs();
+  for (HostHandle d : automation_.host().documents()) snapshot.documents.push_back(automation_.DocumentPath(d));
+  snapshot.places = PlaceNames();
+  return snapshot;
+}
+
+std::vector<std::string> Console::PlaceNames() {
+  std::vector<std::string> names;
+  for (const char* page : {"File_Main_FilePageOpen", "File_Main_FilePageSaveAs"})
+    for (const vhost::PlaceView& p : automation_.Places(page))
+      names.push_back(std::string(page) + " " + p.name + " " + Quote(p.title));
+  return names;
+}
+
+void Console::PrintChanges(const Snapshot& before) {
+  // The controls that changed in each dialog that was open before and still is.
+  for (const vhost::DialogView& now : dialogs_.Dialogs()) {
+    auto was = std::find_if(before.dialogs.begin(), before.dialogs.end(),
+                            [&](const vhost::DialogView& d) { return d.window == now.window; });
+    if (was == before.dialogs.end()) continue;
+    std::string changed;
+    for (const vhost::ControlView& c : now.controls) {
+      auto old = std::find_if(was->controls.begin(), was->controls.end(),
+                              [&](const vhost::ControlView& o) { return o.id == c.id && o.kind == c.kind; });
+      const std::string text = ControlText(c);
+      if (old == was->controls.end() || ControlText(*old) != text) changed += text;
+    }
+    // A dialog that went out of sight is named alone: its controls went with it.
+    if (was->visible && !now.visible) changed.clear();
+    if (was->visible != now.visible || was->caption != now.caption || !changed.empty())
+      Print(DialogTitle(now) + (changed.empty() ? " now\n" : " now:\n" + changed));
+  }
+  std::vector<std::wstring> documents;
+  for (HostHandle d : automation_.host().documents()) documents.push_back(automation_.DocumentPath(d));
+  for (const std::wstring& path : documents)
+    if (std::find(before.documents.begin(), before.documents.end(), path) == before.documents.end())
+      Print("document opened: " + Narrow(path) + "\n");
+  for (const std::wstring& path : before.documents)
+    if (std::find(documents.begin(), documents.end(), path) == documents.end())
+      Print("document closed: " + Narrow(path) + "\n");
+  const std::vector<std::string> places = PlaceNames();
+  for (const std::string& place : places)
+    if (std::find(before.places.begin(), before.places.end(), place) == before.places.end())
+      Print("place added: " + place + "\n");
+  for (const std::string& place : before.places)
+    if (std::find(places.begin(), places.end(), place) == places.end()) Print("place removed: " + place + "\n");
+}
+
+std::string Console::OpenDialogsText() const {
+  std::string open;
+  for (const vhost::DialogView& d : dialogs_.Dialogs())
+    open += (open.empty() ? "" : ", ") + std::to_string(d.templateId) + " " + Quote(d.caption) +
+            (d.visible ? "" : " (hidden)");
+  return open.empty() ? "no dialog is open" : "open: " + open;
+}
+
+void Console::NoteWorkRunning() {
+  const int workers = platform::LiveWorkerCount();
+  if (workers > 0)
+    Print("(" + std::to_string(workers) + (workers == 1 ? " worker runs" : " workers run") +
+          "; waitfor idle lets the editor work until it ends)\n");
+}
+
+std::string Console::HostControlOwner(HostWindow item) {
+  // The page window the dialog item sits on, and the place that shows it.
+  HWND page = ::GetParent(reinterpret_cast<HWND>(item));
+  CWnd* pageObject = page ? CWnd::FromHandle(page) : nullptr;
+  const void* object = pageObject ? dynamic_cast<const void*>(pageObject) : nullptr;
+  vhost::Host& host = automation_.host();
+  std::lock_guard<std::recursive_mutex> lock(host.mutex);
+  for (auto& [handle, backstage] : host.backstagePages.Live())
+    for (const vhost::BackstagePlace& place : backstage->places)
+      if (object && place.userData == object) return "place " + place.name + " on " + backstage->name;
+  return "no place";
+}
+
+namespace {
+
+// The text of the static control just above a dialog item (a list's title), shown or hidden
+// as the item is.
+std::string LabelAbove(HostWindow item) {
+  HWND window = reinterpret_cast<HWND>(item);
+  HWND parent = ::GetParent(window);
+  CWnd* parentObject = parent ? CWnd::FromHandle(parent) : nullptr;
+  if (!parentObject) return "";
+  RECT own{};
+  ::GetWindowRect(window, &own);
+  std::string best;
+  LONG bestBottom = std::numeric_limits<LONG>::min();
+  for (HWND child : parentObject->ChildWindows()) {
+    CWnd* c = CWnd::FromHandle(child);
+    // A label shows with its list: a hidden one belongs to a hidden list.
+    if (!c || child == window || !dynamic_cast<CStatic*>(c) || ::IsWindowVisible(child) != ::IsWindowVisible(window))
+      continue;
+    RECT r{};
+    ::GetWindowRect(child, &r);
+    if (r.bottom <= own.top && r.bottom > bestBottom && r.right > own.left && r.left < own.right) {
+      bestBottom = r.bottom;
+      best = Narrow(c->GetWindowTextString().str());
     }
   }
+  return best;
 }
+
+}  // namespace
 
 void Console::PrintHostLists() {
   auto controls = automation_.HostControls();
   Print("Host controls:" + std::string(controls.empty() ? " none" : "") + "\n");
+  // Grouped by the place page they were made over, each list named by the label above it.
+  std::vector<std::string> owners;
   for (auto& [handle, control] : controls) {
-    if (control.code != 10) continue;
-    auto* object = static_cast<CWnd*>(control.windowObject);
-    const bool shown = object && object->GetSafeHwnd() && object->IsWindowVisible();
-    Print("  list over item " + std::to_string(control.itemId) + (shown ? "" : " (not shown)") + ": " +
-          std::to_string(control.rows.size()) + " rows\n");
-    for (std::size_t i = 0; i < control.rows.size(); ++i)
-      Print("    " + std::to_string(i) + (control.rows[i].pinned ? " pinned " : " ") + Quote(control.rows[i].text) +
-            "\n");
+    const std::string owner = HostControlOwner(control.item);
+    if (std::find(owners.begin(), owners.end(), owner) == owners.end()) owners.push_back(owner);
   }
-  // Labels and buttons: the text of the item they are bound to, their icon, font size and colour.
-  for (auto& [handle, control] : controls) {
-    if (control.code == 10) continue;
-    auto* object = static_cast<CWnd*>(control.windowObject);
-    CString text;
-    if (object && object->GetSafeHwnd()) object->GetWindowText(text);
-    std::string line = std::string("  ") + (control.code == 9 ? "label" : "button") + " over item " +
-                       std::to_string(control.itemId) + " " + Quote(text.str());
-    if (!control.icon.empty()) line += " icon " + Narrow(control.icon);
-    for (const auto& [setting, value] : control.settings) {
-      char hex[16];
-      std::snprintf(hex, sizeof hex, "%06X", static_cast<unsigned>(value));
-      line += " " + setting + " " + (setting == "text colour" ? std::string(hex) : std::to_string(value));
+  for (const std::string& owner : owners) {
+    Print("  " + owner + ":\n");
+    for (auto& [handle, control] : controls) {
+      if (control.code != 10 || HostControlOwner(control.item) != owner) continue;
+      auto* object = static_cast<CWnd*>(control.windowObject);
+      const bool shown = object && object->GetSafeHwnd() && object->IsWindowVisible();
+      const std::string label = LabelAbove(control.item);
+      Print("    list over item " + std::to_string(control.itemId) + (label.empty() ? "" : " " + Quote(Widen(label))) +
+            (shown ? "" : " (not shown)") + ": " + std::to_string(control.rows.size()) + " rows\n");
+      for (std::size_t i = 0; i < control.rows.size(); ++i)
+        Print("      " + std::to_string(i) + (control.rows[i].pinned ? " pinned " : " ") + Quote(control.rows[i].text) +
+              "\n");
     }
-    Print(line + "\n");
+    // Labels and buttons: the text of the item they are bound to, their icon, font size and colour.
+    for (auto& [handle, control] : controls) {
+      if (control.code == 10 || HostControlOwner(control.item) != owner) continue;
+      auto* object = static_cast<CWnd*>(control.windowObject);
+      CString text;
+      if (object && object->GetSafeHwnd()) object->GetWindowText(text);
+      std::string line = std::string("    ") + (control.code == 9 ? "label" : "button") + " over item " +
+                         std::to_string(control.itemId) + " " + Quote(text.str());
+      if (!control.icon.empty()) line += " icon " + Narrow(control.icon);
+      for (const auto& [setting, value] : control.settings) {
+        char hex[16];
+        std::snprintf(hex, sizeof hex, "%06X", static_cast<unsigned>(value));
+        line += " " + setting + " " + (setting == "text colour" ? std::string(hex) : std::to_string(value));
+      }
+      Print(line + "\n");
+    }
   }
 }
 
@@ -704,7 +900,15 @@ bool Console::Activate(const Arguments& args) {
 bool Console::Press(const Arguments& args) {
   if (args.size() != 1) return Fail("press BUTTON");
   std::string error;
-  return automation_.PressRibbonButton(args[0], &error) ? true : Fail(error);
+  const Snapshot before = TakeSnapshot();
+  if (automation_.PressRibbonButton(args[0], &error)) return Changed(before);
+  if (!automation_.RibbonButton(args[0])) {
+    std::string buttons;
+    for (const vhost::RibbonButtonView& b : automation_.RibbonButtons())
+      buttons += "\n  " + b.id + " " + Quote(b.label) + (b.enabled ? "" : " (greyed)");
+    error += buttons.empty() ? "; the ribbon has no buttons" : "; the ribbon's buttons:" + buttons;
+  }
+  return Fail(error);
 }
 
 bool Console::PublishedByEditor(const std::string& table, int version) {
@@ -735,20 +939,36 @@ bool Console::Call(const Arguments& args) {
 
 bool Console::Place(const Arguments& args) {
   std::string error;
-  if (args.size() == 3 && args[0] == "show")
-    return automation_.ShowPlace(args[1], args[2], &error) ? true : Fail(error);
+  if (args.size() == 3 && args[0] == "show") {
+    const Snapshot before = TakeSnapshot();
+    if (automation_.ShowPlace(args[1], args[2], &error)) {
+      Print("the File view shows place " + args[2] + " on " + args[1] + "\n");
+      return Changed(before);
+    }
+    return Fail(error + "; " + PlaceChoices());
+  }
   if (args.size() == 3 && args[0] == "leave")
     return automation_.LeavePlace(args[1], args[2]) ? true : Fail("not shown");
   if (args.size() == 2 && args[0] == "act") {
     bool known = false;
     for (const char* page : {"File_Main_FilePageOpen", "File_Main_FilePageSaveAs"})
       for (const vhost::PlaceView& p : automation_.Places(page)) known = known || p.name == args[1];
-    if (!known) return Fail("no place \"" + args[1] + "\" on the File view's pages");
+    if (!known) return Fail("no place \"" + args[1] + "\" on the File view's pages; " + PlaceChoices());
     automation_.ActOnPlace(args[1]);
     Print("the plug-ins were told that place " + args[1] + " was clicked\n");
     return true;
   }
   return Fail("place show|leave PAGE NAME, or place act NAME");
+}
+
+std::string Console::PlaceChoices() {
+  std::string out;
+  for (const char* page : {"File_Main_FilePageOpen", "File_Main_FilePageSaveAs"}) {
+    std::string names;
+    for (const vhost::PlaceView& p : automation_.Places(page)) names += (names.empty() ? "" : ", ") + p.name;
+    out += (out.empty() ? "" : "; ") + std::string(page) + ": " + (names.empty() ? "no places" : names);
+  }
+  return "the places are " + out;
 }
 
 bool Console::Recent(const Arguments& args) {
@@ -760,18 +980,31 @@ bool Console::Recent(const Arguments& args) {
   std::size_t n = static_cast<std::size_t>(*Number(args[2]));
   std::string error;
   vhost::Automation& a = automation_;
+  const Snapshot before = TakeSnapshot();
   bool ok = args[0] == "open"     ? a.OpenRecentItem(args[1], n, &error)
             : args[0] == "pin"    ? a.PinRecentItem(args[1], n, true, &error)
             : args[0] == "unpin"  ? a.PinRecentItem(args[1], n, false, &error)
             : args[0] == "remove" ? a.RemoveRecentItem(args[1], n, &error)
                                   : (error = "unknown action " + args[0], false);
-  return ok ? true : Fail(error);
+  if (!ok) return Fail(error);
+  if (args[0] != "open") PrintRecentLists();
+  return Changed(before);
 }
 
 bool Console::Login(const Arguments& args) {
   if (args.size() < 2 || args.size() > 3) return Fail("login EMAIL PASSWORD [TOKEN]");
-  automation_.LogIn(Widen(args[0]), Widen(args[1]), Widen(args.size() == 3 ? args[2] : ""));
-  Print("logged in as " + args[0] + "\n");
+  const Snapshot before = TakeSnapshot();
+  const bool token = args.size() == 3 && !args[2].empty();
+  automation_.LogIn(Widen(args[0]), Widen(args[1]), Widen(token ? args[2] : ""));
+  Print("logged in as " + args[0] + (token ? "" : " without a token") + "\n");
+  PrintChanges(before);
+  if (platform::LiveWorkerCount() > 0) {
+    NoteWorkRunning();
+  } else if (PlaceNames() == before.places) {
+    // Nothing runs for the account, so no place of it will come either.
+    Print("no place appeared: no plug-in started work for the account" +
+          std::string(token ? "" : " (it has no token to sign in with: login EMAIL PASSWORD TOKEN)") + "\n");
+  }
   return true;
 }
 
@@ -810,10 +1043,25 @@ bool Console::Dpi(const Arguments& args) {
 bool Console::Answer(const Arguments& args) {
   std::optional<int> id = args.size() == 1 ? vhost::MessageBoxButtonId(args[0]) : std::nullopt;
   if (!id) return Fail("answer ok|cancel|yes|no|N");
-  if (boxWaiting_)
+  if (boxWaiting_) {
+    if (!BoxHasButton(waitingBoxStyle_, *id))
+      return Fail("the message box has no button " + args[0] + "; it waits for: answer " +
+                  AnswerWords(waitingBoxStyle_));
     boxAnswer_ = *id;
-  else
-    automation_.AnswerNextMessageBox(*id);
+    return true;
+  }
+  automation_.AnswerNextMessageBox(*id);
+  if (messageBoxWindows_ == 0) {
+    Print("the answer " + args[0] + " is kept for the next message box\n");
+    return true;
+  }
+  // A box is on screen but has not asked yet: the next command waits until it has taken the
+  // answer and closed.
+  const std::size_t boxes = automation_.MessageBoxes().size();
+  vhost::Automation& a = automation_;
+  StartWait(ActiveWait{[&a, boxes] { return a.MessageBoxes().size() > boxes; }, false,
+                       "for the message box to take the answer"},
+            kScriptAnswerTimeoutMs);
   return true;
 }
 
@@ -847,12 +1095,48 @@ std::optional<unsigned> TakeDialogArgument(std::vector<std::string>& args) {
 
 }  // namespace
 
+bool Console::Changed(const Snapshot& before) {
+  PrintChanges(before);
+  NoteWorkRunning();
+  return true;
+}
+
+std::string Console::Explain(unsigned templateId, int controlId, std::optional<int> row, const std::string& error) {
+  std::optional<vhost::DialogView> dialog = templateId ? dialogs_.Dialog(templateId) : dialogs_.TopDialog();
+  if (!dialog) {
+    std::string open;
+    for (const vhost::DialogView& d : dialogs_.Dialogs())
+      open += (open.empty() ? "" : ", ") + std::to_string(d.templateId);
+    return error + (open.empty() ? " (no dialog is open)" : " (open: " + open + ")");
+  }
+  auto control = std::find_if(dialog->controls.begin(), dialog->controls.end(),
+                              [&](const vhost::ControlView& c) { return c.id == controlId; });
+  if (control == dialog->controls.end()) return error;
+  if (!control->visible) return "control " + std::to_string(controlId) + " is hidden";
+  if (!control->enabled) {
+    const int workers = platform::LiveWorkerCount();
+    return "control " + std::to_string(controlId) + " is disabled" +
+           (workers > 0 ? " while the dialog's work runs (" + std::to_string(workers) +
+                              (workers == 1 ? " worker" : " workers") + "); waitfor idle lets it end"
+                        : std::string());
+  }
+  const std::size_t rows = !control->cells.empty()   ? control->cells.size()
+                           : !control->items.empty() ? control->items.size()
+                                                     : control->rows.size();
+  if (row && (*row < 0 || static_cast<std::size_t>(*row) >= rows))
+    return error + ": control " + std::to_string(controlId) + " has " + std::to_string(rows) +
+           (rows == 1   ? " row (0)"
+            : rows == 0 ? " rows"
+                        : " rows (0 to " + std::to_string(rows - 1) + ")");
+  return error;
+}
+
 bool Console::Type(const Arguments& given) {
   Arguments args = given;
   const std::optional<unsigned> dialog = TakeDialogArgument(args);
   if (!dialog || args.empty() || !Number(args[0])) return Fail("type [@TEMPLATE] ID TEXT");
   const std::size_t skipped = given.size() > args.size() ? given[0].size() + 1 : 0;
-  std::string text = rawArguments_.substr(std::min(rawArguments_.size(), skipped + args[0].size() + 1));
+  std::string text = TextArgument(rawArguments_.substr(std::min(rawArguments_.size(), skipped + args[0].size() + 1)));
   std::string error;
   return dialogs_.Type(*Number(args[0]), Widen(text), &error, *dialog) ? true : Fail(error);
 }
@@ -862,7 +1146,9 @@ bool Console::Click(const Arguments& given) {
   const std::optional<unsigned> dialog = TakeDialogArgument(args);
   if (!dialog || args.size() != 1 || !Number(args[0])) return Fail("click [@TEMPLATE] ID");
   std::string error;
-  return dialogs_.Click(*Number(args[0]), &error, *dialog) ? true : Fail(error);
+  const Snapshot before = TakeSnapshot();
+  if (!dialogs_.Click(*Number(args[0]), &error, *dialog)) return Fail(Explain(*dialog, *Number(args[0]), {}, error));
+  return Changed(before);
 }
 
 bool Console::Select(const Arguments& given) {
@@ -870,7 +1156,10 @@ bool Console::Select(const Arguments& given) {
   const std::optional<unsigned> dialog = TakeDialogArgument(args);
   if (!dialog || args.size() != 2 || !Number(args[0]) || !Number(args[1])) return Fail("select [@TEMPLATE] ID N");
   std::string error;
-  return dialogs_.Select(*Number(args[0]), *Number(args[1]), &error, *dialog) ? true : Fail(error);
+  const Snapshot before = TakeSnapshot();
+  if (!dialogs_.Select(*Number(args[0]), *Number(args[1]), &error, *dialog))
+    return Fail(Explain(*dialog, *Number(args[0]), *Number(args[1]), error));
+  return Changed(before);
 }
 
 bool Console::DoubleClick(const Arguments& given) {
@@ -878,7 +1167,10 @@ bool Console::DoubleClick(const Arguments& given) {
   const std::optional<unsigned> dialog = TakeDialogArgument(args);
   if (!dialog || args.size() != 2 || !Number(args[0]) || !Number(args[1])) return Fail("dblclick [@TEMPLATE] ID N");
   std::string error;
-  return dialogs_.DoubleClick(*Number(args[0]), *Number(args[1]), &error, *dialog) ? true : Fail(error);
+  const Snapshot before = TakeSnapshot();
+  if (!dialogs_.DoubleClick(*Number(args[0]), *Number(args[1]), &error, *dialog))
+    return Fail(Explain(*dialog, *Number(args[0]), *Number(args[1]), error));
+  return Changed(before);
 }
 
 bool Console::ControlClick(const Arguments& given) {
@@ -886,7 +1178,10 @@ bool Console::ControlClick(const Arguments& given) {
   const std::optional<unsigned> dialog = TakeDialogArgument(args);
   if (!dialog || args.size() != 2 || !Number(args[0]) || !Number(args[1])) return Fail("ctrlclick [@TEMPLATE] ID N");
   std::string error;
-  return dialogs_.ControlClick(*Number(args[0]), *Number(args[1]), &error, *dialog) ? true : Fail(error);
+  const Snapshot before = TakeSnapshot();
+  if (!dialogs_.ControlClick(*Number(args[0]), *Number(args[1]), &error, *dialog))
+    return Fail(Explain(*dialog, *Number(args[0]), *Number(args[1]), error));
+  return Changed(before);
 }
 
 bool Console::Column(const Arguments& given) {
@@ -894,7 +1189,10 @@ bool Console::Column(const Arguments& given) {
   const std::optional<unsigned> dialog = TakeDialogArgument(args);
   if (!dialog || args.size() != 2 || !Number(args[0]) || !Number(args[1])) return Fail("column [@TEMPLATE] ID N");
   std::string error;
-  return dialogs_.ClickColumn(*Number(args[0]), *Number(args[1]), &error, *dialog) ? true : Fail(error);
+  const Snapshot before = TakeSnapshot();
+  if (!dialogs_.ClickColumn(*Number(args[0]), *Number(args[1]), &error, *dialog))
+    return Fail(Explain(*dialog, *Number(args[0]), {}, error));
+  return Changed(before);
 }
 
 bool Console::Key(const Arguments& given) {
@@ -910,7 +1208,10 @@ bool Console::Key(const Arguments& given) {
     key = static_cast<unsigned>(*number);
   if (!key) return Fail("key [@TEMPLATE] ID enter|escape|up|down|N");
   std::string error;
-  return dialogs_.PressKey(*Number(args[0]), *key, &error, *dialog) ? true : Fail(error);
+  const Snapshot before = TakeSnapshot();
+  if (!dialogs_.PressKey(*Number(args[0]), *key, &error, *dialog))
+    return Fail(Explain(*dialog, *Number(args[0]), {}, error));
+  return Changed(before);
 }
 
 bool Console::Property(const Arguments& args) {
@@ -918,11 +1219,12 @@ bool Console::Property(const Arguments& args) {
   // The text as typed after the two numbers.
   std::size_t at = rawArguments_.find(args[1], args[0].size());
   at = at == std::string::npos ? rawArguments_.size() : std::min(rawArguments_.size(), at + args[1].size() + 1);
-  std::string text = rawArguments_.substr(at);
-  // A quoted text is taken without its quotes, as `type` takes it.
-  if (args.size() == 3 && !text.empty() && text.front() == '"') text = args[2];
+  std::string text = TextArgument(rawArguments_.substr(at));
   std::string error;
-  return dialogs_.EditProperty(*Number(args[0]), *Number(args[1]), Widen(text), &error) ? true : Fail(error);
+  const Snapshot before = TakeSnapshot();
+  if (!dialogs_.EditProperty(*Number(args[0]), *Number(args[1]), Widen(text), &error))
+    return Fail(Explain(0, *Number(args[0]), *Number(args[1]), error));
+  return Changed(before);
 }
 
 bool Console::CloseDialog(const Arguments&) {
@@ -999,13 +1301,17 @@ bool Console::WaitFor(const Arguments& args) {
     what = "for a document \"" + args[1] + "\" to open";
   } else if (args[0] == "idle") {
     vhost::Automation& a = automation_;
-    condition = [&a] { return !a.OpenProgressDialog() && platform::LiveWorkerCount() == 0; };
+    condition = [this, &a] {
+      return !a.OpenProgressDialog() && platform::LiveWorkerCount() == 0 && messageBoxWindows_ == 0;
+    };
     what = "for its work to end";
   } else {
     return Fail("waitfor dialog|nodialog ID, document TEXT or idle [MS]");
   }
-  if (StartWait(ActiveWait{condition, false, what}, ms)) return true;
-  return Fail("gave up waiting after " + std::to_string(ms) + " ms");
+  ActiveWait wait{condition, false, what};
+  wait.before = TakeSnapshot();
+  if (StartWait(std::move(wait), ms)) return true;
+  return Fail("gave up waiting " + what + " after " + std::to_string(ms) + " ms; " + OpenDialogsText());
 }
 
 bool Console::Expect(const Arguments&) {

@@ -125,7 +125,30 @@ class Console {
   void PrintProgress();
   void PrintBoxes(std::size_t from);
   void PrintDialog(const vhost::DialogView& dialog);
+  // What a command changed: the controls of the dialogs open before and after, and the
+  // documents opened or closed since the snapshot.
+  struct Snapshot {
+    std::vector<vhost::DialogView> dialogs;
+    std::vector<std::wstring> documents;
+    std::vector<std::string> places;  // "PAGE NAME \"TITLE\"" of every place
+  };
+  std::vector<std::string> PlaceNames();
+  // "the places are File_Main_FilePageOpen: A, B; File_Main_FilePageSaveAs: no places".
+  std::string PlaceChoices();
+  Snapshot TakeSnapshot();
+  void PrintChanges(const Snapshot& before);
+  // "open: 12005 \"Alfresco Login\", 12008 \"Open\"", or that none is.
+  std::string OpenDialogsText() const;
+  // Says so when workers still run after a command.
+  void NoteWorkRunning();
+  // A command that acted in a dialog: prints what it changed; true.
+  bool Changed(const Snapshot& before);
+  // A failed action's error, with what the console can tell about why: the dialogs open, a
+  // control disabled while work runs, the rows a list has.
+  std::string Explain(unsigned templateId, int controlId, std::optional<int> row, const std::string& error);
   void PrintHostLists();
+  // "place NAME on PAGE" for a control the editor made over a place page's dialog item.
+  std::string HostControlOwner(HostWindow item);
   void PrintPopupMenu(const vhost::PopupMenuRecord& menu);
   HostHandle DocumentArgument(const Arguments& args, std::size_t index);
   bool PublishedByEditor(const std::string& table, int version);
@@ -142,6 +165,9 @@ class Console {
   std::size_t boxesShown_ = 0;
   bool boxWaiting_ = false;
   std::optional<int> boxAnswer_;
+  unsigned waitingBoxStyle_ = 0;  // the style of the box that waits for an answer
+  int messageBoxWindows_ = 0;     // message boxes on screen, asking or not yet
+  bool atPrompt_ = false;         // the terminal shows the prompt and nothing after it
 
   // A wait command in progress: what it waits for, and whether the next command may run. A wait
   // runs no message loop of its own: it holds the next command back while the editor's loops go
@@ -151,9 +177,10 @@ class Console {
   struct ActiveWait {
     std::function<bool()> condition;
     bool releaseOnDialog = false;
-    std::string what;   // "for dialog 4711 to open", say
-    bool over = false;  // a dialog opened and ended a plain wait
-    int boxesOpen = 0;  // message boxes that opened during it and still wait for an answer
+    std::string what;                  // "for dialog 4711 to open", say
+    bool over = false;                 // a dialog opened and ended a plain wait
+    std::optional<Snapshot> before{};  // what the editor showed when it began, to print the changes
+    int boxesOpen = 0;                 // message boxes that opened during it and still wait for an answer
     std::size_t boxesBefore = 0;
     std::chrono::steady_clock::time_point started{}, deadline{};
   };

@@ -74,11 +74,43 @@ struct Arguments {
   bool openUrls = false;
 };
 
-int Usage(const char* why) {
-  if (why) std::cerr << "vesko-editor: " << why << "\n";
-  std::cerr << "usage: vesko-editor [--plugin PATH] [--script FILE] [--config DIR] [--editor-folder DIR]\n"
-               "                    [--dpi N] [--language N] [--inactive] [--quiet] [--open-urls]\n";
+constexpr const char* kUsage =
+    "usage: vesko-editor [--plugin PATH] [--script FILE] [--config DIR] [--editor-folder DIR]\n"
+    "                    [--dpi N] [--language N] [--inactive] [--quiet] [--open-urls]\n";
+
+// A bad command line: what is wrong, then the usage, on standard error.
+int Usage(const std::string& why) {
+  std::cerr << "vesko-editor: " << why << "\n" << kUsage << "vesko-editor --help explains every option.\n";
   return 2;
+}
+
+int Help() {
+  std::cout << kUsage
+            << "\n"
+               "The stand-in editor as a terminal program: it loads a plug-in module, prints what the\n"
+               "editor shows and takes commands (type help once it runs).\n"
+               "\n"
+               "  --plugin PATH         the module to load (default: plugins/VeskoArchiveConnector.so in the\n"
+               "                        editor's folder)\n"
+               "  --script FILE         run the commands of FILE unattended instead of reading the terminal;\n"
+               "                        the exit code is 1 when a command failed, an expect did not match or\n"
+               "                        the editor noticed a problem in the module's calls\n"
+               "  --config DIR          the editor's configuration folder: its preferences and registry\n"
+               "                        (default: $XDG_CONFIG_HOME/vesko-editor or ~/.config/vesko-editor);\n"
+               "                        the folder is made private to the user\n"
+               "  --editor-folder DIR   the folder the editor is taken to live in: the module finds its\n"
+               "                        plugins/cacert.pem (CA bundle) and rqdsdk.config there (default: the\n"
+               "                        folder of this program)\n"
+               "  --dpi N               the screen's pixels per inch at start (default 96, which is 100%)\n"
+               "  --language N          the language of the module's texts: 0 the first, 1 the second (test)\n"
+               "                        language\n"
+               "  --inactive            start the editor in its inactive mode: the module is loaded, but its\n"
+               "                        init refuses to start (no ribbon, no places)\n"
+               "  --quiet               do not print everything the editor shows after loading\n"
+               "  --open-urls           open the https pages the module asks for in the browser (xdg-open);\n"
+               "                        otherwise they are only printed, with any token hidden\n"
+               "  --help                this text\n";
+  return 0;
 }
 
 // Lines typed at the terminal, read as they come: while a command still runs, the console can
@@ -204,7 +236,7 @@ int main(int argc, char** argv) {
     std::string a = argv[i];
     bool takesValue = a == "--plugin" || a == "--script" || a == "--config" || a == "--editor-folder" || a == "--dpi" ||
                       a == "--language";
-    if (takesValue && i + 1 >= argc) return Usage((a + " needs a value").c_str());
+    if (takesValue && i + 1 >= argc) return Usage(a + " needs a value");
     if (a == "--plugin")
       args.plugin = argv[++i];
     else if (a == "--script")
@@ -224,16 +256,16 @@ int main(int argc, char** argv) {
     else if (a == "--open-urls")
       args.openUrls = true;
     else if (a == "--help" || a == "-h")
-      return Usage(nullptr);
+      return Help();
     else
-      return Usage(("unknown argument " + a).c_str());
+      return Usage("unknown argument " + a);
   }
   if (args.dpi <= 0) return Usage("--dpi takes a positive number of pixels per inch");
 
   std::ifstream scriptFile;
   if (!args.script.empty()) {
     scriptFile.open(args.script);
-    if (!scriptFile) return Usage(("cannot read " + args.script).c_str());
+    if (!scriptFile) return Usage("cannot read " + args.script);
   }
   bool interactive = args.script.empty();
   // A script never waits for ever: a dialog nobody ends is cancelled after this long.

@@ -141,6 +141,11 @@ TEST(ArchiveServiceStart, ABadCommandLineNamesTheArgument) {
       {{"--user", "a@example.test:pw", "--member", "S7:a@example.test"}, "--member S7:a@example.test: no --org S7"},
       {{"--org", "S1:Acme", "--member", "S1:nobody@example.test:n"},
        "--member S1:nobody@example.test: no --user nobody@example.test"},
+      {{"--token", "a@example.test:"}, "--token expects EMAIL:TOKEN"},
+      {{"--token", "a@example.test:at-1"}, "--token a@example.test: no --user a@example.test"},
+      {{"--user", "a@example.test:pw", "--user", "b@example.test:pw", "--token", "a@example.test:at-1", "--token",
+        "b@example.test:at-1"},
+       "--token b@example.test: that token is given to another user already"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.said);
@@ -155,6 +160,10 @@ TEST(ArchiveServiceStart, ABadCommandLineNamesTheArgument) {
   vtest::ServerProcess service(VESKO_ARCHIVE_SERVICE_EXE, {"--member", "S1:Alice@Example.test:alice.acme", "--org",
                                                            "S1:Acme", "--user", "alice@example.test:secret"});
   EXPECT_EQ(service.url().rfind("http://127.0.0.1:", 0), 0u) << "on a free loopback port by default";
+  // A token given on the command line is the one the user is issued.
+  vtest::ServerProcess given(VESKO_ARCHIVE_SERVICE_EXE,
+                             {"--user", "alice@example.test:secret", "--token", "Alice@Example.test:at-chosen"});
+  EXPECT_EQ(given.controlGet("/token", {{"email", "alice@example.test"}}), "at-chosen");
 }
 
 TEST(ArchiveServiceTlsTest, ServesHttps) {

@@ -62,7 +62,7 @@ TEST(ConsoleEditor, AFailedExpectationOrUnknownCommandFailsTheScript) {
       {"frobnicate\n", "error: unknown command \"frobnicate\""},
       {"press No_Such_Button\n", "error: no ribbon button \"No_Such_Button\""},
       {"open /nonexistent/file.pdf\n", "error: cannot open /nonexistent/file.pdf"},
-      {"waitfor dialog 4242 50\n", "error: gave up waiting after 50 ms"},
+      {"waitfor dialog 4242 50\n", "error: gave up waiting for dialog 4242 to open after 50 ms; no dialog is open"},
       {"new Untitled.pdf\nsave\n", "error: the document has no file yet; save it under a name"},
       // The editor's own tables take arguments: called bare, they would crash the editor.
       {"call \"login\" 102 0\n", "error: \"login\" is the editor's own table; its entries take arguments"},
