@@ -1003,7 +1003,9 @@ bool Console::Login(const Arguments& args) {
   } else if (PlaceNames() == before.places) {
     // Nothing runs for the account, so no place of it will come either.
     Print("no place appeared: no plug-in started work for the account" +
-          std::string(token ? "" : " (it has no token to sign in with: login EMAIL PASSWORD TOKEN)") + "\n");
+          std::string(token ? " (a plug-in that shows the account's place already adds none)"
+                            : " (it has no token to sign in with: login EMAIL PASSWORD TOKEN)") +
+          "\n");
   }
   return true;
 }
