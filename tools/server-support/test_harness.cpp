@@ -341,6 +341,13 @@ ServerRunner::ServerRunner(std::unique_ptr<httplib::Server> service) : service_(
   service_->set_read_timeout(30, 0);
   service_->set_socket_options(reuseAddressOnly);
   control_.set_socket_options(reuseAddressOnly);
+  // A request that gives neither a length nor chunks has no body (curl -X POST URL sends such
+  // a POST); httplib would wait for one and answer 400, so the control channel says so.
+  control_.set_pre_routing_handler([](const httplib::Request& req, httplib::Response&) {
+    if (!req.has_header("Content-Length") && req.get_header_value("Transfer-Encoding").empty())
+      const_cast<httplib::Request&>(req).headers.emplace("Content-Length", "0");
+    return httplib::Server::HandlerResponse::Unhandled;
+  });
 }
 
 ServerRunner::~ServerRunner() {

@@ -154,6 +154,16 @@ TEST_F(HttpAgainstServer, StatusFaultsApplyOnceOrAlwaysToMatchingRequests) {
   EXPECT_EQ(c.Get(path("entry?id=" + docId_))->status, 200);
 }
 
+// curl -X POST sends a POST with neither a length nor chunks: the control channel takes it as
+// one without a body.
+TEST_F(HttpAgainstServer, TheControlChannelTakesABarePost) {
+  const std::string url = server_.controlUrl() + "/faults?pattern=/children&status=503";
+  vtest::ProcessResult bare =
+      vtest::runProcess("curl", {"-s", "-o", "/dev/null", "-w", "%{http_code}", "-X", "POST", url}, 10s);
+  EXPECT_EQ(bare.standardOutput, "200");
+  EXPECT_EQ(client().Get(path("children?id=root"))->status, 503) << "the fault is set";
+}
+
 TEST_F(HttpAgainstServer, DroppedConnectionsGetNoAnswer) {
   server_.dropOnce("", "/content");
   auto c = client();
