@@ -216,6 +216,73 @@ TEST(ConsoleScript, SaveAsAnswersTheQuestionTheUploadsResultAsks) {
   }
 }
 
+// The questions a command raises take `answer` in every order: given before the box shows, typed
+// once it is on screen (whether it has asked yet or not), or after a wait it interrupted. Each
+// question here is answered No: the Save As upload's offer to open the copy, the forget-account
+// question of a place, and the check-in question when a checked-out document closes.
+TEST(ConsoleScript, EveryQuestionTakesItsAnswerInEveryOrder) {
+  struct Box {
+    const char* name;
+    std::string setUp;   // script lines up to the command that raises the box
+    const char* raises;  // that command
+    const char* after;   // lines after the answer, with what they must show
+    const char* text;    // part of the box's text
+  };
+  struct Order {
+    const char* name;
+    const char* before;  // lines before the command
+    const char* after;   // lines after it
+  };
+  vtest::TempDir dir;
+  setenv("VESKO_CONNECTOR_KEY_FILE", dir.file("protection.key").c_str(), 1);
+  TemporaryFilesIn temporaryFiles(dir.path());
+  const std::string local = dir.write("Report.pdf", "%PDF-1.4 my report\n%%EOF\n");
+  // Each run signs in to a server of its own: the address goes where "URL" stands.
+  const std::string signIn =
+      "waitfor dialog 12005\ntype 12012 URL\ntype 12018 alice\ntype 12009 alice-test-password\nclick 12014\n"
+      "waitfor dialog 12008\nwaitfor idle\n";
+  const Order orders[] = {
+      {"before the box shows", "answer no\n", ""},
+      {"once the box is on screen", "", "answer no\n"},
+      {"after a wait it interrupted", "", "waitfor idle\nanswer no\n"},
+  };
+  for (const Order& order : orders) {
+    const Box boxes[] = {
+        {"the Save As question",
+         "open \"" + local + "\"\ncall \"Alfresco Extension HFT\" 1 1\n" + signIn + "type 12062 saved-copy\n",
+         "click 12028", "waitfor idle 5000\ndocs\nexpect Report.pdf\n", "Would you like to open it now?"},
+        {"the forget-account question",
+         "call \"Alfresco Extension HFT\" 1 0\n" + signIn + "closedialog\nwaitfor idle\n", "place act Alfresco_alice_0",
+         "places\nexpect place Alfresco_alice_0\n", "Do you want to remove this account?"},
+        {"the check-in question",
+         "call \"Alfresco Extension HFT\" 1 0\n" + signIn +
+             "select 12040 0\nwaitfor idle\nclick 12079\nwaitfor document q1.pdf\n",
+         "close", "waitfor idle\ndocs\nexpect Documents: none\n", "check the file in before closing"},
+    };
+    for (const Box& box : boxes) {
+      SCOPED_TRACE(std::string(box.name) + ", " + order.name);
+      vtest::TempDir run;
+      vtest::CmisServer server;
+      server.addDocument("/q1.pdf", "%PDF-1.4 q1\n%%EOF\n");
+      std::string setUp = box.setUp;
+      setUp.replace(setUp.find("URL"), 3, server.bindingUrl());
+      std::string script =
+          run.write("commands.txt", setUp + order.before + box.raises + "\n" + order.after + box.after + "quit\n");
+      vtest::ProcessResult result = vtest::runProcess(
+          VESKO_EDITOR_EXE, {"--plugin", VESKO_PLUGIN_PATH, "--config", run.file("config"), "--script", script},
+          std::chrono::milliseconds(60000));
+      EXPECT_FALSE(result.timedOut);
+      EXPECT_EQ(result.exitStatus, 0) << result.standardOutput;
+      const std::size_t answered = result.standardOutput.find("] answered 7 button");
+      ASSERT_NE(answered, std::string::npos) << result.standardOutput;
+      const std::size_t line = result.standardOutput.rfind("message box", answered);
+      EXPECT_NE(result.standardOutput.substr(line, answered - line).find(box.text), std::string::npos)
+          << result.standardOutput;
+      EXPECT_EQ(result.standardOutput.find("got no answer"), std::string::npos) << result.standardOutput;
+    }
+  }
+}
+
 // The browser as the console shows it: a table of every column with the row images and the
 // selected rows; a header click, Ctrl and a click, and Escape typed into the list.
 TEST(ConsoleScript, TheBrowserIsATableThatTakesColumnClicksSelectionsAndKeys) {

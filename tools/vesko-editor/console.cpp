@@ -26,15 +26,19 @@ constexpr int kInteractiveAnswerTimeoutMs = 30 * 60 * 1000;
 
 std::string Quote(const std::wstring& text) { return "\"" + Printable(Narrow(text)) + "\""; }
 
-// The answer words of a box's buttons, as `answer` takes them: "yes|no".
+// A button's label as `answer` names it: "Try Again" is tryagain.
+std::string AnswerWord(const std::wstring& label) {
+  std::string word;
+  for (wchar_t c : label)
+    if (c != L' ') word += static_cast<char>(std::towlower(static_cast<wint_t>(c)));
+  return word;
+}
+
+// The answer words of a box's buttons: "yes|no".
 std::string AnswerWords(unsigned style) {
   std::string words;
-  for (const auto& [id, label] : vhost::MessageBoxButtons(style)) {
-    std::string word;
-    for (wchar_t c : label)
-      if (c != L' ') word += static_cast<char>(std::towlower(static_cast<wint_t>(c)));
-    words += (words.empty() ? "" : "|") + word;
-  }
+  for (const auto& [id, label] : vhost::MessageBoxButtons(style))
+    words += (words.empty() ? "" : "|") + AnswerWord(label);
   return words;
 }
 
@@ -157,6 +161,11 @@ Console::Console(vhost::Automation& automation, vhost::DialogAutomation& dialogs
       // Its text and buttons show once it asks for its answer, its answer once it has closed.
       messageBoxWindows_ += opened ? 1 : -1;
       if (opened) Print("[message box " + Quote(std::wstring(dialog.GetWindowTextString())) + " opened]\n");
+      // An answer kept for it: the next command waits until the box has taken it.
+      if (opened && answersKept_ > 0) {
+        answersKept_--;
+        WaitForBoxToTakeAnswer();
+      }
     } else {
       // A modal dialog is shown by its own loop as soon as it has nothing else to do.
       const bool shown = dialog.IsWindowVisible() || dialog.IsModal();
@@ -1052,19 +1061,40 @@ bool Console::Answer(const Arguments& args) {
     boxAnswer_ = *id;
     return true;
   }
+  if (messageBoxWindows_ > 0) {
+    // The box on screen has not asked yet: its buttons tell what it takes.
+    std::vector<vhost::DialogView> open = dialogs_.Dialogs();
+    auto box = std::find_if(open.rbegin(), open.rend(), [](const vhost::DialogView& d) { return d.templateId == 0; });
+    if (box != open.rend()) {
+      std::string words;
+      bool has = false;
+      for (const vhost::ControlView& c : box->controls) {
+        if (c.kind != "button") continue;
+        has = has || c.id == *id;
+        words += (words.empty() ? "" : "|") + AnswerWord(c.text);
+      }
+      if (!has) return Fail("the message box has no button " + args[0] + "; it waits for: answer " + words);
+    }
+  }
   automation_.AnswerNextMessageBox(*id);
   if (messageBoxWindows_ == 0) {
+    answersKept_++;
     Print("the answer " + args[0] + " is kept for the next message box\n");
     return true;
   }
-  // A box is on screen but has not asked yet: the next command waits until it has taken the
-  // answer and closed.
+  // A box is on screen but has not asked yet.
+  WaitForBoxToTakeAnswer();
+  return true;
+}
+
+void Console::WaitForBoxToTakeAnswer() {
+  // The box asks for its answer once its loop has nothing else to do; until it has taken the
+  // one kept for it and closed, the next command waits.
   const std::size_t boxes = automation_.MessageBoxes().size();
   vhost::Automation& a = automation_;
   StartWait(ActiveWait{[&a, boxes] { return a.MessageBoxes().size() > boxes; }, false,
-                       "for the message box to take the answer"},
+                       "for the message box to take its answer"},
             kScriptAnswerTimeoutMs);
-  return true;
 }
 
 bool Console::DialogTop(const Arguments& args) {

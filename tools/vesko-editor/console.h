@@ -94,6 +94,8 @@ class Console {
   bool Dpi(const Arguments&);
   // Dialogs, message boxes and the progress dialog.
   bool Answer(const Arguments&);
+  // Holds the next command until the message box on screen has taken the answer kept for it.
+  void WaitForBoxToTakeAnswer();
   bool DialogTop(const Arguments&);
   bool DialogList(const Arguments&);
   bool Type(const Arguments&);
@@ -167,6 +169,7 @@ class Console {
   std::optional<int> boxAnswer_;
   unsigned waitingBoxStyle_ = 0;  // the style of the box that waits for an answer
   int messageBoxWindows_ = 0;     // message boxes on screen, asking or not yet
+  int answersKept_ = 0;           // answers given before their box showed, not yet taken
   bool atPrompt_ = false;         // the terminal shows the prompt and nothing after it
 
   // A wait command in progress: what it waits for, and whether the next command may run. A wait
