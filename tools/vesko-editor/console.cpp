@@ -1155,7 +1155,8 @@ std::string Console::Explain(unsigned templateId, int controlId, std::optional<i
   const std::size_t rows = !control->cells.empty()   ? control->cells.size()
                            : !control->items.empty() ? control->items.size()
                                                      : control->rows.size();
-  if (row && (*row < 0 || static_cast<std::size_t>(*row) >= rows))
+  const bool hasRows = control->kind == "list" || control->kind == "combo box" || control->kind == "property grid";
+  if (row && hasRows && (*row < 0 || static_cast<std::size_t>(*row) >= rows))
     return error + ": control " + std::to_string(controlId) + " has " + std::to_string(rows) +
            (rows == 1   ? " row (0)"
             : rows == 0 ? " rows"

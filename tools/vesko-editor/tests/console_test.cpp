@@ -105,6 +105,49 @@ TEST(ConsoleEditor, CommandsSayWhatHappened) {
       << run.standardOutput;
 }
 
+// Each family of commands says what it did: the controls a dialog command changed, the answer
+// kept for a box; and an error lists the choices there are.
+TEST(ConsoleEditor, CommandsPrintTheChangeAndErrorsTheChoices) {
+  struct Case {
+    const char* family;
+    const char* script;
+    std::vector<const char*> said;
+  };
+  const Case cases[] = {
+      {"dialog commands",
+       "call \"Host Test HFT\" 1 3\ntype 100 \"  Bob \"\nproperty 102 0 \"x y \"\nclick 2\n",
+       {"[dialog 4711 \"Name\" opened]",
+        "Dialog 4711 \"Name\" modal now:\n  102 property grid \"\"\n      first column 105 px\n"
+        "      0 \"Title\" = \"x y \" - \"what it is called\" editable modified\n",
+        "[dialog 4711 \"Name\" closed]"}},
+      {"type takes a quoted text without its quotes",
+       "call \"Host Test HFT\" 1 3\ntype 100 \"  Bob\t\"\ndialog\nclick 2\n",
+       {"> type 100 \"  Bob\\t\"\n", "100 edit \"  Bob\\t\" focused"}},
+      {"a disabled or missing control, a row that is not there",
+       "call \"Host Test HFT\" 1 3\nproperty 102 5 x\nclick 77\nclick 2\n",
+       {"error: row 5 cannot be edited: control 102 has 2 rows (0 to 1)", "error: the dialog has no control 77"}},
+      {"message boxes", "answer no\n", {"the answer no is kept for the next message box"}},
+      {"ribbon", "press No_Such_Button\n", {"the ribbon's buttons:\n  Test_Button \"Press me\" (greyed)"}},
+      {"places",
+       "place show File_Main_FilePageOpen demo\n",
+       {"the places are File_Main_FilePageOpen: Test_place_0; File_Main_FilePageSaveAs: no places"}},
+      {"tables",
+       "tables\n",
+       {"the editor's own table, for plug-ins", "entry 3: call \"Host Test HFT\" 1 3 runs it as the editor would"}},
+      {"the editor's account",
+       "login someone@example.com secret\n",
+       {"logged in as someone@example.com without a token\nno place appeared: no plug-in started work for the "
+        "account (it has no token to sign in with: login EMAIL PASSWORD TOKEN)"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.family);
+    vtest::TempDir dir;
+    vtest::ProcessResult run = RunScript(dir, std::string(c.script) + "quit\n");
+    for (const char* said : c.said)
+      EXPECT_NE(run.standardOutput.find(said), std::string::npos) << said << "\n" << run.standardOutput;
+  }
+}
+
 // At the terminal: a prompt whenever the console takes a command, and a word on why a command
 // typed during a wait does not run yet.
 TEST(ConsoleEditor, TheTerminalGetsAPromptAndHearsAboutAWait) {
