@@ -319,7 +319,35 @@ TEST(Demo, ABadCommandLineShowsItsUsage) {
     SCOPED_TRACE(arguments.front());
     vtest::ProcessResult run = vtest::runProcess(VESKO_SOURCE_DIR "/scripts/demo", arguments, std::chrono::seconds(10));
     EXPECT_EQ(run.exitStatus, 2);
-    EXPECT_EQ(run.standardError, "usage: scripts/demo [--script FILE]\n");
+    EXPECT_EQ(run.standardError.rfind("usage: scripts/demo [--state DIR] [--archive-token TOKEN] [--script FILE]\n", 0),
+              0u)
+        << run.standardError;
+  }
+}
+
+// --help explains every option and is no error, for the editor and the scripts alike.
+TEST(Help, EveryProgramExplainsItsOptionsAndExitsWithZero) {
+  struct Case {
+    std::string program;
+    std::vector<std::string> mentions;
+  };
+  const std::string source = VESKO_SOURCE_DIR;
+  const Case cases[] = {
+      {VESKO_EDITOR_EXE,
+       {"--plugin PATH ", "--script FILE ", "--config DIR ", "--editor-folder DIR ", "--dpi N ", "--language N ",
+        "--inactive ", "--quiet ", "--open-urls ", "--help "}},
+      {source + "/scripts/demo", {"--state DIR ", "--archive-token TOKEN", "--script FILE "}},
+      {source + "/scripts/test", {"--sanitize ", "--tsan ", "-R REGEX "}},
+      {source + "/scripts/setup", {"usage: scripts/setup"}},
+      {source + "/scripts/check-format", {"--fix "}},
+      {source + "/.ci/run", {"usage: .ci/run"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program);
+    vtest::ProcessResult run = vtest::runProcess(c.program, {"--help"}, std::chrono::seconds(10));
+    EXPECT_EQ(run.exitStatus, 0);
+    for (const std::string& option : c.mentions)
+      EXPECT_NE(run.standardOutput.find(option), std::string::npos) << option << "\n" << run.standardOutput;
   }
 }
 
