@@ -98,10 +98,13 @@ void OpenFolderOf(DlgLastLocation& page, HostHandle list, int item) {
   LocationEntry entry;
   entry.FromKey(0, RowKey(list, item));
   DlgLogin login(page.serverKind, CWnd::FromHandle(reinterpret_cast<HWND>(HostMainWindow())));
-  login.userName = entry.User;
+  // The stored user is lower-cased; the name the server was given, in its own case, is the
+  // one to sign in with when the entry holds it (a server may tell the cases apart).
+  const bool typedCase = !entry.CmisUser.IsEmpty() && AsciiLower(entry.CmisUser) == AsciiLower(entry.User);
+  login.userName = typedCase ? entry.CmisUser : entry.User;
   login.password = entry.Password;
   login.serverUrl = page.serverUrl;
-  login.startPath = entry.Path + L"/";
+  login.SetStartPath(entry.Path + L"/");
   login.repositoryId = entry.RepositoryId;
   login.DoModal();
 }

@@ -51,7 +51,8 @@ class PlaceFolderOpenTest : public ::testing::Test {
   }
   LocationEntry Folder(const std::wstring& path, std::uint32_t stamp, const std::wstring& user) {
     LocationEntry entry;
-    entry.Assign(0, user, L"alice-test-password", Url(), Utf8ToWide(server_.repositoryId()), user, path, AlfrescoOpen,
+    // The CMIS user is the name the server took, which it knows in lower case.
+    entry.Assign(0, user, L"alice-test-password", Url(), Utf8ToWide(server_.repositoryId()), L"alice", path, AlfrescoOpen,
                  stamp);
     entry.User = user;  // as stored, capitals included
     return entry;
@@ -118,6 +119,39 @@ TEST_F(PlaceFolderOpenTest, AFolderSignsInWithTheAccountAndOpensTheBrowserThere)
   EXPECT_EQ(browserUser.error, "");
   EXPECT_FALSE(browserUser.signInShown);  // signed in at once
   EXPECT_NE(std::find(browserUser.listed.begin(), browserUser.listed.end(), L"q1.pdf"), browserUser.listed.end());
+}
+
+TEST_F(PlaceFolderOpenTest, AFolderSignsInWithTheUserNameInTheCaseTheServerWasGiven) {
+  // The server tells "Bob" from "bob"; the account is stored under the lower-case name, and
+  // its folder entry holds the name as typed.
+  vtest::CmisServerOptions options;
+  options.users = {{"Bob", "bob-case-password"}};
+  vtest::CmisServer strict(options);
+  strict.addDocument("/Plans/p1.pdf", "%PDF-1.4 p1\n%%EOF\n", "application/pdf", "Bob");
+  const CString url = Utf8ToWide(strict.bindingUrl());
+  const CString key = url + kKeySeparator + L"bob" + kKeySeparator + CString(ProtectValue(L"bob-case-password")) +
+                      kKeySeparator + L"2";
+  LocationEntry folder;
+  folder.Assign(0, L"Bob", L"bob-case-password", url, Utf8ToWide(strict.repositoryId()), L"Bob", L"/Plans",
+                AlfrescoOpen, 10);
+  SaveFolderEntry(folder, false, false);
+  SignedIn(key);
+  ASSERT_TRUE(automation_.ShowPlace("File_Main_FilePageOpen", FirstPlaceName()));
+  DlgLastLocation* page = Page(key);
+  ASSERT_NE(page, nullptr);
+
+  vhost::DialogAutomation dialogs;
+  browserUser = BrowserUser();
+  browserUser.dialogs = &dialogs;
+  platform::SetModalTimeout(30000);
+  UINT_PTR timer = ::SetTimer(nullptr, 0, 20, &WatchBrowser);
+  std::string error;
+  EXPECT_TRUE(automation_.ActOnHostListRow(page->recentList, 0, false, &error)) << error;
+  ::KillTimer(nullptr, timer);
+  EXPECT_FALSE(browserUser.signInShown);
+  EXPECT_NE(std::find(browserUser.listed.begin(), browserUser.listed.end(), L"p1.pdf"), browserUser.listed.end());
+  EXPECT_FALSE(strict.requests("GET", "").empty());
+  for (const auto& request : strict.requests("GET", "")) EXPECT_NE(request.user, "bob");
 }
 
 }  // namespace
