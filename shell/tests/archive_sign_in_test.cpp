@@ -221,6 +221,68 @@ TEST_F(ArchiveSignIn, WhileTheSignInRunsSignInAndTheCloseBoxDoNothing) {
   EXPECT_EQ(service_->requests("GET", "/rest/users/accessToken").size(), 1u);
 }
 
+class TwoWorkspaces : public ArchiveSignIn {
+ protected:
+  TwoWorkspaces() {
+    vtest::ArchiveServiceOptions options = vtest::ArchiveServiceOptions::withTls();
+    options.host = "archive.localhost";
+    options.workspaces.push_back({"S1", "Reports"});
+    service_ = std::make_unique<vtest::ArchiveService>(options);
+    service_->addDocument("S1:Contracts", "/Archive/My Archives/deal.pdf", "%PDF-1.4 deal\n");
+    service_->addDocument("S1:Reports", "/Archive/My Archives/report.pdf", "%PDF-1.4 report\n");
+    origin_ = service_->origin();
+    setenv(kServiceHostsVariable, origin_.substr(origin_.find("://") + 3).c_str(), 1);
+  }
+  bool Lists(vhost::DialogAutomation& dialogs, const std::vector<std::wstring>& rows, int comboItem) {
+    return Eventually([&] {
+      auto list = Control(dialogs, res::kDlgFileBrowser, res::kIdcBrowserFileList);
+      auto combo = Control(dialogs, res::kDlgFileBrowser, res::kIdcBrowserRepositoryCombo);
+      return Visible(dialogs, res::kDlgFileBrowser) && list && list->enabled && list->items == rows && combo &&
+             combo->selection == comboItem;
+    });
+  }
+  const std::vector<std::wstring> kItems{L"Acme (S1:Contracts)", L"Acme (S1:Reports)"};
+};
+
+TEST_F(TwoWorkspaces, EachWorkspaceOfOneOrganisationIsAnItemOfItsOwnAndReached) {
+  Run([](DlgLogin&) {},
+      [&](vhost::Automation&, vhost::DialogAutomation& dialogs) {
+        std::string error;
+        ASSERT_TRUE(Eventually([&] { return Visible(dialogs, res::kDlgSignIn); }));
+        ASSERT_TRUE(dialogs.Type(res::kIdcSignInUser, vhost::Widen(vtest::ArchiveService::kAlice), &error));
+        ASSERT_TRUE(dialogs.Type(res::kIdcSignInPassword, vhost::Widen(vtest::ArchiveService::kAlicePassword), &error));
+        ASSERT_TRUE(dialogs.Click(res::kIdcSignInButton, &error)) << error;
+        ASSERT_TRUE(Lists(dialogs, {L"deal.pdf"}, 0));
+        EXPECT_EQ(Control(dialogs, res::kDlgFileBrowser, res::kIdcBrowserRepositoryCombo)->items, kItems);
+        ASSERT_TRUE(dialogs.Select(res::kIdcBrowserRepositoryCombo, 1, &error, res::kDlgFileBrowser)) << error;
+        EXPECT_TRUE(Lists(dialogs, {L"report.pdf"}, 1));
+        ASSERT_TRUE(dialogs.Select(res::kIdcBrowserRepositoryCombo, 0, &error, res::kDlgFileBrowser)) << error;
+        EXPECT_TRUE(Lists(dialogs, {L"deal.pdf"}, 0));
+        EXPECT_TRUE(dialogs.Close(&error, res::kDlgFileBrowser)) << error;
+      });
+}
+
+TEST_F(TwoWorkspaces, AFailedSwitchShowsTheItemOfTheWorkspaceStillListed) {
+  Run(
+      [&](DlgLogin& login) {
+        login.userName = vhost::Widen(vtest::ArchiveService::kAlice).c_str();
+        login.password = vhost::Widen(vtest::ArchiveService::kAlicePassword).c_str();
+        login.serverUrl = vhost::Widen(origin_ + "/cmis/atom").c_str();
+        login.repositoryId = L"S1:Reports";  // a remembered folder of the second workspace
+      },
+      [&](vhost::Automation& automation, vhost::DialogAutomation& dialogs) {
+        std::string error;
+        ASSERT_TRUE(Lists(dialogs, {L"report.pdf"}, 1));
+        service_->failAlways("GET", "/cmis/atom$", 500);
+        const std::size_t boxes = automation.MessageBoxes().size();
+        ASSERT_TRUE(dialogs.Select(res::kIdcBrowserRepositoryCombo, 0, &error, res::kDlgFileBrowser)) << error;
+        ASSERT_TRUE(Eventually([&] { return automation.MessageBoxes().size() > boxes; }));
+        EXPECT_TRUE(Lists(dialogs, {L"report.pdf"}, 1));
+        service_->clearFaults();
+        EXPECT_TRUE(dialogs.Close(&error, res::kDlgFileBrowser)) << error;
+      });
+}
+
 TEST(ArchiveHostsSetting, TakesOnlyAHostNameWithAnOptionalPort) {
   const struct {
     const char* value;
