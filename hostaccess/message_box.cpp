@@ -3,6 +3,9 @@
 #include "hostaccess/host_api.h"
 #include "hostaccess/language_resource.h"
 #include "hostaccess/plugin_app.h"
+#include "repository/protection.h"
+#include "repository/text.h"
+#include "resources/resource_ids.h"
 
 namespace vesko {
 namespace {
@@ -96,6 +99,15 @@ void MessageBoxButtonHook::Relabel(HWND box) const {
   MoveWindow(ok, okLeft, top, okRight - okLeft, buttonBottom - top, TRUE);
   InvalidateRect(cancel, nullptr, TRUE);
   InvalidateRect(ok, nullptr, TRUE);
+}
+
+void TellKeyFileProblem(int serverKind, HWND owner) {
+  const KeyFileNotice notice = TakeKeyFileNotice();
+  if (notice.path.empty()) return;
+  CString text;
+  text.Format(LanguageResource::Instance().LoadString(res::kStrKeyFileUnusable), Utf8ToWide(notice.path).c_str(),
+              Utf8ToWide(notice.problem).c_str());
+  ShowMessageBox(text, kBoxWarning, serverKind, owner);
 }
 
 }  // namespace vesko

@@ -25,6 +25,10 @@ constexpr int kAnswerNo = 7;
 int ShowMessageBox(const CString& text, UINT style, int serverKind, HWND owner);
 int ShowMessageBox(UINT textId, UINT style, int serverKind, HWND owner);
 
+// Tells the user, once, that the key file that protects stored passwords could not be used,
+// where it is and why (protection.h); nothing when there is nothing new to tell.
+void TellKeyFileProblem(int serverKind, HWND owner);
+
 // Relabels and re-places the OK and Cancel buttons of the next message box this thread shows
 // (style kBoxOkCancelTask): OK and Cancel get the texts of the two string ids and sit at the
 // bottom right of the box, OK left of Cancel, scaled by the display scale.  The hook acts on

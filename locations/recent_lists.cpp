@@ -7,9 +7,11 @@
 #include <mutex>
 
 #include "browsing/document_open.h"
+#include "browsing/login_dialog.h"
 #include "hostaccess/host_api.h"
 #include "hostaccess/host_boundary.h"
 #include "hostaccess/language_resource.h"
+#include "hostaccess/message_box.h"
 #include "hostaccess/module_workers.h"
 #include "hostaccess/plugin_app.h"
 #include "hostaccess/server_kind.h"
@@ -236,6 +238,24 @@ void RemoveRecentItems(const LocationList& entries, bool refresh) {
 int OpenRecentItem(const wchar_t* itemKey) {
   AtHostBoundary([itemKey] {
     if (!IsModuleRunning() || itemKey == nullptr || *itemKey == 0) return;
+    LocationEntry entry;
+    entry.FromKey(1, itemKey);
+    if (entry.Password.IsEmpty()) {
+      // No password that can be used (none was stored, or the key file cannot read it): the
+      // Sign In dialog asks for it, filled in with the rest, and the browser opens in the
+      // document's folder.
+      const int kind = entry.Kind == EditionCode(ArchiveOpen) ? ArchiveOpen : AlfrescoOpen;
+      TellKeyFileProblem(kind, reinterpret_cast<HWND>(HostMainWindow()));
+      DlgLogin login(kind, CWnd::FromHandle(reinterpret_cast<HWND>(HostMainWindow())));
+      const bool typedCase = !entry.CmisUser.IsEmpty() && AsciiLower(entry.CmisUser) == AsciiLower(entry.User);
+      login.userName = typedCase ? entry.CmisUser : entry.User;
+      if (!IsArchiveKind(kind)) login.serverUrl = entry.ServerUrl;  // the archive's is its own
+      const int slash = entry.Path.ReverseFind(L'/');
+      login.SetStartPath((slash > 0 ? entry.Path.Left(slash) : CString()) + L"/");
+      login.repositoryId = entry.RepositoryId;
+      login.DoModal();
+      return;
+    }
     auto* heapKey = new CString(itemKey);
     if (StartModuleWorker(&OpenRecentItemThreadProc, heapKey) == nullptr) delete heapKey;
   });

@@ -15,6 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <utility>
 
 #include "platform/win/debug_output.h"
 #include "platform/win/text.h"
@@ -169,9 +170,16 @@ bool ObtainKeyMaterial(const std::string& path, KeyMaterial& material, std::stri
 
 // A key file that cannot be used is said once per path and problem on the debugger's output:
 // the passwords that depend on it are then neither stored nor read back.
+std::mutex noticeMutex;
+KeyFileNotice pendingNotice;  // guarded by noticeMutex
+
 void ReportUnusableKeyFile(const std::string& path, const std::string& problem) {
   static std::set<std::string> reported;  // guarded by the caller's lock
   if (!reported.insert(path + '\n' + problem).second) return;
+  {
+    std::lock_guard<std::mutex> lock(noticeMutex);
+    pendingNotice = KeyFileNotice{path, problem};
+  }
   const std::string text = "Vesko Archive Connector: the protection key file " + path + " is not used, " + problem +
                            "; stored passwords can be neither protected nor read.";
   OutputDebugStringW(platform::FromUtf8(text).c_str());
@@ -236,6 +244,11 @@ std::string RunCipher(const std::string& input, bool encrypt) {
 }
 
 }  // namespace
+
+KeyFileNotice TakeKeyFileNotice() {
+  std::lock_guard<std::mutex> lock(noticeMutex);
+  return std::exchange(pendingNotice, KeyFileNotice());
+}
 
 std::string ProtectionKeyFilePath() {
   if (const char* overridden = std::getenv(kKeyFileVariable); overridden && *overridden) return overridden;

@@ -14,7 +14,7 @@
 // The key file is used only when it is a regular file of the user (never a link), that no
 // other user may read or write, of exactly 32 bytes, in a folder of the user that no other
 // user may write to. Without a usable key file both directions give empty text, and the
-// problem is said once on the debugger's output.
+// problem is said once on the debugger's output and kept for the user (TakeKeyFileNotice).
 #pragma once
 
 #include <string>
@@ -32,5 +32,14 @@ std::string AesDecryptString(const std::string& cipher);
 
 // Where the key file is looked for (see above); empty when no home folder is known.
 std::string ProtectionKeyFilePath();
+
+// What is wrong with a key file that could not be used, with its path, for telling the user:
+// once per key file and problem, the first time it is asked after the problem was met;
+// otherwise empty text. The path and problem are empty when there is nothing to tell.
+struct KeyFileNotice {
+  std::string path;
+  std::string problem;
+};
+KeyFileNotice TakeKeyFileNotice();
 
 }  // namespace vesko

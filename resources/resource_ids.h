@@ -99,6 +99,7 @@ constexpr UINT kStrUpdatePropertiesFailed = 13125;
 constexpr UINT kStrReplyUnreadable = 13126;
 constexpr UINT kStrReplyTooLarge = 13127;
 constexpr UINT kStrOtherOrigin = 13128;
+constexpr UINT kStrKeyFileUnusable = 13129;
 
 // ---- Dialog templates ----
 constexpr UINT kDlgSignIn = 12005;

@@ -108,6 +108,7 @@ platform::ModuleResources StringTable() {
       {13126, L"The server's reply could not be read as CMIS; what could not be read is not shown."},
       {13127, L"The server's reply is too large to be read."},
       {13128, L"The server referred the request to another address, which is not followed."},
+      {13129, L"The key file %s cannot be used: %s. Passwords are not remembered until it can be."},
   };
   return resources;
 }

@@ -280,6 +280,8 @@ LRESULT CHideWnd::OnSignInResult(WPARAM wParam, LPARAM lParam) {
   const CString repository = login->repositoryId;
   const int kind = login->serverKind;
   const CString accountKey = FinishSignIn(*login);
+  // The password was just protected for remembering: a key file that cannot do so is said.
+  TellKeyFileProblem(kind, HostMainHwnd());
   login->EndDialog(IDCANCEL);  // closes once this handler has returned
 
   DlgEcmFileBrowser browser(kind, CWnd::FromHandle(HostMainHwnd()));

@@ -52,8 +52,8 @@ class PlaceFolderOpenTest : public ::testing::Test {
   LocationEntry Folder(const std::wstring& path, std::uint32_t stamp, const std::wstring& user) {
     LocationEntry entry;
     // The CMIS user is the name the server took, which it knows in lower case.
-    entry.Assign(0, user, L"alice-test-password", Url(), Utf8ToWide(server_.repositoryId()), L"alice", path, AlfrescoOpen,
-                 stamp);
+    entry.Assign(0, user, L"alice-test-password", Url(), Utf8ToWide(server_.repositoryId()), L"alice", path,
+                 AlfrescoOpen, stamp);
     entry.User = user;  // as stored, capitals included
     return entry;
   }
@@ -129,8 +129,8 @@ TEST_F(PlaceFolderOpenTest, AFolderSignsInWithTheUserNameInTheCaseTheServerWasGi
   vtest::CmisServer strict(options);
   strict.addDocument("/Plans/p1.pdf", "%PDF-1.4 p1\n%%EOF\n", "application/pdf", "Bob");
   const CString url = Utf8ToWide(strict.bindingUrl());
-  const CString key = url + kKeySeparator + L"bob" + kKeySeparator + CString(ProtectValue(L"bob-case-password")) +
-                      kKeySeparator + L"2";
+  const CString key =
+      url + kKeySeparator + L"bob" + kKeySeparator + CString(ProtectValue(L"bob-case-password")) + kKeySeparator + L"2";
   LocationEntry folder;
   folder.Assign(0, L"Bob", L"bob-case-password", url, Utf8ToWide(strict.repositoryId()), L"Bob", L"/Plans",
                 AlfrescoOpen, 10);

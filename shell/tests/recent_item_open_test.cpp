@@ -3,6 +3,10 @@
 // the hidden window (one at a time, two at once, a deleted document, an unreachable server).
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <thread>
 
 #include <set>
 #include <string>
@@ -13,9 +17,12 @@
 #include "hostaccess/server_kind.h"
 #include "locations/recent_lists.h"
 #include "platform/host/automation.h"
+#include "platform/host/dialog_automation.h"
+#include "platform/mfc/dialog.h"
 #include "repository/cmis_object.h"
 #include "repository/connector_session.h"
 #include "repository/text.h"
+#include "resources/resource_ids.h"
 #include "shell/tests/linked_module.h"
 #include "tests/fixtures/cmis_server.h"
 #include "tests/fixtures/temp_dir.h"
@@ -123,6 +130,52 @@ TEST_F(RecentItemOpenTest, AFailedOpenSaysDownloadFailedAndOnlyAMissingDocumentL
   EXPECT_EQ(files[0].Path, L"/Reports/q2.pdf");
   ASSERT_EQ(host_.FindRecentList(kAlfrescoRecentListName)->items.size(), 1u);
   EXPECT_EQ(host_.FindRecentList(kAlfrescoRecentListName)->items[0].key, unreachable.ToKey().str());
+}
+
+TEST_F(RecentItemOpenTest, AKeyFileThatCannotBeUsedIsSaidAndTheItemAsksForThePassword) {
+  // Readable by others: refused, so no password is stored or read back.
+  const std::string keyFile = dir_.file("open.key");
+  dir_.write("open.key", std::string(32, 'k'));
+  ASSERT_EQ(chmod(keyFile.c_str(), 0644), 0);
+  setenv("VESKO_CONNECTOR_KEY_FILE", keyFile.c_str(), 1);
+  SaveFileEntry(ServerEntry("/Reports/q1.pdf", 10), false, false);
+  RebuildRecentFileList(AlfrescoOpen);
+
+  vhost::DialogAutomation dialogs;
+  std::atomic<bool> done{false};
+  std::wstring user, url, password = L"(not seen)";
+  std::thread driver([&] {
+    if (automation_.WaitFor(
+            [&] {
+              auto login = dialogs.Dialog(res::kDlgSignIn);
+              return login && login->visible;
+            },
+            20000)) {
+      const auto login = dialogs.Dialog(res::kDlgSignIn);
+      for (const auto& control : login->controls) {
+        if (control.id == res::kIdcSignInUser) user = control.text;
+        if (control.id == res::kIdcSignInServerUrl) url = control.text;
+        if (control.id == res::kIdcSignInPassword) password = control.text;
+      }
+    }
+    std::string error;
+    dialogs.Close(&error, res::kDlgSignIn);
+    done = true;
+  });
+  platform::SetModalTimeout(30000);
+  ASSERT_TRUE(automation_.OpenRecentItem(kAlfrescoRecentListName, 0));
+  EXPECT_TRUE(platform::PumpUntil([&] { return done.load(); }, 30000));
+  driver.join();
+
+  ASSERT_EQ(automation_.MessageBoxes().size(), 1u);
+  EXPECT_EQ(automation_.MessageBoxes()[0].text, Utf8ToWide("The key file " + keyFile +
+                                                           " cannot be used: other users may read or write it. "
+                                                           "Passwords are not remembered until it can be."));
+  EXPECT_EQ(user, L"alice");
+  EXPECT_EQ(url, Utf8ToWide(server_.bindingUrl()));
+  EXPECT_EQ(password, L"");
+  EXPECT_TRUE(server_.requests("GET", "").empty());  // nothing was tried without the password
+  EXPECT_TRUE(host_.documents().empty());
 }
 
 }  // namespace
