@@ -91,6 +91,12 @@ bool Automation::PressRibbonButton(const std::string& id, std::string* error) {
     SetError(error, "the button is greyed out");
     return false;
   }
+  // The ribbon is part of the main window: a box or dialog that disables it keeps it from input.
+  const HWND main = reinterpret_cast<HWND>(host_.mainWindow);
+  if (main != nullptr && !::IsWindowEnabled(main)) {
+    SetError(error, "the editor's window is disabled while a box or dialog is open");
+    return false;
+  }
   HostRibbonExecuteProc execute = nullptr;
   {
     std::lock_guard<std::recursive_mutex> lock(host_.mutex);

@@ -340,6 +340,17 @@ TEST_F(HostTest, AutomationPressesOnlyEnabledButtonsOfShownTabs) {
   EXPECT_EQ(button->commandId, 40000);
   EXPECT_TRUE(automation.PressRibbonButton("Test_Button", &error)) << error;
 
+  // While a message box disables the main window, its ribbon takes no press.
+  bool pressedDuringBox = true;
+  host_.SetMessageBoxAnswerer([&](const MessageBoxRecord&) {
+    pressedDuringBox = automation.PressRibbonButton("Test_Button", &error);
+    return 1;  // OK
+  });
+  CallHost(hostfn::MessageBox, L"Busy", 0x30u, L"Host Test", 0, host_.mainWindow);
+  EXPECT_FALSE(pressedDuringBox);
+  EXPECT_EQ(error, "the editor's window is disabled while a box or dialog is open");
+  host_.SetMessageBoxAnswerer(nullptr);
+
   HostHandle bar = CallHost(hostfn::AppGetRibbonBar, HostHandle{0});
   CallHost(hostfn::RibbonCategoryShow, CallHost(hostfn::RibbonFindCategory, bar, "Test_Category"), 0);
   EXPECT_FALSE(automation.PressRibbonButton("Test_Button", &error));
