@@ -14,6 +14,7 @@ BOOL CreateControl(CWnd* object, WindowKind kind, const wchar_t* className, LPCW
                    CWnd* parent, UINT id) {
   return OnUi([&] {
     if (object->m_hWnd) return FALSE;
+    if (!MayCreate(style, parent ? parent->m_hWnd : nullptr, text ? text : L"")) return FALSE;
     Window* w = platform::detail::NewWindow(kind, parent ? parent->m_hWnd : nullptr, id, style, 0, className,
                                             text ? text : L"", rect);
     platform::detail::Bind(w, object);

@@ -203,6 +203,7 @@ BOOL CDialog::CreateFromTemplate(CWnd* parent, bool modal) {
   result_ = -1;
   return OnUi([&] {
     HWND parentWnd = parent ? parent->m_hWnd : nullptr;
+    if (!platform::detail::MayCreate(t.style, parentWnd, t.caption)) return FALSE;
     CRect rect = platform::DialogUnitsToPixels(t.x, t.y, t.cx, t.cy);
     Window* dlg = platform::detail::NewWindow(WindowKind::Dialog, parentWnd, 0, t.style & ~WS_VISIBLE, 0, L"#32770",
                                               t.caption, rect);

@@ -108,7 +108,12 @@ bool ControlDefaultProc(Window& window, UINT message, WPARAM wParam, LPARAM lPar
 
 // The record of a live window; null for an unknown or destroyed one.  UI thread only.
 Window* Find(HWND hwnd);
-// Makes a window record (registered, child of parent when given).  UI thread only.
+// Whether the window system makes a window of the style under the parent: a child window needs
+// a parent that is a window (the desktop counts).  A refusal is reported and sets the last error,
+// as CreateWindowEx fails then.
+bool MayCreate(DWORD style, HWND parent, const std::wstring& name);
+// Makes a window record (registered, child of parent when given; the desktop is recorded as
+// a parent too).  UI thread only.
 Window* NewWindow(WindowKind kind, HWND parent, UINT id, DWORD style, DWORD exStyle, const std::wstring& className,
                   const std::wstring& text, const RECT& rect);
 // Binds an object to a window (unbinding whatever was bound before).

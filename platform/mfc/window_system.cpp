@@ -6,6 +6,8 @@
 
 #include "platform/mfc/menu.h"
 #include "platform/mfc/window_state.h"
+#include "platform/win/problems.h"
+#include "platform/win/text.h"
 
 using platform::detail::Find;
 using platform::detail::OnUi;
@@ -41,11 +43,19 @@ Window* Find(HWND hwnd) {
   return it == r.end() ? nullptr : it->second.get();
 }
 
+bool MayCreate(DWORD style, HWND parent, const std::wstring& name) {
+  if (!(style & WS_CHILD)) return true;
+  if (parent != nullptr && ::IsWindow(parent)) return true;
+  ::SetLastError(ERROR_TLW_WITH_WSCHILD);
+  ReportProblem("child window \"" + ToUtf8(name) + "\" made without a parent window; the window system refuses it");
+  return false;
+}
+
 Window* NewWindow(WindowKind kind, HWND parent, UINT id, DWORD style, DWORD exStyle, const std::wstring& className,
                   const std::wstring& text, const RECT& rect) {
   auto w = std::make_unique<Window>();
   w->kind = kind;
-  w->parent = Find(parent) ? parent : nullptr;
+  w->parent = Find(parent) || (parent != nullptr && parent == ::GetDesktopWindow()) ? parent : nullptr;
   w->id = id;
   w->style = style;
   w->exStyle = exStyle;

@@ -33,6 +33,16 @@ CWnd::~CWnd() {
 }
 
 CWnd* CWnd::FromHandle(HWND hwnd) {
+  // The desktop is no window of the class library's; it gets an object of its own, kept for
+  // the process.
+  if (hwnd != nullptr && hwnd == ::GetDesktopWindow()) {
+    static CWnd* desktop = [hwnd] {
+      auto* object = new CWnd;
+      object->m_hWnd = hwnd;
+      return object;
+    }();
+    return desktop;
+  }
   return WithWindow(
       hwnd, [](Window& w) { return w.bound; }, static_cast<CWnd*>(nullptr));
 }
@@ -45,6 +55,8 @@ BOOL CWnd::CreateEx(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD 
                     UINT id, void*) {
   return OnUi([&] {
     if (m_hWnd != nullptr) return FALSE;
+    if (!platform::detail::MayCreate(style, parent ? parent->m_hWnd : nullptr, windowName ? windowName : L""))
+      return FALSE;
     Window* w = platform::detail::NewWindow(WindowKind::Generic, parent ? parent->m_hWnd : nullptr, id, style, exStyle,
                                             className ? className : L"", windowName ? windowName : L"", rect);
     platform::detail::Bind(w, this);

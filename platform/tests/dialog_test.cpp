@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/mfc/mfc.h"
+#include "platform/win/problems.h"
 
 namespace {
 
@@ -283,6 +284,25 @@ TEST_F(Dialogs, AHiddenDialogIsStillHiddenForWhatItsStartQueuedAndItsCodeMayShow
   });
   EXPECT_EQ(IDOK, hidden.DoModal());
   EXPECT_TRUE(seenHidden);
+}
+
+TEST_F(Dialogs, AChildWindowNeedsAParentWindowAndTheDesktopIsOne) {
+  platform::ClearProblems();
+  CWnd orphan;
+  EXPECT_FALSE(orphan.CreateEx(0, nullptr, L"orphan", WS_CHILD, CRect(), nullptr, 0));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_TLW_WITH_WSCHILD));
+  EXPECT_EQ(orphan.GetSafeHwnd(), nullptr);
+  EXPECT_EQ(platform::Problems().size(), 1u);
+  platform::ClearProblems();
+
+  CWnd child, popup;
+  ASSERT_TRUE(child.CreateEx(0, nullptr, L"hidden", WS_CHILD, CRect(), CWnd::FromHandle(GetDesktopWindow()), 0));
+  EXPECT_EQ(::GetParent(child.GetSafeHwnd()), GetDesktopWindow());
+  ASSERT_TRUE(popup.CreateEx(0, nullptr, L"top", WS_POPUP, CRect(), nullptr, 0));
+  EXPECT_EQ(::GetParent(popup.GetSafeHwnd()), nullptr);
+  child.DestroyWindow();
+  popup.DestroyWindow();
+  EXPECT_TRUE(platform::Problems().empty());
 }
 
 TEST_F(Dialogs, ADialogOwnedByAHiddenDialogIsVisible) {

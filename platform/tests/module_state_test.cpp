@@ -43,7 +43,8 @@ TEST(ModuleState, TheSwitchNamesTheModuleForItsScopeForItsWorkersAndForItsWindow
     AFX_MANAGE_STATE(&other);
     EXPECT_EQ(Other(), AfxGetResourceHandle());
     EXPECT_EQ(Other(), AfxGetInstanceHandle());
-    ASSERT_TRUE(window.CreateEx(0, nullptr, L"Made in the other state", WS_CHILD, CRect(), nullptr, 0));
+    ASSERT_TRUE(window.CreateEx(0, nullptr, L"Made in the other state", WS_CHILD, CRect(),
+                                CWnd::FromHandle(GetDesktopWindow()), 0));
     CWinThread* t = AfxBeginThread(recordResources, &worker, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
     t->m_bAutoDelete = FALSE;
     t->ResumeThread();

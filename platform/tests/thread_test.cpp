@@ -119,7 +119,8 @@ END_MESSAGE_MAP()
 TEST(Threads, WorkersReachWindowsThroughTheUiThreadOnlyWhileItRetrievesMessages) {
   platform::SetUiThread();
   Target target;
-  ASSERT_TRUE(target.CreateEx(0, L"Hidden", L"VeskoArchiveHideWindow", WS_CHILD, CRect(), nullptr, 0));
+  ASSERT_TRUE(target.CreateEx(0, L"Hidden", L"VeskoArchiveHideWindow", WS_CHILD, CRect(),
+                              CWnd::FromHandle(GetDesktopWindow()), 0));
   CButton button;
   ASSERT_TRUE(button.Create(L"Open", WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), &target, 24));
   Shared shared{&button, target.m_hWnd};
@@ -149,7 +150,7 @@ TEST(Threads, AUiThreadWaitingForALockAnswersNoSendSoTheDeadlockIsReported) {
   platform::SetUiThread();
   platform::SetSendTimeout(1500);
   Target target;
-  ASSERT_TRUE(target.CreateEx(0, L"Hidden", L"", WS_CHILD, CRect(), nullptr, 0));
+  ASSERT_TRUE(target.CreateEx(0, L"Hidden", L"", WS_CHILD, CRect(), CWnd::FromHandle(GetDesktopWindow()), 0));
   CMutex mutex;
   std::atomic<bool> held{false};
   std::thread holder([&] {
@@ -179,7 +180,7 @@ TEST(Threads, AUiThreadWaitingForTheWorkersToEndAnswersNoSendSoTheDeadlockIsRepo
   platform::SetUiThread();
   platform::SetSendTimeout(1500);
   Target target;
-  ASSERT_TRUE(target.CreateEx(0, L"Hidden", L"", WS_CHILD, CRect(), nullptr, 0));
+  ASSERT_TRUE(target.CreateEx(0, L"Hidden", L"", WS_CHILD, CRect(), CWnd::FromHandle(GetDesktopWindow()), 0));
   ASSERT_NE(nullptr, AfxBeginThread(sendThenEnd, target.m_hWnd));
   EXPECT_TRUE(platform::WaitForWorkers(5000));
   EXPECT_EQ(std::thread::id(), target.handledOn);
