@@ -201,8 +201,15 @@ void Host::UnloadPlugins() {
 
 void Host::ForgetRegistrations(int pluginId) {
   std::lock_guard<std::recursive_mutex> lock(mutex);
-  for (auto& [handle, registration] : registrations.Live())
-    if (registration->pluginId == pluginId) registrations.Remove(handle);
+  for (auto& [handle, registration] : registrations.Live()) {
+    if (registration->pluginId != pluginId) continue;
+    // The place and recent-list records have their own unregistration, which the module owes
+    // before its code goes; the application and document records have none.
+    if (registration->kind == RecordKind::Place || registration->kind == RecordKind::RecentList)
+      ReportProblem(std::string(registration->kind == RecordKind::Place ? "place" : "recent-list") +
+                    " callback record left registered at unload");
+    registrations.Remove(handle);
+  }
   appEventRecords.erase(pluginId);
   // The editor never calls into a module that is gone: its places and lists go with it. A
   // place still shown then would hold a page the module has freed, so one left behind by the

@@ -9,6 +9,9 @@
 #include "platform/host/diagnostics.h"
 #include "platform/host/host.h"
 #include "platform/mfc/thread.h"
+#include "platform/mfc/window_system.h"
+#include "platform/mfc/wnd.h"
+#include "platform/win/messages.h"
 
 namespace vhost {
 namespace {
@@ -42,10 +45,22 @@ extern "C" int HandshakeSetRegistration(HostWord* record, PlugInRegisterCallback
   return 1;
 }
 
+// Whether the id is one the editor handed to a module it has loaded.
+bool IsPluginIdInUse(int pluginId) {
+  std::lock_guard<std::mutex> lock(recordMutex);
+  for (const auto& [record, module] : modulesByRecord)
+    if (module->pluginId() == pluginId) return true;
+  return false;
+}
+
 extern "C" HostWord* HandshakeGetCoreTable() {
   static HostWord core[hostabi::core_table::kWords] = {
       hostabi::core_table::kBytes,
       hostabi::SlotWord(static_cast<HostGetFunctionProc>([](int table, int function, int pluginId) {
+        if (!IsPluginIdInUse(pluginId))
+          ReportProblem("host function " + std::to_string(table) + "/" + std::to_string(function) +
+                        " fetched with plug-in id " + std::to_string(pluginId) +
+                        ", which the editor gave no loaded module");
         return FunctionRegistry::Current().Fetch(table, function, pluginId);
       }))};
   return core;
@@ -151,6 +166,9 @@ void PluginModule::SetCallback(std::size_t slot, PlugInLifecycleProc proc) {
 
 bool PluginModule::Load(int handshakeVersion) {
   if (handshakeVersion == 0) handshakeVersion = hostabi::kInterfaceVersion;
+  // What exists before the module does is not the module's to undo.
+  const std::vector<HWND> windows = platform::AllWindows();
+  windowsBefore_.insert(windows.begin(), windows.end());
   handle_ = dlopen(path_.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!handle_) {
     const char* why = dlerror();
@@ -166,6 +184,12 @@ bool PluginModule::Load(int handshakeVersion) {
   PlugInHandshakeProc handshake = nullptr;
   if (main(&mainVersion_, &handshake) == 0 || !handshake) {
     error_ = "PlugInMain of " + path_ + " failed";
+    return false;
+  }
+  if (mainVersion_ != hostabi::kInterfaceVersion) {
+    error_ = "PlugInMain of " + path_ + " answered version " + std::to_string(mainVersion_) + " where the editor has " +
+             std::to_string(hostabi::kInterfaceVersion);
+    ReportProblem(error_);
     return false;
   }
   steps_.push_back("handshake");
@@ -225,10 +249,42 @@ void PluginModule::Unload() {
   }
   // The module's records and handlers go away with its code.
   if (Host::Exists()) Host::Current().ForgetRegistrations(pluginId_);
+  // A window or hook the module left would run its code after the code is gone: reported, and
+  // the code stays.
+  const bool leftCode = ReportWindowsAndHooksLeftBehind();
   // Leak reports name the module's functions only while its code is mapped.
-  if (!std::getenv("VESKO_KEEP_MODULES_MAPPED")) dlclose(handle_);
+  if (!leftCode && !std::getenv("VESKO_KEEP_MODULES_MAPPED")) dlclose(handle_);
   handle_ = nullptr;
   if (Host::Exists()) Host::Current().ReportObjectsLeftBehind(path_);
+}
+
+bool PluginModule::ReportWindowsAndHooksLeftBehind() const {
+  std::vector<std::string> windows;
+  for (HWND window : platform::AllWindows()) {
+    if (windowsBefore_.count(window) != 0 || !::IsWindow(window)) continue;
+    CString name;
+    if (CWnd* object = CWnd::FromHandle(window)) object->GetWindowText(name);
+    windows.push_back("\"" + Narrow(static_cast<LPCWSTR>(name)) + "\"");
+  }
+  if (!windows.empty()) {
+    std::string list;
+    for (const std::string& name : windows) list += (list.empty() ? "" : ", ") + name;
+    ReportProblem(path_ + " left " + std::to_string(windows.size()) + " windows at unload: " + list);
+  }
+  // A hook belongs to the module whose code its procedure is.
+  Dl_info mainInfo{};
+  void* main = dlsym(handle_, "PlugInMain");
+  std::size_t hooks = 0;
+  if (main && dladdr(main, &mainInfo) != 0) {
+    for (HOOKPROC proc : platform::InstalledHookProcs()) {
+      Dl_info info{};
+      if (dladdr(reinterpret_cast<void*>(reinterpret_cast<uintptr_t>(proc)), &info) != 0 &&
+          info.dli_fbase == mainInfo.dli_fbase)
+        ++hooks;
+    }
+  }
+  if (hooks) ReportProblem(path_ + " left " + std::to_string(hooks) + " window hooks installed at unload");
+  return !windows.empty() || hooks != 0;
 }
 
 }  // namespace vhost

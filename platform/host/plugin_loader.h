@@ -2,10 +2,12 @@
 // handshake stages driven, and its export, import, init and unload callbacks run.
 #pragma once
 
+#include <set>
 #include <string>
 #include <vector>
 
 #include "platform/abi/records.h"
+#include "platform/win/types.h"
 
 namespace vhost {
 
@@ -49,6 +51,9 @@ class PluginModule {
 
  private:
   int RunCallback(PlugInLifecycleProc proc, const char* step);
+  // Reports the windows made since the load and the hooks whose procedure is the module's that
+  // outlive the unload; true when there are any.
+  bool ReportWindowsAndHooksLeftBehind() const;
 
   std::string path_;
   int pluginId_;
@@ -66,6 +71,7 @@ class PluginModule {
   bool started_ = false;
   bool unloaded_ = false;
   std::vector<std::string> steps_;
+  std::set<HWND> windowsBefore_;
 };
 
 }  // namespace vhost

@@ -165,7 +165,7 @@ void ServeApplication(FunctionRegistry& r) {
   Serve<hostfn::AppGetThemeColor, &AppGetThemeColor>(r, "AppGetThemeColor");
   Serve<hostfn::AppGetFrameCount, &AppGetFrameCount>(r, "AppGetFrameCount");
   Serve<hostfn::AppGetFrame, &AppGetFrame>(r, "AppGetFrame");
-  Serve<hostfn::AppIsInactiveMode, &AppIsInactiveMode>(r, "AppIsInactiveMode", Threads::Any);
+  Serve<hostfn::AppIsInactiveMode, &AppIsInactiveMode>(r, "AppIsInactiveMode");
   Serve<hostfn::AppRegisterRibbonCategory, &AppRegisterRibbonCategory>(r, "AppRegisterRibbonCategory");
   // A check-in worker rebuilds its edition's list.
   Serve<hostfn::AppCreateRecentList, &AppCreateRecentList>(r, "AppCreateRecentList");

@@ -1,5 +1,6 @@
 // Preference functions of table 20, typed values (table 9) and the preference root (149).
-// Plug-ins read and write preferences from worker threads too.
+// Plug-ins read and write the preferences of table 20 from worker threads too; typed values and
+// the root serve the UI thread only.
 #include "platform/host/host.h"
 
 namespace vhost {
@@ -89,11 +90,11 @@ void ServePreferences(FunctionRegistry& r) {
   Serve<hostfn::PrefGetKeyName, &PrefGetKeyName>(r, "PrefGetKeyName", Threads::Any);
   Serve<hostfn::PrefRemoveSection, &PrefRemoveSection>(r, "PrefRemoveSection", Threads::Any);
   Serve<hostfn::PrefRemoveKey, &PrefRemoveKey>(r, "PrefRemoveKey", Threads::Any);
-  Serve<hostfn::ValueNew, &ValueNew>(r, "ValueNew", Threads::Any);
-  Serve<hostfn::ValueGetCount, &ValueGetCount>(r, "ValueGetCount", Threads::Any);
-  Serve<hostfn::ValueGetString, &ValueGetString>(r, "ValueGetString", Threads::Any);
-  Serve<hostfn::ConfigGetRoot, &ConfigGetRoot>(r, "ConfigGetRoot", Threads::Any);
-  Serve<hostfn::ConfigReadValue, &ConfigReadValue>(r, "ConfigReadValue", Threads::Any);
+  Serve<hostfn::ValueNew, &ValueNew>(r, "ValueNew");
+  Serve<hostfn::ValueGetCount, &ValueGetCount>(r, "ValueGetCount");
+  Serve<hostfn::ValueGetString, &ValueGetString>(r, "ValueGetString");
+  Serve<hostfn::ConfigGetRoot, &ConfigGetRoot>(r, "ConfigGetRoot");
+  Serve<hostfn::ConfigReadValue, &ConfigReadValue>(r, "ConfigReadValue");
 }
 
 }  // namespace vhost

@@ -653,6 +653,13 @@ LRESULT CallNextHookEx(HHOOK hook, int code, WPARAM wParam, LPARAM lParam) {
 
 namespace platform {
 
+std::vector<HOOKPROC> InstalledHookProcs() {
+  std::lock_guard<std::mutex> lock(g_hookMutex);
+  std::vector<HOOKPROC> procs;
+  for (const Hook& hook : g_hooks) procs.push_back(hook.proc);
+  return procs;
+}
+
 void ActivateWindow(HWND window) {
   uintptr_t first = 0;
   HOOKPROC proc = nextHookAfter(0, std::this_thread::get_id(), &first);

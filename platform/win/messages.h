@@ -24,6 +24,7 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include "platform/win/types.h"
 
@@ -222,6 +223,8 @@ size_t DroppedMessageCount();
 
 // Fires the calling thread's CBT hooks for the activation of a window.
 void ActivateWindow(HWND window);
+// The procedures of every hook installed now, on any thread.
+std::vector<HOOKPROC> InstalledHookProcs();
 
 // The screen's pixels per logical inch (96 unless the host sets another).
 void SetScreenDpi(int dpi);

@@ -398,6 +398,48 @@ TEST_F(HostTest, RecentItemsOpenPinAndRemoveThroughTheOwnersHandlers) {
 namespace vhost {
 namespace {
 
+// The editor is as strict as the real one: each rule the test plug-in is told to break is
+// reported (the rows in which the plug-in keeps the rules are the tests above).
+TEST(HostStrictness, EachRuleATestPluginBreaksIsReported) {
+  const struct {
+    const char* fault;
+    bool loads;
+    std::vector<std::string> problems;
+  } rows[] = {
+      {"main-version", false, {"answered version 65537 where the editor has 65536"}},
+      {"plugin-id", true, {"fetched with plug-in id 8, which the editor gave no loaded module"}},
+      {"orphan-child", true, {"child window \"orphan\" made without a parent window"}},
+      {"worker-call", true, {"host function 149/415 (ConfigGetRoot) called from a worker thread"}},
+      // Last: what it leaves keeps its code mapped.
+      {"leave-behind",
+       true,
+       {"place callback record left registered at unload", "recent-list callback record left registered at unload",
+        "left 1 windows at unload: \"Host Test window\"", "left 1 window hooks installed at unload"}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.fault);
+    ClearProblems();
+    setenv("VESKO_TEST_PLUGIN_FAULT", row.fault, 1);
+    {
+      Host host;
+      std::string error;
+      EXPECT_EQ(host.LoadPlugin(VESKO_HOST_TEST_PLUGIN, &error) != nullptr, row.loads) << error;
+      if (std::string(row.fault) == "orphan-child") {
+        EXPECT_NE(TestPluginEvents().find("orphan:refused;"), std::string::npos);
+      }
+      host.UnloadPlugins();
+    }
+    unsetenv("VESKO_TEST_PLUGIN_FAULT");
+    const std::vector<std::string> problems = Problems();
+    for (const std::string& expected : row.problems) {
+      bool found = false;
+      for (const std::string& problem : problems) found |= problem.find(expected) != std::string::npos;
+      EXPECT_TRUE(found) << expected << " not among " << ::testing::PrintToString(problems);
+    }
+  }
+  ClearProblems();
+}
+
 TEST(HostFrames, EveryFrameHasItsOwnRibbonBarAndFilePages) {
   ClearProblems();
   HostOptions options;

@@ -11,23 +11,38 @@
 //   entry 5  void AskFromWorker()         a worker posts its result after a moment and stays until
 //                                         the result has been handled; the result asks a yes/no
 //                                         question in a message box and notes "asked(ANSWER)"
-// It also builds a ribbon tab with one button, a backstage place and a recent-file list.
+// It also builds a ribbon tab with one button, a backstage place, a recent-file list, a
+// hidden window and a window hook, and undoes them at unload.
+//
+// VESKO_TEST_PLUGIN_FAULT, read when the editor calls PlugInMain, makes it break one rule:
+//   main-version   PlugInMain answers 0x10001
+//   plugin-id      host functions are fetched with an id the editor did not give it
+//   orphan-child   init makes a child window without a parent (noted "orphan:made/refused")
+//   leave-behind   unload leaves its window, hook, place record and recent-list record
+//   worker-call    init reads the preference root (149/415) from a worker thread
 #include <sys/stat.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <thread>
 
 #include "platform/abi/host_interface.h"
 #include "platform/mfc/dialog.h"
 #include "platform/mfc/thread.h"
+#include "platform/win/messages.h"
 #include "platform/win/shell.h"
 
 namespace {
 
 HostWord* coreTable = nullptr;
 int pluginId = 0;
+std::string fault;
+HostHandle placeRegistration = 0;
+HostHandle recentRegistration = 0;
+CWnd* ownWindow = nullptr;
+HHOOK ownHook = nullptr;
 std::string events;
 HostWord documentRecord[hostabi::doc_record::kWords];
 HostWord placeRecord[hostabi::place_record::kWords];
@@ -37,7 +52,7 @@ int buttonEnabled = 0;
 template <typename Def>
 typename Def::Pointer Fetch(const Def& def) {
   auto get = hostabi::SlotProc<HostGetFunctionProc>(coreTable[hostabi::core_table::kGetFunction]);
-  return reinterpret_cast<typename Def::Pointer>(get(def.table, def.function, pluginId));
+  return reinterpret_cast<typename Def::Pointer>(get(def.table, def.function, pluginId + (fault == "plugin-id")));
 }
 
 void Note(const std::string& event) { events += event + ";"; }
@@ -218,7 +233,7 @@ void BuildUi() {
 
   placeRecord[0] = hostabi::place_record::kBytes;
   placeRecord[hostabi::place_record::kClicked] = hostabi::SlotWord(&OnPlaceClicked);
-  Fetch(hostfn::RibbonRegisterPlaceCallbacks)(placeRecord);
+  placeRegistration = Fetch(hostfn::RibbonRegisterPlaceCallbacks)(placeRecord);
   static char placeData[] = "page";
   HostHandle page = Fetch(hostfn::RibbonFindBackstagePage)(bar, "File_Main_FilePageOpen");
   Fetch(hostfn::BackstageAddPlace)(page, "Test_place_0", &OnPlaceWindow, &OnPlaceReleased, placeData, L"someone",
@@ -227,7 +242,7 @@ void BuildUi() {
   recentRecord[0] = hostabi::recent_list_record::kBytes;
   recentRecord[hostabi::recent_list_record::kPinChanged] = hostabi::SlotWord(&OnRecentPin);
   recentRecord[hostabi::recent_list_record::kRemoved] = hostabi::SlotWord(&OnRecentRemoved);
-  Fetch(hostfn::AppRegisterRecentListCallbacks)(recentRecord);
+  recentRegistration = Fetch(hostfn::AppRegisterRecentListCallbacks)(recentRecord);
   Fetch(hostfn::AppCreateRecentList)("Test_List", L".pdf", 0, L"Test list", -1);
   Fetch(hostfn::AppAddRecentItem)("Test_List", L"k1", L"1 a.pdf", L"tip", &OnRecentOpen, 1, 0, 0);
 }
@@ -258,6 +273,10 @@ extern "C" int ImportTables() {
   return 1;
 }
 
+LRESULT CALLBACK PassOn(int code, WPARAM wParam, LPARAM lParam) {
+  return CallNextHookEx(ownHook, code, wParam, lParam);
+}
+
 extern "C" int Init() {
   if (Fetch(hostfn::AppIsInactiveMode)()) {
     Note("init(inactive)");
@@ -271,12 +290,31 @@ extern "C" int Init() {
   documentRecord[hostabi::doc_record::kDeactivated] = hostabi::SlotWord(&OnDeactivated);
   Fetch(hostfn::AppRegisterDocCallbacks)(documentRecord);
   BuildUi();
+  ownWindow = new CWnd;
+  ownWindow->CreateEx(0, nullptr, L"Host Test window", WS_POPUP, CRect(0, 0, 0, 0), nullptr, 0);
+  ownHook = SetWindowsHookExW(WH_CBT, &PassOn, nullptr, GetCurrentThreadId());
+  if (fault == "orphan-child") {
+    CWnd orphan;
+    Note(orphan.CreateEx(0, nullptr, L"orphan", WS_CHILD, CRect(0, 0, 0, 0), nullptr, 0) ? "orphan:made"
+                                                                                         : "orphan:refused");
+  }
+  if (fault == "worker-call") std::thread([] { Fetch(hostfn::ConfigGetRoot)(); }).join();
   Note("init");
   return 1;
 }
 
 extern "C" int Unload() {
   Note("unload");
+  if (fault != "leave-behind") {
+    if (placeRegistration) Fetch(hostfn::RibbonUnregisterPlaceCallbacks)(placeRegistration);
+    if (recentRegistration) Fetch(hostfn::AppUnregisterRecentListCallbacks)(recentRegistration);
+    placeRegistration = recentRegistration = 0;
+    if (ownHook) UnhookWindowsHookEx(ownHook);
+    if (ownWindow) ownWindow->DestroyWindow();
+    delete ownWindow;
+    ownWindow = nullptr;
+    ownHook = nullptr;
+  }
   // A module takes its places off the pages before its code goes.
   HostHandle page = Fetch(hostfn::RibbonFindBackstagePage)(Fetch(hostfn::AppGetRibbonBar)(0), "File_Main_FilePageOpen");
   if (page && Fetch(hostfn::BackstageHasPlace)(page, "Test_place_0"))
@@ -311,7 +349,9 @@ extern "C" int Handshake(int version, HostWord* record) {
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) int PlugInMain(int* version, PlugInHandshakeProc* handshake) {
-  *version = hostabi::kInterfaceVersion;
+  const char* wanted = std::getenv("VESKO_TEST_PLUGIN_FAULT");
+  fault = wanted ? wanted : "";
+  *version = fault == "main-version" ? 0x10001 : hostabi::kInterfaceVersion;
   *handshake = &Handshake;
   return 1;
 }
