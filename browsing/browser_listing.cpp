@@ -169,11 +169,13 @@ std::wstring ShortenPathForDisplay(const std::wstring& path, int room,
     if (slash != std::wstring::npos) {
       next = text.substr(slash + 1);
     } else {
+      // A segment of no more than the kept characters has nothing to cut.
+      if (!middleCut && text.size() <= kKept) break;
       const std::wstring tail = text.size() > kCut ? text.substr(kCut) : std::wstring();
       next = middleCut ? text.substr(0, kKept + kMarker.size()) + tail : text.substr(0, kKept) + kMarker + tail;
     }
-    // A pass that does not shorten the text (a short last segment) ends the shortening.
-    if (next.size() >= text.size()) break;
+    // A pass that no longer changes the text ends the shortening.
+    if (next == text) break;
     if (slash == std::wstring::npos) middleCut = true;
     text = next;
     removed = true;

@@ -59,24 +59,26 @@ class Cache {
   std::map<std::string, Value> entries_;
 };
 
-// Organisation user names, by lower-case server URL + e-mail + organisation id.
+// Organisation user names, by lower-case server URL, e-mail and organisation id.
 Cache<std::string>& OrgMemberNameCache() {
   static Cache<std::string> cache;
   return cache;
 }
 
-// Repository entries, by lower-case service-document URL + user name.
+// Repository entries, by lower-case service-document URL and user name.
 Cache<std::vector<std::string>>& ArchiveRepositoryCache() {
   static Cache<std::vector<std::string>> cache;
   return cache;
 }
 
+// The parts of a cache key are joined with a NUL, which none of them can hold, so that two
+// accounts never share an entry ("ann@x.co" of "m1" and "ann@x.com" of "1").
 std::string OrgMemberKey(const std::string& serverUrl, const std::string& email, const std::string& organisationId) {
-  return LowerCase(serverUrl + email + organisationId);
+  return LowerCase(serverUrl + '\0' + email + '\0' + organisationId);
 }
 
 std::string RepositoryKey(const std::string& serviceUrl, const std::string& userName) {
-  return LowerCase(serviceUrl + userName);
+  return LowerCase(serviceUrl + '\0' + userName);
 }
 
 // Organisation ids come from the server and go into a URL path: only plain ids are used.
@@ -360,8 +362,8 @@ std::string FetchOrgMemberName(const std::string& organisationId, const std::str
 
   const size_t atom = serverUrl.rfind("/atom");
   const std::string base = atom == std::string::npos ? serverUrl : serverUrl.substr(0, atom);
-  const std::string url =
-      base + "/rest/orgs/" + organisationId + "/members?access_token=" + token + "&email=" + UrlEncode(email);
+  const std::string url = base + "/rest/orgs/" + organisationId + "/members?access_token=" + UrlEncode(token) +
+                          "&email=" + UrlEncode(email);
   const std::string body = HttpGet(url, email, password, token);
   if (!body.empty()) {
     try {

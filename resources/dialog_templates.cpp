@@ -1,6 +1,7 @@
 // The plug-in's dialog templates (positions and sizes in dialog units).  The host's language
 // service translates their texts when each dialog initialises.
 #include "platform/win/resources.h"
+#include "platform/win/window_calls.h"
 #include "resources/resource_ids.h"
 
 namespace vesko {
@@ -72,7 +73,7 @@ DialogTemplate SignInDialog() {
 
 DialogTemplate FileBrowserDialog() {
   using namespace res;
-  return Dialog(
+  DialogTemplate dialog = Dialog(
       kDlgFileBrowser, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, L"Open", 395, 247,
       {
           Item(kIdcBrowserRepositoryLabel, ControlKind::Static, kChild | SS_LEFT, L"Repository:", 19, 10, 38, 8),
@@ -81,7 +82,8 @@ DialogTemplate FileBrowserDialog() {
           Item(kIdcBrowserNewFolder, ControlKind::Button, kTabChild | BS_PUSHBUTTON, L"", 337, 9, 16, 14),
           Item(kIdcBrowserRefresh, ControlKind::Button, kTabChild | BS_PUSHBUTTON, L"", 358, 9, 16, 14),
           Item(kIdcBrowserPathCaption, ControlKind::Static, kChild | SS_LEFT, L"Current Path:", 19, 29, 45, 12),
-          Item(kIdcBrowserPath, ControlKind::Static, kChild | SS_LEFT, L"/Archive/My Archives", 65, 29, 306, 12),
+          Item(kIdcBrowserPath, ControlKind::Static, kChild | SS_LEFTNOWORDWRAP, L"/Archive/My Archives", 65, 29, 306,
+               12),
           Item(kIdcBrowserFileList, ControlKind::ListView, kTabChild | WS_BORDER | LVS_REPORT | LVS_SHOWSELALWAYS, L"",
                19, 48, 355, 144),
           Item(kIdcBrowserTypeLabel, ControlKind::Static, kChild | SS_LEFT, L"File Type:", 19, 200, 31, 8),
@@ -97,6 +99,8 @@ DialogTemplate FileBrowserDialog() {
                105, 14),
           Item(kIdcBrowserFileNameLabel, ControlKind::Static, kChild | SS_LEFT, L"File Name:", 19, 203, 33, 8),
       });
+  dialog.exStyle = WS_EX_STATICEDGE;
+  return dialog;
 }
 
 // The place page's two list boxes are covered by host-made lists.

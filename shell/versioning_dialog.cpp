@@ -166,7 +166,7 @@ void DlgVersioning::SetWorking(bool working) {
 }
 
 void DlgVersioning::OnOK() {
-  if (working_) return;
+  if (IsWorking()) return;
   UpdateData(TRUE);
   const bool major = majorButton.GetCheck() == BST_CHECKED;
   const bool minor = minorButton.GetCheck() == BST_CHECKED;
@@ -187,7 +187,7 @@ void DlgVersioning::OnOK() {
 }
 
 void DlgVersioning::OnCancel() {
-  if (working_) return;
+  if (IsWorking()) return;
   CDialogEx::OnCancel();
 }
 

@@ -204,7 +204,11 @@ TEST(BrowserListing, ShortensThePathLine) {
       // A last segment still too wide is cut in its middle, four characters a pass.
       {L"/A/abcdefghijklmnopqrstuvwxyz0123456789", 34, L".../abcdefghijklmno...wxyz0123456789"},
       {L"/A/abcdefghijklmnopqrstuvwxyz0123456789", 30, L".../abcdefghijklmno...0123456789"},
-      // Texts without "/" and short texts: never longer than they were, no endless loop.
+      // A last segment of 16 to 22 characters keeps its first 15 and the marker.
+      {L"/A/abcdefghijklmnop", 10, L".../abcdefghijklmno..."},
+      {L"/A/abcdefghijklmnopqrstu", 10, L".../abcdefghijklmno..."},
+      {L"/A/abcdefghijklmno", 10, L".../abcdefghijklmno"},
+      // Texts without "/" and short texts: no endless loop.
       {L"abcdefghijklmnopqrstuvwxyz", 20, L".../abcdefghijklmno..."},
       {L"short", 2, L"short"},
       {L"/short", 2, L".../short"},

@@ -205,15 +205,15 @@ BOOL CDialog::CreateFromTemplate(CWnd* parent, bool modal) {
     HWND parentWnd = parent ? parent->m_hWnd : nullptr;
     if (!platform::detail::MayCreate(t.style, parentWnd, t.caption)) return FALSE;
     CRect rect = platform::DialogUnitsToPixels(t.x, t.y, t.cx, t.cy);
-    Window* dlg = platform::detail::NewWindow(WindowKind::Dialog, parentWnd, 0, t.style & ~WS_VISIBLE, 0, L"#32770",
-                                              t.caption, rect);
+    Window* dlg = platform::detail::NewWindow(WindowKind::Dialog, parentWnd, 0, t.style & ~WS_VISIBLE, t.exStyle,
+                                              L"#32770", t.caption, rect);
     platform::detail::Bind(dlg, this);
     HWND self = dlg->hwnd;
     for (const platform::DialogItemTemplate& item : t.items) {
       DWORD style = (item.style & ~WS_VISIBLE) | WS_CHILD | (item.visible ? WS_VISIBLE : 0);
       Window* w =
-          platform::detail::NewWindow(kindOf(item.kind), self, item.id, style, 0, classNameOf(item.kind), item.text,
-                                      platform::DialogUnitsToPixels(item.x, item.y, item.cx, item.cy));
+          platform::detail::NewWindow(kindOf(item.kind), self, item.id, style, item.exStyle, classNameOf(item.kind),
+                                      item.text, platform::DialogUnitsToPixels(item.x, item.y, item.cx, item.cy));
       w->owned = objectFor(item.kind);
       platform::detail::Bind(w, w->owned.get());
       if (item.kind == platform::ControlKind::PropertyGrid)

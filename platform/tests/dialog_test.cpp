@@ -28,6 +28,7 @@ DialogTemplate signInTemplate() {
   t.id = kSignIn;
   t.caption = L"Sign In";
   t.cx = 279, t.cy = 158;
+  t.exStyle = WS_EX_STATICEDGE;
   t.items = {item(kName, ControlKind::Edit, WS_TABSTOP | ES_AUTOHSCROLL, L"", 10, 10, 100, 14),
              item(kMajor, ControlKind::Button, BS_AUTORADIOBUTTON | WS_GROUP, L"Major", 10, 30, 50, 10),
              item(kMinor, ControlKind::Button, BS_AUTORADIOBUTTON, L"Minor", 10, 42, 50, 10),
@@ -140,6 +141,8 @@ TEST_F(Dialogs, ControlsAreRealStateAndClicksRunTheMessageMap) {
     EXPECT_EQ(CRect(15, 16, 165, 39), CRect(r.left - dialogRect.left, r.top - dialogRect.top, r.right - dialogRect.left,
                                             r.bottom - dialogRect.top));
     EXPECT_EQ(&d.name, d.GetDlgItem(kName)) << "the binding answers for the item";
+    EXPECT_EQ(d.GetExStyle() & WS_EX_STATICEDGE, WS_EX_STATICEDGE) << "the template's extended style";
+    EXPECT_EQ(d.name.GetExStyle() & WS_EX_STATICEDGE, 0u);
     EXPECT_FALSE(d.GetDlgItem(kSave)->IsWindowVisible());
     EXPECT_EQ(static_cast<DWORD>(MAKELONG(kSave, 0x534B)), d.GetDefID()) << "the later default button wins";
     EXPECT_FALSE(d.name.UserType(L"early")) << "nobody can type into a dialog not shown yet";

@@ -62,6 +62,7 @@
 #define SS_RIGHT 0x2u
 #define SS_ICON 0x3u
 #define SS_BLACKFRAME 0x7u
+#define SS_LEFTNOWORDWRAP 0xCu
 #define SS_BITMAP 0xEu
 #define SS_TYPEMASK 0x1Fu  // the static's kind: text, frame, icon, bitmap, ...
 #define SS_NOTIFY 0x100u
@@ -106,6 +107,7 @@ struct DialogItemTemplate {
   UINT id = 0;
   ControlKind kind = ControlKind::Static;
   DWORD style = 0;
+  DWORD exStyle = 0;  // extended style (WS_EX_)
   std::wstring text;
   bool visible = true;
   int x = 0, y = 0, cx = 0, cy = 0;
@@ -119,6 +121,7 @@ struct DialogItemTemplate {
 struct DialogTemplate {
   UINT id = 0;
   DWORD style = WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU;
+  DWORD exStyle = 0;  // extended style (WS_EX_)
   std::wstring caption;
   int x = 0, y = 0, cx = 0, cy = 0;  // dialog units
   std::vector<DialogItemTemplate> items;

@@ -393,6 +393,27 @@ TEST_F(OrgMemberNameTest, BuildsTheMemberAddressFromTheServerUrl) {
   }
 }
 
+TEST_F(OrgMemberNameTest, AccountsWhoseKeyPartsWouldRunTogetherAreAskedForEach) {
+  const std::string token = signIn();
+  const std::string server = service.cmisUrl();
+  // "ann@x.co" + "m1" and "ann@x.com" + "1" joined without a separator are the same text.
+  service.addFault(Reply("/rest/orgs/m1/members", 200, R"({"ret":"0","data":{"orgmember":{"orgUserName":"co"}}})"));
+  service.addFault(Reply("/rest/orgs/1/members", 200, R"({"ret":"0","data":{"orgmember":{"orgUserName":"com"}}})"));
+  EXPECT_EQ(FetchOrgMemberName("m1", server, "ann@x.co", "", token), "co");
+  EXPECT_EQ(FetchOrgMemberName("1", server, "ann@x.com", "", token), "com");
+}
+
+TEST(OrgMemberNameTokenTest, ATokenWithPlusAndSlashReachesTheServiceAsItIs) {
+  vtest::ArchiveServiceOptions options;
+  const std::string token = "ab+cd/ef==";
+  options.extraArguments = {"--token", std::string(ArchiveService::kAlice) + ":" + token};
+  ArchiveService service(options);
+  ConnectorSession::Instance();
+  EXPECT_EQ(FetchOrgMemberName("S1", service.cmisUrl(), ArchiveService::kAlice, "", token),
+            ArchiveService::kAliceOrgUserName);
+  ConnectorSession::Destroy();
+}
+
 TEST_F(OrgMemberNameTest, RefusesOrganisationIdsThatAreNotPlain) {
   const std::string token = signIn();
   service.clearLog();
