@@ -99,6 +99,7 @@ struct User {
   bool major = false;
   bool listingChecked = false;
   bool refreshed = false;
+  std::chrono::steady_clock::time_point clickedAt;
   std::vector<std::string> listingMismatches;
   std::string error;
 };
@@ -136,8 +137,14 @@ void CALLBACK Act(HWND, UINT, UINT_PTR, DWORD) {
     d.Click(IDOK, &user.error, kCheckIn);
     return;
   }
-  if (!user.opening) return;
   auto browser = d.Dialog(kBrowser);
+  if (!user.opening) {
+    // The open failed and the browser came back: the user leaves it for this cycle.
+    if (browser && browser->visible && ControlEnabled(*browser, kFileList) &&
+        std::chrono::steady_clock::now() - user.clickedAt > std::chrono::seconds(1))
+      d.Close(&user.error, kBrowser);
+    return;
+  }
   if (!browser || !browser->visible || !ControlEnabled(*browser, kFileList)) return;
   if (RowNamed(*browser, kFileList, L"other.pdf") < 0) {  // not in the folder yet
     int folder = RowNamed(*browser, kFileList, L"Soak");
@@ -171,6 +178,7 @@ void CALLBACK Act(HWND, UINT, UINT_PTR, DWORD) {
   auto selected = d.Dialog(kBrowser);
   if (!selected) return;
   user.opening = false;
+  user.clickedAt = std::chrono::steady_clock::now();
   d.Click(ControlEnabled(*selected, kCheckOutAndOpen) ? kCheckOutAndOpen : kOpen, &user.error, kBrowser);
 }
 
@@ -195,14 +203,17 @@ class Soak {
     const int warmUp = std::max(1, std::min(20, cycles_ / 10));
     for (int cycle = 1; cycle <= cycles_; ++cycle) {
       cycle_ = cycle;
+      auto cycleBegan = std::chrono::steady_clock::now();
       RunCycle();
+      const double cycleMs =
+          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - cycleBegan).count();
       if (cycle == warmUp) {
         warmKiB = ResidentKiB();
         warmLog = host_->registry().CallCount();
       }
       if (verbose_ || cycle % 100 == 0)
-        std::printf("cycle %d: %ld KiB resident, %zu calls logged, %zu mismatches\n", cycle, ResidentKiB(),
-                    host_->registry().CallCount(), mismatches_.size());
+        std::printf("cycle %d: %.0f ms, %ld KiB resident, %zu calls logged, %zu mismatches\n", cycle, cycleMs,
+                    ResidentKiB(), host_->registry().CallCount(), mismatches_.size());
     }
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     const long endKiB = ResidentKiB();
