@@ -15,6 +15,7 @@
 #include "repository/reply_check.h"
 #include "repository/text.h"
 #include "repository/transfer_policy.h"
+#include "repository/xml_document.h"
 
 namespace vesko {
 namespace {
@@ -184,18 +185,6 @@ int ProbeResultFor(CURLcode code, const std::string& body, bool usedToken) {
     default: return static_cast<int>(code);
   }
 }
-
-struct XmlDocument {
-  explicit XmlDocument(const std::string& text)
-      : doc(xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, nullptr,
-                          XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING)) {}
-  ~XmlDocument() {
-    if (doc != nullptr) xmlFreeDoc(doc);
-  }
-  XmlDocument(const XmlDocument&) = delete;
-  XmlDocument& operator=(const XmlDocument&) = delete;
-  xmlDocPtr doc;
-};
 
 bool IsElementNamed(xmlNodePtr node, const char* name) {
   return node->type == XML_ELEMENT_NODE && node->name != nullptr &&

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "repository/handle_tables.h"
+#include "repository/xml_document.h"
 
 extern "C" CURLcode __real_curl_easy_setopt(CURL* handle, CURLoption option, ...);
 
@@ -63,19 +64,6 @@ bool Deliver(const Writer& caller, std::string& body) {
   return true;
 }
 
-struct XmlDoc {
-  explicit XmlDoc(const std::string& text)
-      // No network, no entities, no messages on the terminal: the body is only looked at.
-      : doc(xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, nullptr,
-                          XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING)) {}
-  ~XmlDoc() {
-    if (doc != nullptr) xmlFreeDoc(doc);
-  }
-  XmlDoc(const XmlDoc&) = delete;
-  XmlDoc& operator=(const XmlDoc&) = delete;
-  xmlDocPtr doc;
-};
-
 // Where the next start or end tag of an element named `name` (any prefix) begins, from `from`.
 struct Tag {
   std::size_t begin = std::string::npos;
@@ -106,7 +94,7 @@ Tag NextTag(const std::string& body, const char* name, std::size_t from) {
 
 // A reply read once without building its tree: whether it is well-formed XML, and its root
 // element's local name. Entities, declarations and namespaces are taken as the tree parse of
-// XmlDoc takes them; only the nodes are not made.
+// XmlDocument takes them; only the nodes are not made.
 struct Shape {
   bool wellFormed = false;
   std::string root;
@@ -179,7 +167,7 @@ std::string Inspect(const std::string& body, bool& wellFormed) {
   if (xmlStrcasecmp(BAD_CAST shape.root.c_str(), BAD_CAST "html") == 0) return kWebPage;
   // Only a service document has workspaces; only it is read whole.
   if (shape.root != "service") return {};
-  XmlDoc document(body);
+  XmlDocument document(body);
   if (document.doc == nullptr) return {};
   // The parser's own depth limit bounds the walk.
   return CheckWorkspaces(xmlDocGetRootElement(document.doc));
@@ -286,13 +274,13 @@ std::string LeaveOutUnreadableEntries(const std::string& body, std::size_t& left
     // What lies between two entries (white space, or a link) goes with the one after it.
     const std::size_t from = i == 0 ? entries[i].first : entries[i - 1].second;
     const std::string entry = body.substr(from, entries[i].second - from);
-    if (XmlDoc(head + entry + tail).doc != nullptr)
+    if (XmlDocument(head + entry + tail).doc != nullptr)
       readable += entry;
     else
       ++leftOut;
   }
   readable += tail;
-  if (leftOut == 0 || XmlDoc(readable).doc == nullptr) return {};
+  if (leftOut == 0 || XmlDocument(readable).doc == nullptr) return {};
   return readable;
 }
 

@@ -93,6 +93,18 @@ void CALLBACK WatchBrowser(HWND, UINT, UINT_PTR, DWORD) {
   if (!browserUser.listed.empty()) d.Close(&browserUser.error, res::kDlgFileBrowser);
 }
 
+// Opens the page's first recent folder while browserUser watches what follows.
+void OpenFirstFolder(vhost::Automation& automation, DlgLastLocation& page) {
+  vhost::DialogAutomation dialogs;
+  browserUser = BrowserUser();
+  browserUser.dialogs = &dialogs;
+  platform::SetModalTimeout(30000);
+  UINT_PTR timer = ::SetTimer(nullptr, 0, 20, &WatchBrowser);
+  std::string error;
+  EXPECT_TRUE(automation.ActOnHostListRow(page.recentList, 0, false, &error)) << error;
+  ::KillTimer(nullptr, timer);
+}
+
 TEST_F(PlaceFolderOpenTest, AFolderSignsInWithTheAccountAndOpensTheBrowserThere) {
   // The account's key had a capital: at the first display its folder is stored again under the
   // lower-case user, and the stored password still signs in.
@@ -108,14 +120,7 @@ TEST_F(PlaceFolderOpenTest, AFolderSignsInWithTheAccountAndOpensTheBrowserThere)
   EXPECT_EQ(LoadFolderEntries(AlfrescoOpen, false)[0].User, L"alice");
   EXPECT_EQ(LoadFolderEntries(AlfrescoOpen, false)[0].Stamp, 10u);
 
-  vhost::DialogAutomation dialogs;
-  browserUser = BrowserUser();
-  browserUser.dialogs = &dialogs;
-  platform::SetModalTimeout(30000);
-  UINT_PTR timer = ::SetTimer(nullptr, 0, 20, &WatchBrowser);
-  std::string error;
-  EXPECT_TRUE(automation_.ActOnHostListRow(page->recentList, 0, false, &error)) << error;
-  ::KillTimer(nullptr, timer);
+  OpenFirstFolder(automation_, *page);
   EXPECT_EQ(browserUser.error, "");
   EXPECT_FALSE(browserUser.signInShown);  // signed in at once
   EXPECT_NE(std::find(browserUser.listed.begin(), browserUser.listed.end(), L"q1.pdf"), browserUser.listed.end());
@@ -140,14 +145,7 @@ TEST_F(PlaceFolderOpenTest, AFolderSignsInWithTheUserNameInTheCaseTheServerWasGi
   DlgLastLocation* page = Page(key);
   ASSERT_NE(page, nullptr);
 
-  vhost::DialogAutomation dialogs;
-  browserUser = BrowserUser();
-  browserUser.dialogs = &dialogs;
-  platform::SetModalTimeout(30000);
-  UINT_PTR timer = ::SetTimer(nullptr, 0, 20, &WatchBrowser);
-  std::string error;
-  EXPECT_TRUE(automation_.ActOnHostListRow(page->recentList, 0, false, &error)) << error;
-  ::KillTimer(nullptr, timer);
+  OpenFirstFolder(automation_, *page);
   EXPECT_FALSE(browserUser.signInShown);
   EXPECT_NE(std::find(browserUser.listed.begin(), browserUser.listed.end(), L"p1.pdf"), browserUser.listed.end());
   EXPECT_FALSE(strict.requests("GET", "").empty());

@@ -4,16 +4,8 @@
 #include <curl/curl.h>
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
-#include <functional>
-#include <thread>
-
-#include "platform/host/automation.h"
-#include "platform/host/dialog_automation.h"
-#include "platform/host/plugin_loader.h"
-#include "platform/mfc/dialog.h"
 #include "resources/resource_ids.h"
+#include "tests/e2e/open_entry_driver.h"
 #include "tests/fixtures/cmis_server.h"
 #include "tests/fixtures/temp_dir.h"
 
@@ -21,23 +13,6 @@ namespace vhost {
 namespace {
 
 namespace res = vesko::res;
-
-bool Eventually(const std::function<bool()>& condition, int timeoutMs = 20000) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (std::chrono::steady_clock::now() < end) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return condition();
-}
-
-std::optional<ControlView> Control(const DialogAutomation& dialogs, unsigned templateId, int id) {
-  auto dialog = dialogs.Dialog(templateId);
-  if (!dialog) return std::nullopt;
-  for (const ControlView& control : dialog->controls)
-    if (control.id == id) return control;
-  return std::nullopt;
-}
 
 size_t Append(char* data, size_t size, size_t count, void* text) {
   static_cast<std::string*>(text)->append(data, size * count);
@@ -81,26 +56,9 @@ class BrowserFailures : public ::testing::Test {
   }
   void TearDown() override { EXPECT_EQ(Problems(), std::vector<std::string>{}); }
 
-  // Entry 0 of the exported table (Alfresco open) on this thread while `user` acts; `after`
-  // looks at the editor once both are done.
   void RunOpenEntry(const std::function<void(Automation&, DialogAutomation&)>& user,
                     const std::function<void(Host&, Automation&)>& after = nullptr) {
-    Host host(hostOptions_);
-    std::string error;
-    PluginModule* module = host.LoadPlugin(VESKO_PLUGIN_PATH, &error);
-    ASSERT_NE(module, nullptr) << error;
-    Automation automation(host);
-    DialogAutomation dialogs;
-    std::atomic<bool> done{false};
-    std::thread driver([&] {
-      user(automation, dialogs);
-      done = true;
-    });
-    EXPECT_TRUE(automation.CallTableEntry("Alfresco Extension HFT", 1, 0, &error)) << error;
-    EXPECT_TRUE(platform::PumpUntil([&] { return done.load(); }, 60000));
-    driver.join();
-    if (after) after(host, automation);
-    module->Unload();
+    RunAlfrescoOpenEntry(hostOptions_, user, after);
   }
 
   void SignIn(DialogAutomation& dialogs) {

@@ -2,16 +2,8 @@
 // wrong, and the Sign In dialog comes back with what was typed.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
-#include <functional>
-#include <thread>
-
-#include "platform/host/automation.h"
-#include "platform/host/dialog_automation.h"
-#include "platform/host/plugin_loader.h"
-#include "platform/mfc/dialog.h"
 #include "resources/resource_ids.h"
+#include "tests/e2e/open_entry_driver.h"
 #include "tests/fixtures/cmis_server.h"
 #include "tests/fixtures/temp_dir.h"
 #include "tests/fixtures/test_certificates.h"
@@ -20,23 +12,6 @@ namespace vhost {
 namespace {
 
 namespace res = vesko::res;
-
-bool Eventually(const std::function<bool()>& condition, int timeoutMs = 20000) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (std::chrono::steady_clock::now() < end) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return condition();
-}
-
-std::optional<ControlView> Control(const DialogAutomation& dialogs, unsigned templateId, int id) {
-  auto dialog = dialogs.Dialog(templateId);
-  if (!dialog) return std::nullopt;
-  for (const ControlView& control : dialog->controls)
-    if (control.id == id) return control;
-  return std::nullopt;
-}
 
 class SignInFailures : public ::testing::Test {
  protected:
@@ -50,23 +25,8 @@ class SignInFailures : public ::testing::Test {
   }
   void TearDown() override { EXPECT_EQ(Problems(), std::vector<std::string>{}); }
 
-  // Entry 0 of the exported table (Alfresco open) on this thread while `user` acts.
   void RunOpenEntry(const std::function<void(Automation&, DialogAutomation&)>& user) {
-    Host host(hostOptions_);
-    std::string error;
-    PluginModule* module = host.LoadPlugin(VESKO_PLUGIN_PATH, &error);
-    ASSERT_NE(module, nullptr) << error;
-    Automation automation(host);
-    DialogAutomation dialogs;
-    std::atomic<bool> done{false};
-    std::thread driver([&] {
-      user(automation, dialogs);
-      done = true;
-    });
-    EXPECT_TRUE(automation.CallTableEntry("Alfresco Extension HFT", 1, 0, &error)) << error;
-    EXPECT_TRUE(platform::PumpUntil([&] { return done.load(); }, 60000));
-    driver.join();
-    module->Unload();
+    RunAlfrescoOpenEntry(hostOptions_, user);
   }
 
   vtest::TempDir dir_;
