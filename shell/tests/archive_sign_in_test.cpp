@@ -151,6 +151,46 @@ TEST_F(ArchiveSignIn, AWrongPasswordKeepsTheFieldsAndAMemberIsConnectedUnderItsO
   EXPECT_EQ(user, vtest::ArchiveService::kAliceOrgUserName);
 }
 
+TEST_F(ArchiveSignIn, EachFailedSignInSaysItsCauseAndKeepsWhatWasTyped) {
+  const struct {
+    const char* name;
+    const char* password;
+    bool refuseConnections;
+    std::wstring box;
+  } cases[] = {
+      {"wrong password", "wrong", false, L"Your account or password is incorrect."},
+      {"empty password", "", false, L"Enter Password"},
+      {"service unreachable", vtest::ArchiveService::kAlicePassword, true, L"Login failed 7"},
+  };
+  Run([](DlgLogin&) {},
+      [&](vhost::Automation& automation, vhost::DialogAutomation& dialogs) {
+        std::string error;
+        ASSERT_TRUE(Eventually([&] { return Visible(dialogs, res::kDlgSignIn); }));
+        std::size_t boxes = 0;
+        for (const auto& c : cases) {
+          SCOPED_TRACE(c.name);
+          if (c.refuseConnections) service_->refuseConnections();
+          ASSERT_TRUE(dialogs.Type(res::kIdcSignInUser, vhost::Widen(vtest::ArchiveService::kAlice), &error));
+          ASSERT_TRUE(dialogs.Type(res::kIdcSignInPassword, vhost::Widen(c.password), &error));
+          ASSERT_TRUE(dialogs.Click(res::kIdcSignInButton, &error)) << error;
+          ASSERT_TRUE(Eventually([&] { return automation.MessageBoxes().size() > boxes; }));
+          boxes = automation.MessageBoxes().size();
+          EXPECT_EQ(automation.MessageBoxes().back().text, c.box);
+          EXPECT_EQ(automation.MessageBoxes().back().caption, L"Vesko Archive Connector");
+          ASSERT_TRUE(Eventually([&] {
+            auto signIn = Control(dialogs, res::kDlgSignIn, res::kIdcSignInButton);
+            return Visible(dialogs, res::kDlgSignIn) && signIn && signIn->enabled;
+          }));
+          EXPECT_EQ(Control(dialogs, res::kDlgSignIn, res::kIdcSignInUser)->text,
+                    vhost::Widen(vtest::ArchiveService::kAlice));
+          EXPECT_EQ(Control(dialogs, res::kDlgSignIn, res::kIdcSignInPassword)->text, vhost::Widen(c.password));
+          EXPECT_FALSE(dialogs.Dialog(res::kDlgFileBrowser).has_value());
+          if (c.refuseConnections) service_->acceptConnections();
+        }
+        EXPECT_TRUE(dialogs.Close(&error, res::kDlgSignIn)) << error;
+      });
+}
+
 TEST_F(ArchiveSignIn, RememberedCredentialsSignInWithoutShowingTheDialog) {
   std::string url, user;
   bool signInShown = false;
