@@ -12,7 +12,9 @@
 // exactly the server's children; it follows the editor's resident memory and the size of the
 // stand-in's call log. Run by hand:
 //
-//   build/bin/soak [--cycles 1000] [--seed 1] [--verbose]
+//   build/bin/soak [--cycles 1000] [--seed 1] [--faults 25] [--no-restarts] [--verbose]
+//
+// --faults is the share of cycles, in percent, that get a fault.
 //
 // It prints cycles, faults by kind, mismatches, memory at the start (after warm-up) and the
 // end, and the time per cycle; it exits non-zero on any mismatch.
@@ -184,7 +186,8 @@ void CALLBACK Act(HWND, UINT, UINT_PTR, DWORD) {
 
 class Soak {
  public:
-  Soak(int cycles, unsigned seed, bool verbose) : cycles_(cycles), random_(seed), verbose_(verbose) {}
+  Soak(int cycles, unsigned seed, int faultPercent, bool restarts, bool verbose)
+      : cycles_(cycles), random_(seed), faultPercent_(faultPercent), restartsEnabled_(restarts), verbose_(verbose) {}
 
   int Run() {
     setenv("TMPDIR", dir_.path().c_str(), 1);
@@ -200,7 +203,7 @@ class Soak {
     auto began = std::chrono::steady_clock::now();
     long warmKiB = 0;
     std::size_t warmLog = 0;
-    const int warmUp = std::max(1, std::min(20, cycles_ / 10));
+    const int warmUp = cycles_ >= 200 ? 100 : std::max(1, cycles_ / 10);
     for (int cycle = 1; cycle <= cycles_; ++cycle) {
       cycle_ = cycle;
       auto cycleBegan = std::chrono::steady_clock::now();
@@ -314,7 +317,7 @@ class Soak {
   }
 
   Fault PickFault() {
-    if (std::uniform_int_distribution<int>(0, 3)(random_) != 0) return Fault::None;
+    if (std::uniform_int_distribution<int>(0, 99)(random_) >= faultPercent_) return Fault::None;
     return static_cast<Fault>(std::uniform_int_distribution<int>(1, 9)(random_));
   }
 
@@ -435,7 +438,17 @@ class Soak {
     if (ReadFile(path).find(mark) == std::string::npos && !localEdit_.empty())
       Mismatch("the working copy lost " + mark + " on close");
 
-    if (std::uniform_int_distribution<int>(0, 19)(random_) == 0) Restart();
+    if (cycle_ % 100 == 0 && server_.property(kDocument, "cmis:versionSeriesCheckedOutBy").empty()) {
+      // The document's version history grows with every check-in, and with it every versions
+      // feed the module reads; a fresh document every hundred cycles keeps the memory figures
+      // about what the module keeps. The editor starts again with it, as after a restore.
+      Stop();
+      server_.remove(kDocument);
+      server_.addDocument(kDocument, checkedIn_);
+      Start();
+    } else if (restartsEnabled_ && std::uniform_int_distribution<int>(0, 19)(random_) == 0) {
+      Restart();
+    }
   }
 
   // The server holds what the module last reported as stored.
@@ -452,6 +465,8 @@ class Soak {
 
   const int cycles_;
   std::mt19937 random_;
+  const int faultPercent_;
+  const bool restartsEnabled_;
   const bool verbose_;
   vtest::TempDir dir_{"vesko-soak"};
   vtest::CmisServer server_;
@@ -475,20 +490,26 @@ int main(int argc, char** argv) {
   int cycles = 1000;
   unsigned seed = 1;
   bool verbose = false;
+  int faults = 25;
+  bool restarts = true;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     if (arg == "--cycles" && i + 1 < argc) {
       cycles = std::atoi(argv[++i]);
     } else if (arg == "--seed" && i + 1 < argc) {
       seed = static_cast<unsigned>(std::strtoul(argv[++i], nullptr, 10));
+    } else if (arg == "--faults" && i + 1 < argc) {
+      faults = std::atoi(argv[++i]);
+    } else if (arg == "--no-restarts") {
+      restarts = false;
     } else if (arg == "--verbose") {
       verbose = true;
     } else {
-      std::fprintf(stderr, "usage: soak [--cycles N] [--seed S] [--verbose]\n");
+      std::fprintf(stderr, "usage: soak [--cycles N] [--seed S] [--faults PERCENT] [--no-restarts] [--verbose]\n");
       return arg == "--help" ? 0 : 2;
     }
   }
   if (cycles < 1) cycles = 1;
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
-  return vhost::Soak(cycles, seed, verbose).Run();
+  return vhost::Soak(cycles, seed, faults, restarts, verbose).Run();
 }
