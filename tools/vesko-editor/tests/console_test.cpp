@@ -174,15 +174,21 @@ TEST(ConsoleEditor, AMessageBoxAWorkersResultRaisesDuringAWaitIsAnswered) {
   vtest::ProcessResult run = RunScript(dir,
                                        "call \"Host Test HFT\" 1 5\n"
                                        "waitfor idle 5000\n"
+                                       "answer ok\n"
                                        "answer yes\n"
                                        "waitfor idle 5000\n"
                                        "quit\n");
-  EXPECT_EQ(run.exitStatus, 0) << run.standardOutput;
+  EXPECT_EQ(run.exitStatus, 1) << "the answer the box has no button for fails";
+  // The box names the answers it takes, and refuses one it lacks.
+  EXPECT_NE(run.standardOutput.find("[question Yes/No] waits for: answer yes|no\n"), std::string::npos)
+      << run.standardOutput;
+  EXPECT_NE(run.standardOutput.find("error: the message box has no button ok; it waits for: answer yes|no"),
+            std::string::npos)
+      << run.standardOutput;
   const std::size_t asked = run.standardOutput.find("\"The work is done. Open the result?\" [question Yes/No] waits");
   const std::size_t answered = run.standardOutput.find("Open the result?\" [question Yes/No] answered 6");
   EXPECT_LT(asked, run.standardOutput.find("> answer yes")) << run.standardOutput;
   EXPECT_LT(answered, run.standardOutput.rfind("> waitfor idle")) << run.standardOutput;
-  EXPECT_EQ(run.standardOutput.find("error:"), std::string::npos) << run.standardOutput;
 }
 
 TEST(Printable, EscapesControlCharactersAndBytesThatAreNotText) {
