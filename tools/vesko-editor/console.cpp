@@ -329,8 +329,10 @@ bool Console::Execute(const std::string& line) {
   std::size_t afterName = line.find_first_of(" \t", first);
   std::size_t rest = afterName == std::string::npos ? std::string::npos : line.find_first_not_of(" \t", afterName);
   rawArguments_ = rest == std::string::npos ? "" : line.substr(rest);
-  std::size_t boxesBefore = automation_.MessageBoxes().size();
   if (words[0] != "expect") lastOutput_.clear();
+  // A box answered since the last command (its loop ended between two commands) is told first.
+  PrintBoxes(boxesShown_);
+  std::size_t boxesBefore = automation_.MessageBoxes().size();
   for (const Topic& topic : Commands())
     for (const Command& command : topic.commands) {
       if (words[0] != command.name) continue;
