@@ -22,6 +22,7 @@ namespace {
 thread_local bool droppedOnThisThread = false;
 thread_local std::optional<Fault> deferredFault;
 thread_local std::optional<size_t> truncateAfter;
+thread_local std::optional<int> trickleEvery;
 
 // Lets only the first `limit` bytes of the answer's body out; then the connection is closed,
 // as if the server had gone away in the middle of the transfer. The headers still announce the
@@ -43,6 +44,29 @@ void truncateBody(httplib::Response& res, size_t limit) {
   res.set_content_provider(body->size(), type, [body, limit](size_t offset, size_t length, httplib::DataSink& sink) {
     if (offset >= limit) return false;
     return sink.write(body->data() + offset, std::min(length, limit - offset));
+  });
+}
+
+// Lets the answer's body out one byte at a time, `pause` before each: a server that never
+// stalls long enough for a low-speed limit, and never ends in good time either.
+void trickleBody(httplib::Response& res, std::function<void()> pause) {
+  std::shared_ptr<std::string> body;
+  httplib::ContentProvider inner;
+  size_t length = 0;
+  if (res.content_provider_) {
+    inner = std::move(res.content_provider_);
+    length = res.content_length_;
+  } else {
+    body = std::make_shared<std::string>(std::move(res.body));
+    res.body.clear();
+    length = body->size();
+  }
+  std::string type = res.get_header_value("Content-Type");
+  res.headers.erase("Content-Type");
+  res.set_content_provider(length, type, [body, inner, pause](size_t offset, size_t, httplib::DataSink& sink) {
+    pause();
+    if (body) return offset < body->size() && sink.write(body->data() + offset, 1);
+    return inner(offset, 1, sink);
   });
 }
 
@@ -373,6 +397,7 @@ void ServerRunner::installHooks() {
     droppedOnThisThread = false;
     deferredFault.reset();
     truncateAfter.reset();
+    trickleEvery.reset();
     if (auto fault = faults_.take(req.method, req.target)) {
       switch (fault->action) {
         case Fault::Action::Status:
@@ -391,6 +416,7 @@ void ServerRunner::installHooks() {
           return httplib::Server::HandlerResponse::Handled;
         case Fault::Action::Stall: sleepFor(std::chrono::milliseconds(fault->milliseconds)); break;
         case Fault::Action::Truncate: truncateAfter = fault->bytes; break;
+        case Fault::Action::Trickle: trickleEvery = fault->milliseconds; break;
         case Fault::Action::Flood: {
           // `bytes` of filler, chunked: no length announced up front.
           const size_t total = fault->bytes;
@@ -428,6 +454,11 @@ void ServerRunner::installHooks() {
     if (truncateAfter) {
       truncateBody(res, *truncateAfter);
       truncateAfter.reset();
+    }
+    if (trickleEvery) {
+      const auto every = std::chrono::milliseconds(*trickleEvery);
+      trickleBody(res, [this, every] { sleepFor(every); });
+      trickleEvery.reset();
     }
     log_.add(req.method, req.target, basicUserOf(req), res.status);
   });
@@ -471,6 +502,8 @@ void ServerRunner::addControlRoutes() {
       fault.action = Fault::Action::Flood;
     } else if (action == "redirect") {
       fault.action = Fault::Action::Redirect;
+    } else if (action == "trickle") {
+      fault.action = Fault::Action::Trickle;
     } else {
       res.status = 400;
       res.set_content("unknown action: " + action, "text/plain");
