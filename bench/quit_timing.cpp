@@ -85,9 +85,8 @@ long Measure(const Row& row) {
   // The fault goes in when the console echoes the "progress" just before the step.
   vtest::ChildProcessOptions child;
   child.environment = {{"TMPDIR", dir.path()}, {"VESKO_CONNECTOR_KEY_FILE", dir.file("protection.key")}};
-  vtest::ChildProcess editor(VESKO_EDITOR_EXE,
-                             {"--plugin", VESKO_PLUGIN_PATH, "--config", dir.file("config"), "--script", script},
-                             child);
+  vtest::ChildProcess editor(
+      VESKO_EDITOR_EXE, {"--plugin", VESKO_PLUGIN_PATH, "--config", dir.file("config"), "--script", script}, child);
   Clock::time_point triggered{};
   const auto deadline = Clock::now() + std::chrono::seconds(120);
   while (Clock::now() < deadline) {
@@ -97,7 +96,9 @@ long Measure(const Row& row) {
       continue;
     }
     if (std::getenv("QUIT_TIMING_VERBOSE"))
-      std::cerr << std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count() % 100000 << " " << *line << "\n";
+      std::cerr << std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count() %
+                       100000
+                << " " << *line << "\n";
     if (*line == "> progress") {
       triggered = Clock::now();
       server.addFault(fault);

@@ -23,6 +23,7 @@ thread_local bool droppedOnThisThread = false;
 thread_local std::optional<Fault> deferredFault;
 thread_local std::optional<size_t> truncateAfter;
 thread_local std::optional<int> trickleEvery;
+thread_local std::optional<int> answerLate;
 
 // Lets only the first `limit` bytes of the answer's body out; then the connection is closed,
 // as if the server had gone away in the middle of the transfer. The headers still announce the
@@ -398,6 +399,7 @@ void ServerRunner::installHooks() {
     deferredFault.reset();
     truncateAfter.reset();
     trickleEvery.reset();
+    answerLate.reset();
     if (auto fault = faults_.take(req.method, req.target)) {
       switch (fault->action) {
         case Fault::Action::Status:
@@ -417,6 +419,7 @@ void ServerRunner::installHooks() {
         case Fault::Action::Stall: sleepFor(std::chrono::milliseconds(fault->milliseconds)); break;
         case Fault::Action::Truncate: truncateAfter = fault->bytes; break;
         case Fault::Action::Trickle: trickleEvery = fault->milliseconds; break;
+        case Fault::Action::Late: answerLate = fault->milliseconds; break;
         case Fault::Action::Flood: {
           // `bytes` of filler, chunked: no length announced up front.
           const size_t total = fault->bytes;
@@ -454,6 +457,11 @@ void ServerRunner::installHooks() {
     if (truncateAfter) {
       truncateBody(res, *truncateAfter);
       truncateAfter.reset();
+    }
+    if (answerLate) {
+      // The work is done; its answer waits.
+      sleepFor(std::chrono::milliseconds(*answerLate));
+      answerLate.reset();
     }
     if (trickleEvery) {
       const auto every = std::chrono::milliseconds(*trickleEvery);
@@ -504,6 +512,8 @@ void ServerRunner::addControlRoutes() {
       fault.action = Fault::Action::Redirect;
     } else if (action == "trickle") {
       fault.action = Fault::Action::Trickle;
+    } else if (action == "late") {
+      fault.action = Fault::Action::Late;
     } else {
       res.status = 400;
       res.set_content("unknown action: " + action, "text/plain");
