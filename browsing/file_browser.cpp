@@ -42,8 +42,8 @@ namespace {
 
 constexpr COLORREF kWhite = 0xFFFFFF;
 constexpr const char* kArchiveRoot = "/Archive/My Archives";
-// How long a browser that goes waits for a worker still running: every transfer of the
-// module ends within its own time limit, so this only bounds a fault.
+// How long a browser that goes waits for a worker still running: its transfers are stopped
+// first, so this only bounds a fault.
 constexpr auto kWorkerWait = std::chrono::seconds(30);
 
 const char* DefaultRoot(int kind) { return IsArchiveKind(kind) ? kArchiveRoot : "/"; }
@@ -85,6 +85,8 @@ UINT ListingFailureText(const FirstTransferFailure& failure) {
 
 // Lets a browser that goes wait until its worker has returned.
 struct BrowserWorkerGate {
+  // The worker's stop request: a browser that goes stops its transfers before it waits.
+  WorkerStopRequest stop = std::make_shared<std::atomic<bool>>(false);
   std::mutex mutex;
   std::condition_variable done;
   bool running = true;
@@ -174,8 +176,12 @@ DlgEcmFileBrowser::DlgEcmFileBrowser(int kind, CWnd* parent)
 }
 
 DlgEcmFileBrowser::~DlgEcmFileBrowser() {
-  // A worker still running reads and writes this browser: it must have returned first.
-  if (gate_) gate_->WaitUntilDone(kWorkerWait);
+  // A worker still running reads and writes this browser: it must have returned first. Its
+  // transfers are stopped first, so that it returns at once.
+  if (gate_) {
+    gate_->stop->store(true);
+    gate_->WaitUntilDone(kWorkerWait);
+  }
   browsers.Remove(this, workerRunning_);
   delete whiteBrush;
   if (refreshButton) CallHost(hostfn::ButtonDestroy, refreshButton);
@@ -343,7 +349,7 @@ bool DlgEcmFileBrowser::StartBrowserWorker(AFX_THREADPROC proc) {
   auto gate = std::make_shared<BrowserWorkerGate>();
   workerRunning_ = true;
   gate_ = gate;
-  if (StartModuleWorker(&BrowserWorkerMain, new WorkerStart{proc, this, gate}) == nullptr) {
+  if (StartModuleWorker(&BrowserWorkerMain, new WorkerStart{proc, this, gate}, gate->stop) == nullptr) {
     // The start record is lost with the thread that did not start; nothing else holds it.
     workerRunning_ = false;
     gate->Finish();

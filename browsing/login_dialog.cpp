@@ -256,7 +256,10 @@ UINT SignInThreadProc(LPVOID param) {
     PostToHideWindow(WM_PROGRESS_POS, 0, 100);
   } else if (ConnectorSession* session = SessionInstance) {
     // The first contact with an Alfresco server: its repositories, which the browser then
-    // takes without asking again.
+    // takes without asking again. The progress dialog lets the user stop a server that does
+    // not answer.
+    PostToHideWindow(WM_PROGRESS_TEXT, res::kStrConnectingToServer, 0);
+    PostToHideWindow(WM_PROGRESS_POS, 0, 30);
     std::vector<std::string> repositories;
     try {
       result = CCmisClientFactory::Instance()->probeRepositories(session->serverUrl, session->userName,
@@ -264,6 +267,7 @@ UINT SignInThreadProc(LPVOID param) {
     } catch (...) {
       result = ProbeFailed;
     }
+    PostToHideWindow(WM_PROGRESS_POS, 0, 100);
   } else {
     result = ProbeFailed;
   }

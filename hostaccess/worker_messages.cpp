@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "hostaccess/module_workers.h"
 #include "hostaccess/upcalls.h"
 #include "platform/mfc/mfc.h"
 #include "repository/cmis_object.h"
@@ -23,6 +24,8 @@ void FreeWorkerPayload(UINT message, WPARAM wParam, LPARAM lParam) {
     delete reinterpret_cast<OpenedServerDocument*>(lParam);
   } else if (message == WM_SSO_PLACE_READY) {
     delete reinterpret_cast<SingleSignOnResult*>(lParam);
+  } else if (message == WM_SAVE_UPLOADED) {
+    delete reinterpret_cast<SaveUpload*>(lParam);
   }
 }
 
@@ -31,6 +34,8 @@ void SetHideWindowTarget(HWND window) { postTarget.store(window); }
 HWND HideWindowTarget() { return postTarget.load(); }
 
 bool PostToHideWindow(UINT message, WPARAM wParam, LPARAM lParam) {
+  // The progress dialog this opens belongs to the posting worker: its Cancel stops that work.
+  if (message == WM_PROGRESS_TEXT) NoteProgressOwner();
   HWND target = postTarget.load();
   if (target == nullptr) {
     FreeWorkerPayload(message, wParam, lParam);

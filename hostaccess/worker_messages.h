@@ -36,6 +36,8 @@ constexpr UINT WM_LOCATION_MISSING = WM_USER + 10;
 constexpr UINT WM_SSO_PLACE_READY = WM_USER + 12;
 // lParam: the DlgEcmFileBrowser.
 constexpr UINT WM_LIST_KEY_MOVED = WM_USER + 13;
+// lParam: a heap SaveUpload, handed over.
+constexpr UINT WM_SAVE_UPLOADED = WM_USER + 14;
 
 // Result codes of WM_FOLDER_LISTED.
 enum FolderListed : WPARAM {
@@ -76,9 +78,15 @@ struct SingleSignOnResult {
   std::wstring repositories;
 };
 
+// The upload of a server document the editor saved, run by a worker; `ok` once it is done.
+struct SaveUpload {
+  boost::shared_ptr<CmisObject> object;
+  bool ok = false;
+};
+
 // Frees what a message hands over (the location key of WM_LOCATION_MISSING, the Check In
 // dialog of WM_DOWNLOAD_DONE 1 and 2, the document of WM_OPEN_SESSION_DOC, the result of
-// WM_SSO_PLACE_READY) when it will not be handled.
+// WM_SSO_PLACE_READY, the upload of WM_SAVE_UPLOADED) when it will not be handled.
 void FreeWorkerPayload(UINT message, WPARAM wParam, LPARAM lParam);
 
 // The hidden window sets the handle workers post to when it is made, and clears it before it
@@ -86,7 +94,8 @@ void FreeWorkerPayload(UINT message, WPARAM wParam, LPARAM lParam);
 void SetHideWindowTarget(HWND window);
 HWND HideWindowTarget();
 
-// Posts to the hidden window from any thread.  When the window is gone (or the post fails)
+// Posts to the hidden window from any thread.  A worker's WM_PROGRESS_TEXT makes the progress
+// dialog it opens that worker's: its Cancel stops the worker's transfers.  When the window is gone (or the post fails)
 // the message is dropped and a payload it hands over is freed.  Returns whether it was posted.
 bool PostToHideWindow(UINT message, WPARAM wParam, LPARAM lParam);
 

@@ -3,6 +3,8 @@
 #include "repository/content_streams.h"
 #include "repository/local_files.h"
 #include "repository/text.h"
+#include "repository/transfer_policy.h"
+#include "repository/transport.h"
 #include "repository/type_cache.h"
 
 #include <libcmis/document.hxx>
@@ -10,6 +12,8 @@
 #include <libcmis/folder.hxx>
 #include <libcmis/object-type.hxx>
 #include <libcmis/property.hxx>
+
+#include <atomic>
 
 namespace vesko {
 
@@ -164,7 +168,24 @@ CmisObjectPtr CCmisClient::createDocument(const std::wstring& localFilePath, con
   {
     StreamedUpload content(localFilePath, StreamedUpload::Entry);
     if (!content.ready()) throw libcmis::Exception("Unable to open file: " + localPath, "runtime");
-    document = folder->createDocument(properties, EmptyContentStream(), contentType, documentName);
+    try {
+      document = folder->createDocument(properties, EmptyContentStream(), contentType, documentName);
+    } catch (...) {
+      if (!LastTransferGotNoAnswer()) throw;
+      // No answer came: the server may have made the document all the same. It is asked, also
+      // when the work was cancelled; a document of that name and the size sent is the one made.
+      std::atomic<bool> notStopped{false};
+      ThreadStopRequest ask(notStopped);
+      libcmis::ObjectPtr made;
+      try {
+        made = cmis.getObjectByPath(folderPath + (!folderPath.empty() && folderPath.back() == '/' ? "" : "/") +
+                                    documentName);
+      } catch (...) {}
+      document = boost::dynamic_pointer_cast<libcmis::Document>(made);
+      if (!document || document->getContentLength() < 0 ||
+          static_cast<std::uint64_t>(document->getContentLength()) != content.size())
+        throw;
+    }
   }
   CmisObjectPtr created = wrapObject(document);
   if (created) addToCache(created);

@@ -4,6 +4,7 @@
 #include "repository/cmis_client_factory.h"
 #include "repository/content_streams.h"
 #include "repository/local_files.h"
+#include "repository/transfer_policy.h"
 #include "repository/transport.h"
 
 #include <libcmis/allowable-actions.hxx>
@@ -19,6 +20,7 @@
 #include <boost/algorithm/string/predicate.hpp>
 #include <boost/date_time/posix_time/posix_time.hpp>
 
+#include <atomic>
 #include <locale>
 #include <sstream>
 
@@ -313,6 +315,32 @@ bool CmisObject::checkIn(const std::string& fileName, bool majorVersion) {
     if (versionLabel.empty()) tryRefresh();
     return true;
   } catch (...) {
+    if (!LastTransferGotNoAnswer()) return false;
+  }
+  return CheckedInAfterAll();
+}
+
+bool CmisObject::CheckedInAfterAll() {
+  // No answer came: the server may have checked the copy in all the same. It is asked, also
+  // when the work was cancelled, since only its answer was missing.
+  std::atomic<bool> notStopped{false};
+  ThreadStopRequest ask(notStopped);
+  const std::string copyId = object ? object->getId() : std::string();
+  try {
+    boost::shared_ptr<CCmisClient> client = getClient();
+    try {
+      client->fetchObjectById(copyId);
+      return false;  // the working copy is still there: nothing was checked in
+    } catch (const libcmis::Exception& e) {
+      if (e.getType() != "objectNotFound") return false;
+    }
+    // The copy is gone: the document at its path is the version it became.
+    const std::string before = checkedOutVersionLabel;
+    client->refreshByPath(*this, path);
+    if (isVersionSeriesCheckedOut || versionLabel == before) return false;
+    workingCopyId.clear();
+    return true;
+  } catch (...) {
     return false;
   }
 }
@@ -320,22 +348,43 @@ bool CmisObject::checkIn(const std::string& fileName, bool majorVersion) {
 bool CmisObject::uploadContent() {
   libcmis::DocumentPtr document = AsDocument(object);
   if (!document) return false;
+  const std::string tokenBefore = ReadStringProperty(object, "cmis:changeToken");
+  const std::string modifiedBefore = lastModificationDate;
+  std::uint64_t sentSize = 0;
   try {
     {
       StreamedUpload content(localFilePath, StreamedUpload::Content);
       if (!content.ready()) return false;
+      sentSize = content.size();
       UploadContentStream(*document, EmptyContentStream(), kPdfContentType, std::string(), true);
     }
-    refresh();
-    return true;
   } catch (const libcmis::Exception& e) {
     if (e.getType() == "CURLE_COULDNT_CONNECT") return false;
-  } catch (...) {}
-  // The content may or may not have been stored: show what the server now holds.
+    return StoredAfterAll(tokenBefore, modifiedBefore, sentSize, LastTransferGotNoAnswer());
+  } catch (...) {
+    return StoredAfterAll(tokenBefore, modifiedBefore, sentSize, LastTransferGotNoAnswer());
+  }
+  // The server took the content; a failed re-read only leaves the object as it was.
+  tryRefresh();
+  return true;
+}
+
+bool CmisObject::StoredAfterAll(const std::string& tokenBefore, const std::string& modifiedBefore,
+                                std::uint64_t sentSize, bool unanswered) {
+  // The object shows what the server now holds. When no answer came, the server may have
+  // stored the content all the same: it is asked, also when the work was cancelled, and the
+  // content counts as stored when the document changed since and has the size sent.
+  std::atomic<bool> notStopped{false};
+  ThreadStopRequest ask(notStopped);
   try {
     refresh();
-  } catch (...) {}
-  return false;
+  } catch (...) {
+    return false;
+  }
+  if (!unanswered) return false;
+  const std::string token = ReadStringProperty(object, "cmis:changeToken");
+  const bool changed = token.empty() ? lastModificationDate != modifiedBefore : token != tokenBefore;
+  return changed && contentLength >= 0 && static_cast<std::uint64_t>(contentLength) == sentSize;
 }
 
 bool CmisObject::downloadContent(const std::wstring& localPath) {

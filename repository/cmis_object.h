@@ -63,8 +63,12 @@ class CmisObject {
   // the checked-out document, its working copy) and re-reads this object as the latest version.
   bool cancelCheckOut();
   // Checks in the local copy as a new major or minor version; an empty file name sends `name`.
+  // When no answer came, the server is asked whether the copy became a new version, and the
+  // result says what it holds.
   bool checkIn(const std::string& fileName, bool majorVersion);
-  // Replaces the server content with the local copy, then re-reads the object.
+  // Replaces the server content with the local copy, then re-reads the object. When no answer
+  // came, the server is asked, and the content counts as stored when the document changed
+  // since and has the local copy's size.
   bool uploadContent();
   // Saves the content into `localPath`; an existing file there is replaced only on success.
   bool downloadContent(const std::wstring& localPath);
@@ -115,6 +119,11 @@ class CmisObject {
   std::string workingCopyId;
   std::int64_t contentLength = 0;  // documents only
   const int serverKind;
+
+ private:
+  bool CheckedInAfterAll();
+  bool StoredAfterAll(const std::string& tokenBefore, const std::string& modifiedBefore, std::uint64_t sentSize,
+                      bool unanswered);
 };
 
 // First value of a boolean property; false when it is absent or has no value.

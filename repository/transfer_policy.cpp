@@ -17,23 +17,40 @@ std::atomic<std::size_t> replySizeCap{std::size_t(64) << 20};
 
 thread_local LimitReached lastLimit = LimitReached::None;
 
-// The progress callback's data: whether the reply is capped. Pointers to these two constants
-// are all the callback is ever given.
-const ReplyKind capped = ReplyKind::Capped;
-const ReplyKind content = ReplyKind::Content;
+std::atomic<bool> allTransfersStopping{false};
 
 thread_local const std::atomic<bool>* threadStop = nullptr;
 
+// What the progress callback knows of the transfer this thread runs (one at a time).
+struct TransferWatch {
+  ReplyKind kind = ReplyKind::Capped;
+  curl_off_t moved = -1;  // bytes sent and received when the callback last saw a change
+  std::chrono::steady_clock::time_point lastMove;
+};
+thread_local TransferWatch watch;
+
 // libcurl calls this at least once a second while a transfer runs, also while it connects or
 // waits for an answer; a non-zero answer ends the transfer (CURLE_ABORTED_BY_CALLBACK).
-int WatchTransfer(void* data, curl_off_t, curl_off_t received, curl_off_t, curl_off_t) {
-  if (StopRequestedOnThisThread()) {
+int WatchTransfer(void* data, curl_off_t, curl_off_t received, curl_off_t toSend, curl_off_t sent) {
+  if (TransferStopRequested()) {
     lastLimit = LimitReached::StopRequested;
     return 1;
   }
-  const ReplyKind kind = *static_cast<const ReplyKind*>(data);
-  if (kind == ReplyKind::Capped && received > 0 && static_cast<std::size_t>(received) > replySizeCap.load()) {
+  TransferWatch& state = *static_cast<TransferWatch*>(data);
+  if (state.kind == ReplyKind::Capped && received > 0 && static_cast<std::size_t>(received) > replySizeCap.load()) {
     lastLimit = LimitReached::ReplyTooLarge;
+    return 1;
+  }
+  const auto now = std::chrono::steady_clock::now();
+  if (received + sent != state.moved) {
+    state.moved = received + sent;
+    state.lastMove = now;
+    return 0;
+  }
+  // The whole body is out and no answer has come yet: the server is at work.
+  const bool awaitingAnswer = toSend > 0 && sent >= toSend && received == 0;
+  if (!awaitingAnswer && now - state.lastMove >= std::chrono::seconds(stallLimitSeconds.load())) {
+    lastLimit = LimitReached::Stalled;
     return 1;
   }
   return 0;
@@ -45,9 +62,12 @@ ThreadStopRequest::ThreadStopRequest(const std::atomic<bool>& flag) : previous_(
 
 ThreadStopRequest::~ThreadStopRequest() { threadStop = previous_; }
 
+void SetAllTransfersStopping(bool stopping) { allTransfersStopping.store(stopping); }
+
+bool TransferStopRequested() { return allTransfersStopping.load() || (threadStop != nullptr && threadStop->load()); }
+
 bool StopRequestedOnThisThread() {
-  if (threadStop != nullptr && threadStop->load()) return true;
-  return SessionInstance != nullptr && SessionInstance->stopRequested.load();
+  return TransferStopRequested() || (SessionInstance != nullptr && SessionInstance->stopRequested.load());
 }
 
 void RequireModernTls(CURL* handle) {
@@ -73,15 +93,19 @@ void ApplyTransferLimits(CURL* handle, ReplyKind kind) {
   const long stall = stallLimitSeconds.load();
   __real_curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
   __real_curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, stall);
-  __real_curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  __real_curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, stall);
+  // The stall limit is WatchTransfer's: libcurl's low-speed limit would also cut the wait for
+  // an answer to a body already sent.
+  __real_curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 0L);
+  __real_curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, 0L);
   if (kind == ReplyKind::Capped)
     __real_curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(replySizeCap.load()));
   else
     __real_curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(0));
+  watch = TransferWatch();
+  watch.kind = kind;
+  watch.lastMove = std::chrono::steady_clock::now();
   __real_curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &WatchTransfer);
-  __real_curl_easy_setopt(handle, CURLOPT_XFERINFODATA,
-                          const_cast<ReplyKind*>(kind == ReplyKind::Capped ? &capped : &content));
+  __real_curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &watch);
   __real_curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
 }
 

@@ -1,6 +1,6 @@
 // The rules every transfer of the module follows, libcmis's requests and the account client's
 // alike: how the server is trusted, which protocol versions are spoken, and when a transfer is
-// given up (the session's stop request, a long stall, a reply too large to hold).
+// given up (its work asked to stop, a long stall, a reply too large to hold).
 //
 // The transport layer (transport.h) applies them to every curl_easy_perform of the process;
 // the account client applies them to its multi-handle transfers, which do not pass through
@@ -28,10 +28,11 @@ void RequireModernTls(CURL* handle);
 // is held in memory whole and therefore limited to ReplySizeCap().
 enum class ReplyKind { Capped, Content };
 
-// Ends the transfer within about a second once the session's stop request (or the thread's
-// own, ThreadStopRequest) is set, fails it
-// after StallLimit() without a byte moving (also while connecting), and fails a capped reply
-// that grows beyond ReplySizeCap(). libcurl uses no signals for these.
+// Ends the transfer within about a second once its work is asked to stop (TransferStopRequested),
+// fails it after StallLimit() without a byte moving (also while connecting), and fails a
+// capped reply that grows beyond ReplySizeCap(). Once a request's whole body has been sent,
+// the wait for the answer is not cut by the stall limit: the server may take its time to do
+// the work, and only a stop request ends that wait. libcurl uses no signals for these.
 void ApplyTransferLimits(CURL* handle, ReplyKind kind);
 
 // Both of the above, for a transfer with a capped reply.
@@ -45,9 +46,10 @@ void SetStallLimit(std::chrono::seconds limit);
 std::size_t ReplySizeCap();
 void SetReplySizeCap(std::size_t bytes);
 
-// A worker's own stop request, besides the session's. While one is in place on a thread, the
-// transfers that thread makes end on it exactly as they end on the session's stop request, and
-// so do the account client's listings. The flag must outlive the scope.
+// A worker's own stop request. While one is in place on a thread, the transfers that thread
+// makes end on it, and so do the account client's listings. The flag must outlive the scope.
+// Scopes nest: the innermost one is the thread's (a step that must still run after its work
+// was cancelled, such as asking the server what it holds, puts one in place that nobody sets).
 class ThreadStopRequest {
  public:
   explicit ThreadStopRequest(const std::atomic<bool>& flag);
@@ -59,11 +61,21 @@ class ThreadStopRequest {
   const std::atomic<bool>* previous_;
 };
 
-// Whether the session's stop request or the calling thread's own is set.
+// Every transfer of the process ends from now on, whatever thread makes it, until this is
+// called again with false: the module is going, and nothing may hold up its unload.
+void SetAllTransfersStopping(bool stopping);
+
+// Whether the calling thread's transfers must end: its own stop request, or all transfers'.
+// The session's stop request does not end a transfer by itself: it stops the work that runs
+// when it is made (the workers' own requests are set then), and the account client's
+// cancellable requests, which watch it (StopRequestedOnThisThread).
+bool TransferStopRequested();
+
+// TransferStopRequested, or the session's stop request.
 bool StopRequestedOnThisThread();
 
 // Why this thread's last transfer was ended by the limits; None when it was not.
-enum class LimitReached { None, StopRequested, ReplyTooLarge };
+enum class LimitReached { None, StopRequested, Stalled, ReplyTooLarge };
 LimitReached TakeLimitReached();
 
 }  // namespace vesko

@@ -77,6 +77,7 @@ struct UploadAttempts {
 };
 
 thread_local bool downloadUrlPending = false;
+thread_local bool lastTransferUnanswered = false;
 thread_local FirstTransferFailure* firstFailure = nullptr;
 thread_local UploadAttempts* currentUpload = nullptr;
 
@@ -102,11 +103,14 @@ CURLcode ExplainLimit(const HandleState& state, CURLcode result) {
   std::string text;
   if (reached == LimitReached::StopRequested)
     text = "The transfer was stopped";
+  else if (reached == LimitReached::Stalled)
+    text = "No data moved for " + std::to_string(StallLimit().count()) + " seconds";
   else if (reached == LimitReached::ReplyTooLarge)
     text = "The server's reply is larger than " + std::to_string(ReplySizeCap()) + " bytes";
   else
     return result;
   SetErrorText(state.options, text);
+  if (reached == LimitReached::Stalled) return CURLE_OPERATION_TIMEDOUT;
   return reached == LimitReached::ReplyTooLarge ? CURLE_FILESIZE_EXCEEDED : result;
 }
 
@@ -179,6 +183,8 @@ void SetErrorText(const CallerOptions& caller, const std::string& text) {
   std::strncpy(caller.errorBuffer, text.c_str(), CURL_ERROR_SIZE - 1);
   caller.errorBuffer[CURL_ERROR_SIZE - 1] = '\0';
 }
+
+bool LastTransferGotNoAnswer() { return lastTransferUnanswered; }
 
 ContentDownloadScope::ContentDownloadScope() { downloadUrlPending = true; }
 
@@ -298,6 +304,8 @@ CURLcode __wrap_curl_easy_setopt(CURL* handle, CURLoption option, ...) {
 }
 
 CURLcode __wrap_curl_easy_perform(CURL* handle) {
+  // A transfer refused before anything was sent has a known outcome: nothing was done.
+  vesko::lastTransferUnanswered = false;
   const HandleState state = vesko::Snapshot(handle);
   if (state.failedVerification) return vesko::ReadCertificateOnly(handle, state);
 
@@ -310,6 +318,9 @@ CURLcode __wrap_curl_easy_perform(CURL* handle) {
     // Type definitions kept for the session first: a kept one needs no transfer at all.
     result = vesko::ExplainLimit(state, vesko::type_cache::Perform(handle, state.options, vesko::CheckedTransfer));
   }
+  long status = 0;
+  if (result != CURLE_OK) curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
+  vesko::lastTransferUnanswered = result != CURLE_OK && status < 200;
   if (result == CURLE_PEER_FAILED_VERIFICATION) {
     const std::string error = vesko::ErrorText(state, result);
     vesko::Update(handle, [&](HandleState& s) {

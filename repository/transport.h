@@ -8,7 +8,7 @@
 //    switched certificate checks off for the request (a session whose no-certificate-check
 //    flag is set), the server's certificate and host name are verified, against the bundle
 //    CaCertPath alone when it is set, otherwise against the default trust store; TLS 1.2 or
-//    later; the session's stop request, a long stall and an oversized reply (other than a
+//    later; the work's stop request, a long stall and an oversized reply (other than a
 //    document's content) end the transfer.
 //  * No request after a failed verification: when the library re-runs a transfer on the same
 //    handle after it failed certificate verification (which it does to obtain the
@@ -81,6 +81,11 @@ class FirstTransferFailure {
 
 // The content URL with the download parameter added.
 std::string WithRedirectFollow(const std::string& contentUrl);
+
+// Whether this thread's last transfer ended without an answer from the server (no status line
+// came, or only an interim one): its request may or may not have been carried out, so only
+// asking the server again tells what it holds.
+bool LastTransferGotNoAnswer();
 
 // libcmis::Document::setContentStream with the connector's failure rules:
 //  1. The library's own retry: an HTTP 400 to the plain body is answered by sending the body

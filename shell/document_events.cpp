@@ -2,6 +2,7 @@
 
 #include <map>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "history/location_entry.h"
@@ -9,8 +10,10 @@
 #include "hostaccess/host_api.h"
 #include "hostaccess/host_objects.h"
 #include "hostaccess/message_box.h"
+#include "hostaccess/module_workers.h"
 #include "hostaccess/plugin_app.h"
 #include "hostaccess/server_kind.h"
+#include "hostaccess/worker_messages.h"
 #include "locations/recent_lists.h"
 #include "repository/cmis_client.h"
 #include "repository/cmis_object.h"
@@ -73,6 +76,40 @@ std::wstring DistinctPath(const std::wstring& path, const BoundObject& object) {
 }
 
 HWND MainHwnd() { return reinterpret_cast<HWND>(HostMainWindow()); }
+
+// The save's upload that runs, if any, and a save made meanwhile, whose content goes up once
+// that upload has ended: one upload at a time, and the last save reaches the server.
+bool saveUploadRunning = false;
+boost::shared_ptr<CmisObject> saveAgain;
+
+UINT UploadOnSaveThreadProc(LPVOID param) {
+  auto* upload = static_cast<SaveUpload*>(param);
+  PostToHideWindow(WM_PROGRESS_TEXT, res::kStrUploading, 0);
+  PostToHideWindow(WM_PROGRESS_POS, 0, 35);
+  try {
+    upload->ok = upload->object->uploadContent();
+  } catch (...) {
+    upload->ok = false;
+  }
+  PostToHideWindow(WM_PROGRESS_POS, 0, 100);
+  ReleaseThreadTlsState();
+  PostToHideWindow(WM_SAVE_UPLOADED, 0, reinterpret_cast<LPARAM>(upload));
+  return 0;
+}
+
+void StartSaveUpload(const boost::shared_ptr<CmisObject>& object) {
+  if (saveUploadRunning) {
+    saveAgain = object;
+    return;
+  }
+  auto* upload = new SaveUpload{object, false};
+  saveUploadRunning = true;
+  if (StartModuleWorker(&UploadOnSaveThreadProc, upload) == nullptr) {
+    delete upload;
+    saveUploadRunning = false;
+    ShowMessageBox(res::kStrSaveToServerFailed, kBoxWarning, object->serverKind, MainHwnd());
+  }
+}
 
 boost::shared_ptr<CmisObject> TrackedObject(const std::wstring& path) {
   const auto found = theApp.OpenDocuments.find(path);
@@ -168,8 +205,30 @@ void OnDocSaved(HostHandle document, int flag) {
     return;
   }
   if (HostDocumentPath(document).str() != current->localFilePath) return;
-  if (!current->uploadContent())
-    ShowMessageBox(res::kStrSaveToServerFailed, kBoxWarning, current->serverKind, MainHwnd());
+  StartSaveUpload(current);
+}
+
+bool SaveUploadRunning() { return saveUploadRunning; }
+
+void WaitForSaveUpload() {
+  while (saveUploadRunning) {
+    MSG msg;
+    if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    } else {
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+    }
+  }
+}
+
+void FinishSaveUpload(const SaveUpload& upload) {
+  saveUploadRunning = false;
+  // Cancelled or failed: the local file keeps the saved content, and the user is told.
+  if (!upload.ok && upload.object)
+    ShowMessageBox(res::kStrSaveToServerFailed, kBoxWarning, upload.object->serverKind, MainHwnd());
+  if (boost::shared_ptr<CmisObject> next = std::exchange(saveAgain, boost::shared_ptr<CmisObject>()))
+    StartSaveUpload(next);
 }
 
 void OnDocWillClose(HostHandle document) {
@@ -177,6 +236,8 @@ void OnDocWillClose(HostHandle document) {
   const boost::shared_ptr<CmisObject> object = TrackedObject(path);
   if (object) {
     CurrentDocument = object;
+    // A check-in runs only once the save's upload, which holds the document's objects, is over.
+    WaitForSaveUpload();
     if (object->canCheckIn &&
         ShowMessageBox(res::kStrCheckInBeforeClose, kBoxQuestion, object->serverKind, MainHwnd()) == kAnswerYes) {
       // The document that closes is checked in, whichever is in front.

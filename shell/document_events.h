@@ -34,6 +34,15 @@ bool DownloadSessionDocument();
 // The same for a given object; the session is not touched.
 bool DownloadDocument(const boost::shared_ptr<CmisObject>& object);
 
+// The upload of a saved server document runs on a worker, with the progress dialog and its
+// Cancel. UI thread: whether one runs now; a wait for its end that handles the editor's
+// messages meanwhile (for the commands that reach the server); and its result, which the
+// hidden window hands over.
+bool SaveUploadRunning();
+void WaitForSaveUpload();
+struct SaveUpload;
+void FinishSaveUpload(const SaveUpload& upload);
+
 // UI thread: the server document open in the host at that path, and its end.
 void TrackOpenDocument(const std::wstring& path, const boost::shared_ptr<CmisObject>& object);
 void ForgetOpenDocument(const std::wstring& path);

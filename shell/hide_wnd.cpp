@@ -14,6 +14,7 @@
 #include "hostaccess/host_api.h"
 #include "hostaccess/language_resource.h"
 #include "hostaccess/message_box.h"
+#include "hostaccess/module_workers.h"
 #include "hostaccess/plugin_app.h"
 #include "hostaccess/server_kind.h"
 #include "hostaccess/worker_messages.h"
@@ -91,7 +92,7 @@ void CHideWnd::DestroyInstance() {
   // Messages still queued vanish with the window: take the workers' ones out first and free
   // what they hand over.
   MSG msg;
-  while (PeekMessageW(&msg, window->GetSafeHwnd(), WM_SIGNIN_RESULT, WM_LIST_KEY_MOVED, PM_REMOVE))
+  while (PeekMessageW(&msg, window->GetSafeHwnd(), WM_SIGNIN_RESULT, WM_SAVE_UPLOADED, PM_REMOVE))
     FreeWorkerPayload(msg.message, msg.wParam, msg.lParam);
   window->DestroyWindow();
   delete window;
@@ -149,6 +150,10 @@ void CHideWnd::CloseProgress(HostHandle progress) {
 }
 
 void CHideWnd::OnTimer(UINT_PTR id) {
+  if (id == kCancelWatchTimer) {
+    AtHostBoundary([this] { WatchForCancel(); });
+    return;
+  }
   if (id != kRetiredProgressTimer) return;
   std::vector<HostHandle> unused;
   bool inUse = false;
@@ -164,6 +169,21 @@ void CHideWnd::OnTimer(UINT_PTR id) {
   AtHostBoundary([&] {
     for (HostHandle progress : unused) CallHost(hostfn::ProgressDestroy, progress);
   });
+}
+
+void CHideWnd::WatchForCancel() {
+  const HostHandle progress = UseProgress(nullptr);
+  if (progress == 0) {
+    KillTimer(kCancelWatchTimer);
+    return;
+  }
+  CallHost(hostfn::ProgressPump, progress);
+  const bool cancelled = CallHost(hostfn::ProgressIsCancelled, progress) != 0;
+  DoneWithProgress(progress);
+  if (!cancelled) return;
+  // The work stops at once; its result, which follows, finds the cancel recorded.
+  KillTimer(kCancelWatchTimer);
+  StopProgressOwner();
 }
 
 HostHandle CHideWnd::progressDialog() const {
@@ -209,6 +229,7 @@ BEGIN_MESSAGE_MAP(CHideWnd, CWnd)
   ON_MESSAGE(WM_LOCATION_MISSING, &CHideWnd::Guarded<&CHideWnd::OnLocationMissing>)
   ON_MESSAGE(WM_SSO_PLACE_READY, &CHideWnd::Guarded<&CHideWnd::OnSingleSignOnReady>)
   ON_MESSAGE(WM_LIST_KEY_MOVED, &CHideWnd::Guarded<&CHideWnd::OnBrowserSelectionMoved>)
+  ON_MESSAGE(WM_SAVE_UPLOADED, &CHideWnd::Guarded<&CHideWnd::OnSaveUploaded>)
   ON_WM_TIMER()
 END_MESSAGE_MAP()
 
@@ -220,9 +241,12 @@ LRESULT CHideWnd::OnStatusText(WPARAM wParam, LPARAM) {
   const HostHandle progress = CallHost(hostfn::ProgressCreate, HostMainWindow(), 0);
   CallHost(hostfn::ProgressSetRange, progress, 0, 100);
   if (wParam) CallHost(hostfn::ProgressSetText, progress, text.GetString());
-  std::lock_guard<std::mutex> lock(progressMutex_);
-  cancelRecorded_ = false;
-  progress_ = progress;
+  {
+    std::lock_guard<std::mutex> lock(progressMutex_);
+    cancelRecorded_ = false;
+    progress_ = progress;
+  }
+  SetTimer(kCancelWatchTimer, kCancelWatchInterval);
   return 0;
 }
 
@@ -272,6 +296,13 @@ LRESULT CHideWnd::OnSignInResult(WPARAM wParam, LPARAM lParam) {
   DlgLogin* login = DlgLogin::TakeSignInResult(lParam);
   if (login == nullptr) return 0;
   if (wParam != 0) {
+    if (WorkWasCancelled()) {
+      // The user stopped the sign-in: the dialog is back as it was, with nothing to report.
+      login->mayShow = 1;
+      login->EnableWindow(TRUE);
+      login->ShowWindow(SW_SHOW);
+      return 0;
+    }
     ReportSignInFailure(*login, static_cast<int>(wParam));
     return 0;
   }
@@ -294,14 +325,13 @@ LRESULT CHideWnd::OnSignInResult(WPARAM wParam, LPARAM lParam) {
 
 // ---- file browser ----
 
-DlgEcmFileBrowser* CHideWnd::BrowserOfListing(LPARAM lParam, bool endsBrowser) {
+DlgEcmFileBrowser* CHideWnd::BrowserOfListing(LPARAM lParam, void (DlgEcmFileBrowser::*keep)()) {
   DlgEcmFileBrowser* browser = DlgEcmFileBrowser::TakeWorkerResult(lParam);
   if (browser == nullptr) return nullptr;
-  // A result that ends the browser wins over a cancel of its progress.
-  if (WorkWasCancelled() && !endsBrowser) {
+  if (WorkWasCancelled()) {
     if (browser->everShown()) {
-      // The folder shown before the cancelled listing stays; the browser is usable again.
-      browser->EnableBrowserControls(true);
+      // What was shown before the cancelled step stays; the browser is usable again.
+      (browser->*keep)();
     } else {
       // Nothing was ever shown: the first listing's cancel leaves the browser.
       browser->EndDialog(IDCANCEL);
@@ -312,7 +342,7 @@ DlgEcmFileBrowser* CHideWnd::BrowserOfListing(LPARAM lParam, bool endsBrowser) {
 }
 
 LRESULT CHideWnd::OnRootListed(WPARAM wParam, LPARAM lParam) {
-  DlgEcmFileBrowser* browser = BrowserOfListing(lParam, wParam == kNoOrganization || wParam == kOrganizationInfoFailed);
+  DlgEcmFileBrowser* browser = BrowserOfListing(lParam, &DlgEcmFileBrowser::KeepListedRepository);
   if (browser == nullptr) return 0;
   const int kind = browser->serverKind;
   HWND owner = browser->GetSafeHwnd();
@@ -362,7 +392,7 @@ LRESULT CHideWnd::OnRootListed(WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT CHideWnd::OnFolderListed(WPARAM wParam, LPARAM lParam) {
-  DlgEcmFileBrowser* browser = BrowserOfListing(lParam, wParam == kFolderListingFailed);
+  DlgEcmFileBrowser* browser = BrowserOfListing(lParam, &DlgEcmFileBrowser::KeepShownFolder);
   if (browser == nullptr) return 0;
   const int kind = browser->serverKind;
   HWND owner = browser->GetSafeHwnd();
@@ -422,7 +452,9 @@ LRESULT CHideWnd::OnDownloadDone(WPARAM wParam, LPARAM lParam) {
   if (wParam == kDownloadFailed) {
     DlgEcmFileBrowser* browser = DlgEcmFileBrowser::TakeWorkerResult(lParam);
     if (browser == nullptr) return 0;
-    ShowMessageBox(res::kStrDownloadFailed, kBoxWarning, browser->serverKind, browser->GetSafeHwnd());
+    // A download the user cancelled needs no box of its own.
+    if (!WorkWasCancelled())
+      ShowMessageBox(res::kStrDownloadFailed, kBoxWarning, browser->serverKind, browser->GetSafeHwnd());
     // The check-out stands without the download: the user learns that it is theirs, and
     // opening the document again opens it.
     if (SessionInstance != nullptr && SessionInstance->currentObject &&
@@ -449,6 +481,12 @@ LRESULT CHideWnd::OnDownloadDone(WPARAM wParam, LPARAM lParam) {
     });
     delete versioning;
   }
+  return 0;
+}
+
+LRESULT CHideWnd::OnSaveUploaded(WPARAM, LPARAM lParam) {
+  std::unique_ptr<SaveUpload> upload(reinterpret_cast<SaveUpload*>(lParam));
+  if (upload) FinishSaveUpload(*upload);
   return 0;
 }
 

@@ -51,6 +51,7 @@ class CHideWnd : public CWnd {
   LRESULT OnLocationMissing(WPARAM wParam, LPARAM lParam);
   LRESULT OnSingleSignOnReady(WPARAM wParam, LPARAM lParam);
   LRESULT OnBrowserSelectionMoved(WPARAM wParam, LPARAM lParam);
+  LRESULT OnSaveUploaded(WPARAM wParam, LPARAM lParam);
 
  private:
   DECLARE_MESSAGE_MAP()
@@ -71,12 +72,19 @@ class CHideWnd : public CWnd {
   void CloseProgress(HostHandle progress);
   void OnTimer(UINT_PTR id);
   // The browser a listing result is for; null when it is gone or the user cancelled the
-  // listing, which then gives a browser that was shown its controls back and ends one that
-  // never was. A result that ends the browser (endsBrowser) is not held back by a cancel.
-  DlgEcmFileBrowser* BrowserOfListing(LPARAM lParam, bool endsBrowser);
+  // listing, which then leaves a browser that was shown as it was before the step (`keep`:
+  // the folder, or the repository with its folder) and ends one that never was. The cancel
+  // stopped the listing's transfers, so whatever the result says, it is not shown.
+  DlgEcmFileBrowser* BrowserOfListing(LPARAM lParam, void (DlgEcmFileBrowser::*keep)());
+
+  // UI thread: while a progress dialog is open, asks it now and then whether the user has
+  // cancelled it, and stops the work that opened it as soon as they have.
+  void WatchForCancel();
 
   static constexpr UINT_PTR kRetiredProgressTimer = 1;
   static constexpr UINT kRetiredProgressInterval = 10;  // ms
+  static constexpr UINT_PTR kCancelWatchTimer = 2;
+  static constexpr UINT kCancelWatchInterval = 100;  // ms
 
   mutable std::mutex progressMutex_;
   HostHandle progress_ = 0;

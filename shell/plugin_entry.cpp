@@ -290,7 +290,11 @@ void RefreshArchiveUi() {
 }
 
 void OnAppCancelRequest() {
-  WhileRunning([] { ConnectorSession::Instance()->stopRequested = true; });
+  WhileRunning([] {
+    ConnectorSession::Instance()->stopRequested = true;
+    // The work that runs now stops; server work started later goes ahead.
+    StopRunningWorkers();
+  });
 }
 
 void RegisterHostCallbacks() {

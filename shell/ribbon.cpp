@@ -138,7 +138,10 @@ int IsCheckInEnabled() { return CurrentDocument && CurrentDocument->canCheckIn ?
 
 int IsDiscardCheckOutEnabled() { return CurrentDocument && CurrentDocument->canCancelCheckOut ? 1 : 0; }
 
+// While a save's upload runs on its worker, the document's objects are that worker's: the
+// commands that reach the server let it end first, the editor taking input meanwhile.
 void OnCheckOut() {
+  WaitForSaveUpload();
   const CmisObjectPtr doc = CurrentDocument;
   if (!doc) return;
   const int kind = doc->serverKind;
@@ -179,6 +182,7 @@ void OnCheckOut() {
 
 void CheckInDocument(HostHandle document, const boost::shared_ptr<CmisObject>& object) {
   if (!object) return;
+  WaitForSaveUpload();
   {
     // The document goes to the server with the check-in, not as an upload of its own.
     struct SuppressSave {
@@ -198,6 +202,7 @@ void OnCheckIn() {
 }
 
 void OnDiscardCheckOut() {
+  WaitForSaveUpload();
   CmisObjectPtr doc = CurrentDocument;
   if (!doc) return;
   const int kind = doc->serverKind;
@@ -226,6 +231,7 @@ void OnDiscardCheckOut() {
 }
 
 void OnDocumentProperties() {
+  WaitForSaveUpload();
   if (!CurrentDocument) return;
   DlgFileProperties dialog(CurrentDocument, CWnd::FromHandle(MainHwnd()));
   dialog.DoModal();

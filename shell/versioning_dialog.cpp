@@ -2,6 +2,7 @@
 
 #include <boost/weak_ptr.hpp>
 
+#include <atomic>
 #include <cmath>
 #include <cwchar>
 #include <map>
@@ -21,6 +22,7 @@
 #include "repository/cmis_object.h"
 #include "repository/connector_session.h"
 #include "repository/text.h"
+#include "repository/transfer_policy.h"
 #include "resources/resource_ids.h"
 #include "shell/document_events.h"
 #include "shell/ribbon.h"
@@ -295,6 +297,10 @@ UINT UploadOrCheckInThreadProc(LPVOID param) {
     }
     Post(WM_PROGRESS_POS, 0, 100);
     if (ok) {
+      // The check-in stands, also when the user cancelled while its answer was awaited: the
+      // new version is read whatever the cancel.
+      std::atomic<bool> notStopped{false};
+      ThreadStopRequest finish(notStopped);
       try {
         const CmisObjectPtr document = dialog->document;
         boost::shared_ptr<CCmisClient> client = document->getClient();

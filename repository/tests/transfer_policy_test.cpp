@@ -9,7 +9,9 @@
 
 #include <boost/make_shared.hpp>
 
+#include <atomic>
 #include <chrono>
+#include <functional>
 #include <future>
 #include <memory>
 #include <sstream>
@@ -209,54 +211,129 @@ TEST_F(TransferPolicyTest, ALongStallFailsTheTransfer) {
   EXPECT_LT(elapsed, seconds(15));
 }
 
-// Each transfer on its own thread, with its own session, as workers do.
-TEST_F(TransferPolicyTest, StopRequestEndsStalledTransfersAtOnce) {
+// Each transfer on its own thread, with its own session and stop request, as workers do: what
+// ends them is their own stop request or the module's unload; the session's stop request ends
+// only the account client's cancellable request.
+TEST_F(TransferPolicyTest, StopRequestsEndStalledTransfersAtOnce) {
   ConnectorSession* connector = ConnectorSession::Instance();
   CmisServer server;
   server.addDocument("/Reports/q1.pdf", "%PDF-1.4 q1");
   server.addDocument("/Reports/q2.pdf", "%PDF-1.4 q2");
-  auto downloadSession = OpenSession(server);
-  auto checkInSession = OpenSession(server);
-  ASSERT_TRUE(downloadSession && checkInSession);
-  libcmis::DocumentPtr document = GetDocument(*downloadSession, "/Reports/q1.pdf");
-  libcmis::DocumentPtr other = GetDocument(*checkInSession, "/Reports/q2.pdf");
-  ASSERT_TRUE(document && other);
-  libcmis::DocumentPtr workingCopy = other->checkOut();
-  ASSERT_TRUE(workingCopy);
   server.stall("GET", "/content", milliseconds(20000), 0);
   server.stall("PUT", "checkin=true", milliseconds(20000), 0);
-
-  auto failed = [](auto transfer) {
-    return std::async(std::launch::async, [transfer] {
-      try {
-        transfer();
-        return false;
-      } catch (const libcmis::Exception&) {
-        return true;
-      }
-    });
-  };
-  std::vector<std::future<bool>> transfers;
-  transfers.push_back(failed([&] {
-    ContentDownloadScope download;
-    document->getContentStream();
-  }));
-  transfers.push_back(failed([&] {
-    auto stream = boost::make_shared<std::stringstream>("%PDF-1.4 q2 changed");
-    workingCopy->checkIn(true, "", libcmis::PropertyPtrMap(), stream, "application/pdf", "q2.pdf");
-  }));
   const std::string stalledUrl = server.origin() + "/content?id=1";
-  transfers.push_back(std::async(std::launch::async, [&] { return HttpGet(stalledUrl, "", "", "").empty(); }));
-  transfers.push_back(
-      std::async(std::launch::async, [&] { return HttpGetCancellable(stalledUrl, "", "", "").empty(); }));
-  std::this_thread::sleep_for(milliseconds(500));
 
-  connector->stopRequested = true;
-  const auto deadline = std::chrono::steady_clock::now() + seconds(3);
-  for (auto& transfer : transfers) {
-    ASSERT_EQ(transfer.wait_until(deadline), std::future_status::ready);
-    EXPECT_TRUE(transfer.get());
+  enum class Stop { ThisWorker, AllTransfers, Session };
+  const struct {
+    const char* name;
+    Stop stop;
+    std::vector<bool> ends;  // download, check-in, blocking GET, cancellable GET
+  } cases[] = {
+      {"the worker's own request", Stop::ThisWorker, {true, true, true, true}},
+      {"the module going", Stop::AllTransfers, {true, true, true, true}},
+      {"the session's request", Stop::Session, {false, false, false, true}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto downloadSession = OpenSession(server);
+    auto checkInSession = OpenSession(server);
+    ASSERT_TRUE(downloadSession && checkInSession);
+    libcmis::DocumentPtr document = GetDocument(*downloadSession, "/Reports/q1.pdf");
+    libcmis::DocumentPtr other = GetDocument(*checkInSession, "/Reports/q2.pdf");
+    ASSERT_TRUE(document && other);
+    libcmis::DocumentPtr workingCopy = other->checkOut();
+    ASSERT_TRUE(workingCopy);
+
+    std::vector<std::unique_ptr<std::atomic<bool>>> flags;
+    // Ends once the transfer has: whether it failed.
+    auto failed = [&](std::function<void()> transfer) {
+      flags.push_back(std::make_unique<std::atomic<bool>>(false));
+      std::atomic<bool>* flag = flags.back().get();
+      return std::async(std::launch::async, [transfer, flag] {
+        ThreadStopRequest stop(*flag);
+        try {
+          transfer();
+          return false;
+        } catch (const libcmis::Exception&) {
+          return true;
+        }
+      });
+    };
+    std::vector<std::future<bool>> transfers;
+    transfers.push_back(failed([&] {
+      ContentDownloadScope download;
+      document->getContentStream();
+    }));
+    transfers.push_back(failed([&] {
+      auto stream = boost::make_shared<std::stringstream>("%PDF-1.4 q2 changed");
+      workingCopy->checkIn(true, "", libcmis::PropertyPtrMap(), stream, "application/pdf", "q2.pdf");
+    }));
+    transfers.push_back(failed([&] {
+      if (HttpGet(stalledUrl, "", "", "").empty()) throw libcmis::Exception("empty", "runtime");
+    }));
+    transfers.push_back(failed([&] {
+      if (HttpGetCancellable(stalledUrl, "", "", "").empty()) throw libcmis::Exception("empty", "runtime");
+    }));
+    std::this_thread::sleep_for(milliseconds(500));
+
+    if (c.stop == Stop::ThisWorker)
+      for (auto& flag : flags) *flag = true;
+    if (c.stop == Stop::AllTransfers) SetAllTransfersStopping(true);
+    if (c.stop == Stop::Session) connector->stopRequested = true;
+    const auto deadline = std::chrono::steady_clock::now() + seconds(3);
+    for (std::size_t i = 0; i < transfers.size(); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(transfers[i].wait_until(deadline) == std::future_status::ready, c.ends[i]);
+    }
+    // The others go on until their own work is stopped.
+    for (auto& flag : flags) *flag = true;
+    for (auto& transfer : transfers) {
+      ASSERT_EQ(transfer.wait_for(seconds(3)), std::future_status::ready);
+      EXPECT_TRUE(transfer.get());
+    }
+    SetAllTransfersStopping(false);
+    connector->stopRequested = false;
+    try {
+      workingCopy->cancelCheckout();
+    } catch (const libcmis::Exception&) {
+      // Checked in after all: the next round checks the new version out.
+    }
   }
+}
+
+// The wait for the answer to a body the server has taken is no stall: the server is at work.
+// A reply that trickles in never stalls either, and only its work's stop request ends it.
+TEST_F(TransferPolicyTest, TheStallLimitSparesAServerAtWorkAndATrickleEndsOnlyOnItsStopRequest) {
+  SetStallLimit(seconds(1));
+  CmisServer server;
+  server.addDocument("/Reports/q2.pdf", "%PDF-1.4 q2");
+  auto session = OpenSession(server);
+  ASSERT_TRUE(session);
+  libcmis::DocumentPtr workingCopy = GetDocument(*session, "/Reports/q2.pdf")->checkOut();
+  ASSERT_TRUE(workingCopy);
+  server.stall("PUT", "checkin=true", milliseconds(2500));
+  auto stream = boost::make_shared<std::stringstream>("%PDF-1.4 q2 changed");
+  EXPECT_NO_THROW(workingCopy->checkIn(true, "", libcmis::PropertyPtrMap(), stream, "application/pdf", "q2.pdf"));
+  EXPECT_EQ(server.property("/Reports/q2.pdf", "cmis:versionLabel"), "2.0");
+
+  vtest::Fault trickle;
+  trickle.method = "GET";
+  trickle.pattern = "/content";
+  trickle.action = vtest::Fault::Action::Trickle;
+  trickle.milliseconds = 300;
+  trickle.times = 0;
+  server.addFault(trickle);
+  libcmis::DocumentPtr document = GetDocument(*session, "/Reports/q2.pdf");
+  std::atomic<bool> stop{false};
+  auto download = std::async(std::launch::async, [&] {
+    ThreadStopRequest request(stop);
+    ContentDownloadScope scope;
+    document->getContentStream();
+  });
+  EXPECT_EQ(download.wait_for(seconds(3)), std::future_status::timeout) << "a trickle was taken for a stall";
+  stop = true;
+  ASSERT_EQ(download.wait_for(seconds(3)), std::future_status::ready);
+  EXPECT_THROW(download.get(), libcmis::Exception);
 }
 
 }  // namespace

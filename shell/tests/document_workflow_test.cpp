@@ -7,12 +7,15 @@
 
 #include <boost/make_shared.hpp>
 
+#include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "browsing/document_open.h"
 #include "history/location_entry.h"
 #include "history/location_history.h"
+#include "hostaccess/module_workers.h"
 #include "hostaccess/plugin_app.h"
 #include "hostaccess/server_kind.h"
 #include "platform/host/automation.h"
@@ -23,6 +26,7 @@
 #include "repository/cmis_object.h"
 #include "repository/connector_session.h"
 #include "repository/text.h"
+#include "repository/transfer_policy.h"
 #include "resources/resource_ids.h"
 #include "shell/document_events.h"
 #include "shell/ribbon.h"
@@ -46,6 +50,8 @@ struct CheckInUser {
   int choice = res::kIdcCheckInMinor;
   bool acted = false;
   bool tryCancelWhileWorking = false;
+  // Called now and then once OK was pressed, while the dialog still shows.
+  std::function<void()> whileWorking;
   std::vector<std::wstring> labels;  // major, minor, and whether None showed
   std::string error;
 };
@@ -54,7 +60,11 @@ CheckInUser checkInUser;
 void CALLBACK ActInCheckIn(HWND, UINT, UINT_PTR, DWORD) {
   vhost::DialogAutomation& d = *checkInUser.dialogs;
   auto dialog = d.Dialog(res::kDlgCheckIn);
-  if (!dialog || !dialog->visible || checkInUser.acted) return;
+  if (!dialog || !dialog->visible) return;
+  if (checkInUser.acted) {
+    if (checkInUser.whileWorking) checkInUser.whileWorking();
+    return;
+  }
   checkInUser.acted = true;
   for (int id : {res::kIdcCheckInMajor, res::kIdcCheckInMinor, res::kIdcCheckInNone}) {
     for (const vhost::ControlView& c : dialog->controls) {
@@ -157,6 +167,21 @@ class DocumentWorkflowTest : public ::testing::Test {
     return boxes.size() > fromEnd ? boxes[boxes.size() - 1 - fromEnd].text : L"(none)";
   }
 
+  // The editor saves the document; its upload runs on a worker, and the editor goes on taking
+  // input until it has ended.
+  void Save(HostHandle document) {
+    ASSERT_TRUE(automation_.SaveDocument(document));
+    ASSERT_TRUE(automation_.WaitFor([] { return !SaveUploadRunning(); }, 20000));
+  }
+  bool ProgressShows(const std::wstring& text) {
+    return automation_.WaitFor(
+        [&] {
+          auto progress = automation_.OpenProgressDialog();
+          return progress && progress->text == text;
+        },
+        10000);
+  }
+
   void CheckOut() {
     automation_.AnswerNextMessageBox(IDOK);
     ASSERT_TRUE(automation_.PressRibbonButton(kCheckOut));
@@ -243,7 +268,7 @@ TEST_F(DocumentWorkflowTest, CheckOutEditSaveAndCheckInMakeTheNextVersion) {
 
     // The save goes into the working copy on the server.
     ASSERT_TRUE(automation_.EditDocument("edited " + std::string(c.version), document));
-    ASSERT_TRUE(automation_.SaveDocument(document));
+    Save(document);
     const std::string edited = vtest::readFile(WideToUtf8(path));
     EXPECT_NE(edited.find("edited"), std::string::npos);
     EXPECT_EQ(server_.content(WorkingCopyId(doc)), edited);
@@ -382,7 +407,7 @@ TEST_F(DocumentWorkflowTest, FailuresOfTheServerKeepTheLocalCopyAndSaySo) {
   // The upload on save fails: the local copy keeps the edit.
   server_.failOnce("PUT", "/content", 500);
   ASSERT_TRUE(automation_.EditDocument("kept locally", document));
-  ASSERT_TRUE(automation_.SaveDocument(document));
+  Save(document);
   EXPECT_EQ(Box(), L"Failed to save the document to the server");
   EXPECT_NE(vtest::readFile(WideToUtf8(path)).find("kept locally"), std::string::npos);
 
@@ -397,6 +422,92 @@ TEST_F(DocumentWorkflowTest, FailuresOfTheServerKeepTheLocalCopyAndSaySo) {
   EXPECT_TRUE(Enabled(kCheckIn));
   EXPECT_FALSE(dialogs_.Dialog(res::kDlgCheckIn).has_value());
   EXPECT_FALSE(automation_.OpenProgressDialog().has_value());
+}
+
+// A save whose upload the server holds: the editor takes input meanwhile, a second save starts
+// no second upload, and Cancel ends the upload at once with 12121 and the local file kept. The
+// second save's content goes up once the first upload is over.
+TEST_F(DocumentWorkflowTest, TheSavesUploadRunsOnAWorkerThatCancelStops) {
+  const HostHandle document = Open("/Reports", "q1.pdf");
+  const std::wstring path = automation_.DocumentPath(document);
+  CheckOut();
+  server_.stall("PUT", "/content", std::chrono::milliseconds(30000));
+  ASSERT_TRUE(automation_.EditDocument("first save", document));
+  const auto saved = std::chrono::steady_clock::now();
+  ASSERT_TRUE(automation_.SaveDocument(document));
+  EXPECT_LT(std::chrono::steady_clock::now() - saved, std::chrono::seconds(2)) << "the save waited for its upload";
+  ASSERT_TRUE(ProgressShows(L"Uploading file into server"));
+  EXPECT_TRUE(SaveUploadRunning());
+
+  ASSERT_TRUE(automation_.EditDocument("second save", document));
+  ASSERT_TRUE(automation_.SaveDocument(document));
+  EXPECT_EQ(RunningModuleWorkers(), 1u) << "a second upload started";
+
+  const std::size_t boxes = host_.messageBoxes().size();
+  const auto cancelled = std::chrono::steady_clock::now();
+  ASSERT_TRUE(automation_.CancelProgress());
+  ASSERT_TRUE(automation_.WaitFor([&] { return host_.messageBoxes().size() > boxes; }, 10000));
+  EXPECT_LT(std::chrono::steady_clock::now() - cancelled, std::chrono::seconds(5));
+  EXPECT_EQ(Box(), L"Failed to save the document to the server");
+  EXPECT_NE(vtest::readFile(WideToUtf8(path)).find("second save"), std::string::npos);
+
+  // Then the last save reaches the server.
+  ASSERT_TRUE(automation_.WaitFor([] { return !SaveUploadRunning(); }, 20000));
+  EXPECT_EQ(server_.content(WorkingCopyId("/Reports/q1.pdf")), vtest::readFile(WideToUtf8(path)));
+  EXPECT_EQ(host_.messageBoxes().size(), boxes + 1);
+}
+
+// The server does the work and answers late: with a short stall limit the wait for its answer
+// is not cut; when the user cancels the wait, the module asks the server what it holds. Either
+// way the user hears what the server did.
+TEST_F(DocumentWorkflowTest, ASlowAnswerIsWaitedForAndACancelledOneAskedAfter) {
+  SetStallLimit(std::chrono::seconds(1));
+  struct StallLimitBack {
+    ~StallLimitBack() { SetStallLimit(std::chrono::seconds(60)); }
+  } back;
+  const HostHandle document = Open("/Reports", "q1.pdf");
+  const std::wstring path = automation_.DocumentPath(document);
+  CheckOut();
+  auto late = [&](const char* pattern, int ms) {
+    vtest::Fault fault;
+    fault.method = "PUT";
+    fault.pattern = pattern;
+    fault.action = vtest::Fault::Action::Late;
+    fault.milliseconds = ms;
+    server_.addFault(fault);
+  };
+
+  // Saves: answered after the stall limit, then not at all before the user's cancel.
+  const std::size_t boxes = host_.messageBoxes().size();
+  late("/content", 2500);
+  ASSERT_TRUE(automation_.EditDocument("answered late", document));
+  Save(document);
+  EXPECT_EQ(server_.content(WorkingCopyId("/Reports/q1.pdf")), vtest::readFile(WideToUtf8(path)));
+  late("/content", 30000);
+  ASSERT_TRUE(automation_.EditDocument("never answered", document));
+  ASSERT_TRUE(automation_.SaveDocument(document));
+  ASSERT_TRUE(ProgressShows(L"Uploading file into server"));
+  ASSERT_TRUE(automation_.WaitFor(
+      [&] { return server_.content(WorkingCopyId("/Reports/q1.pdf"))->find("never") != std::string::npos; }, 10000));
+  ASSERT_TRUE(automation_.CancelProgress());
+  ASSERT_TRUE(automation_.WaitFor([] { return !SaveUploadRunning(); }, 10000));
+  EXPECT_EQ(host_.messageBoxes().size(), boxes) << "a stored save was reported as failed: " << WideToUtf8(Box());
+
+  // The check-in: its answer never comes before the cancel, but the server checked it in.
+  late("checkin=true", 30000);
+  bool cancelled = false;
+  checkInUser.whileWorking = [&] {
+    if (cancelled || !WorkingCopyId("/Reports/q1.pdf").empty()) return;
+    cancelled = automation_.CancelProgress();
+  };
+  automation_.AnswerNextMessageBox(IDOK);
+  const auto pressed = std::chrono::steady_clock::now();
+  ASSERT_TRUE(automation_.PressRibbonButton(kCheckIn));
+  EXPECT_LT(std::chrono::steady_clock::now() - pressed, std::chrono::seconds(10));
+  EXPECT_TRUE(cancelled);
+  EXPECT_EQ(Box(), L"The document has been checked in successfully");
+  EXPECT_EQ(Property("/Reports/q1.pdf", "cmis:versionLabel"), "1.1");
+  EXPECT_TRUE(Enabled(kCheckOut));
 }
 
 TEST_F(DocumentWorkflowTest, AConvertedDocumentBecomesAPdfOnTheServerAndInTheHistoryOnlyOnceCheckedIn) {

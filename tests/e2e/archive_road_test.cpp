@@ -12,6 +12,7 @@
 #include "platform/host/dialog_automation.h"
 #include "platform/host/plugin_loader.h"
 #include "platform/mfc/dialog.h"
+#include "platform/mfc/thread.h"
 #include "tests/fixtures/archive_service.h"
 #include "tests/fixtures/temp_dir.h"
 #include "tests/fixtures/test_certificates.h"
@@ -141,6 +142,8 @@ TEST(ArchiveRoad, HostAccountPlaceBrowseCheckOutEditSaveCheckInThenRecentAndPlac
 
     ASSERT_TRUE(automation.EditDocument("edited in the editor"));
     ASSERT_TRUE(automation.SaveDocument());
+    // The save's upload runs on a worker.
+    ASSERT_TRUE(automation.WaitFor([] { return platform::LiveWorkerCount() == 0; }, 20000));
     const std::string edited = vtest::readFile(Narrow(path));
     const std::string pwc = service.property(kRepository, kDocument, "cmis:versionSeriesCheckedOutId");
     ASSERT_FALSE(pwc.empty());

@@ -230,8 +230,8 @@ TEST_F(Browsing, SwitchingRepositoriesAndAFailedSwitch) {
 }
 
 TEST_F(Browsing, CancellingTheFirstListingEndsTheBrowserThatWasNeverShown) {
-  // The first listing of the root waits at the server long enough to be cancelled.
-  server_->stall("GET", "/children\\?", std::chrono::milliseconds(1500), 0);
+  // The first listing of the root waits at the server far longer than the test.
+  server_->stall("GET", "/children\\?", std::chrono::milliseconds(60000), 0);
   RunOpenEntry([&](Automation& automation, DialogAutomation& dialogs) {
     ASSERT_TRUE(Eventually([&] {
       auto login = dialogs.Dialog(res::kDlgSignIn);
@@ -247,11 +247,73 @@ TEST_F(Browsing, CancellingTheFirstListingEndsTheBrowserThatWasNeverShown) {
       auto progress = automation.OpenProgressDialog();
       return progress && progress->text == L"Enumerating root directory...";
     }));
+    const auto cancelled = std::chrono::steady_clock::now();
     ASSERT_TRUE(automation.CancelProgress());
-    // The listing arrives, the cancel wins, and the browser ends without ever showing.
-    EXPECT_TRUE(Eventually([&] { return !dialogs.Dialog(res::kDlgFileBrowser).has_value(); }));
+    // The cancel stops the listing, and the browser ends without ever showing.
+    EXPECT_TRUE(Eventually([&] { return !dialogs.Dialog(res::kDlgFileBrowser).has_value(); }, 10000));
+    EXPECT_LT(std::chrono::steady_clock::now() - cancelled, std::chrono::seconds(5));
   });
-  EXPECT_FALSE(server_->requests("GET", "/children\\?").empty());
+}
+
+// Cancel on the progress dialog stops the work it cancels: a folder listed page by page stops
+// paging, a download stops, and the browser stays as it was before the step, ready for the next.
+TEST_F(Browsing, CancelStopsAListingOrADownloadAndTheBrowserStaysAsItWas) {
+  vtest::CmisServerOptions options;
+  options.extraArguments = {"--page-size", "5"};
+  server_ = std::make_unique<vtest::CmisServer>(options);
+  server_->addFolder("/Reports");
+  server_->addDocument("/Reports/q1.pdf", "%PDF-1.4 q1\n");
+  const std::string big = server_->addFolder("/Big");
+  for (int i = 0; i < 100; ++i) server_->addDocument("/Big/d" + std::to_string(i) + ".pdf", "%PDF-1.4\n");
+  server_->addDocument("/b.pdf", std::string(2048, 'b'));
+  RunOpenEntry([&](Automation& automation, DialogAutomation& dialogs) {
+    SignIn(dialogs);
+    std::string error;
+    const std::vector<std::wstring> root = {L"Big", L"Reports", L"b.pdf"};
+    ASSERT_TRUE(ShowsRows(dialogs, root));
+    auto cancelWhenShown = [&](const std::wstring& text) {
+      EXPECT_TRUE(Eventually([&] {
+        auto progress = automation.OpenProgressDialog();
+        return progress && progress->text == text;
+      }));
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      EXPECT_TRUE(automation.CancelProgress());
+    };
+
+    // Each page of the big folder comes slowly; the cancel ends the paging.
+    server_->stall("GET", "/children\\?id=" + big, std::chrono::milliseconds(200), 0);
+    const auto pages = [&] { return server_->countRequests("GET", "/children\\?id=" + big); };
+    ASSERT_TRUE(dialogs.DoubleClick(res::kIdcBrowserFileList, 0, &error, res::kDlgFileBrowser)) << error;
+    cancelWhenShown(L"Fetching folders and files...");
+    EXPECT_TRUE(ShowsRows(dialogs, root));
+    EXPECT_EQ(Control(dialogs, res::kDlgFileBrowser, res::kIdcBrowserPath)->text, L"/");
+    const std::size_t pagesAtCancel = pages();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_LE(pages(), pagesAtCancel + 1) << "the listing went on paging after its cancel";
+    EXPECT_LT(pages(), 20u);
+
+    // A download the server holds: the cancel ends it without a box, the browser comes back.
+    server_->clearFaults();
+    server_->stall("GET", "/content\\?id=", std::chrono::milliseconds(60000), 0);
+    const std::size_t boxes = automation.MessageBoxes().size();
+    ASSERT_TRUE(dialogs.DoubleClick(res::kIdcBrowserFileList, 2, &error, res::kDlgFileBrowser)) << error;
+    cancelWhenShown(L"Downloading file...");
+    EXPECT_TRUE(Eventually(
+        [&] {
+          auto browser = dialogs.Dialog(res::kDlgFileBrowser);
+          return browser && browser->visible;
+        },
+        5000));
+    EXPECT_TRUE(ShowsRows(dialogs, root));
+    EXPECT_EQ(automation.MessageBoxes().size(), boxes);
+    EXPECT_TRUE(automation.host().documents().empty());
+
+    // The browser goes on from the folder it shows.
+    server_->clearFaults();
+    ASSERT_TRUE(dialogs.DoubleClick(res::kIdcBrowserFileList, 1, &error, res::kDlgFileBrowser)) << error;
+    EXPECT_TRUE(ShowsRows(dialogs, {kParent, L"q1.pdf"}));
+    ASSERT_TRUE(dialogs.Close(&error, res::kDlgFileBrowser)) << error;
+  });
 }
 
 TEST_F(Browsing, AFailingListingEndsTheBrowserAtOnce) {

@@ -199,6 +199,8 @@ class HeldCheckOut : public ::testing::Test {
   std::string EditAndSave(Editor& editor, const std::string& mark) {
     EXPECT_TRUE(editor.automation.EditDocument(mark));
     EXPECT_TRUE(editor.automation.SaveDocument());
+    // The save's upload runs on a worker.
+    EXPECT_TRUE(editor.automation.WaitFor([] { return platform::LiveWorkerCount() == 0; }, 20000));
     return vtest::readFile(Narrow(editor.ActivePath()));
   }
 

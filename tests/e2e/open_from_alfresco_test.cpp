@@ -9,6 +9,7 @@
 #include "platform/host/dialog_automation.h"
 #include "platform/host/plugin_loader.h"
 #include "platform/mfc/dialog.h"
+#include "platform/mfc/thread.h"
 #include "tests/fixtures/cmis_server.h"
 #include "tests/fixtures/temp_dir.h"
 
@@ -102,6 +103,8 @@ TEST(OpenFromAlfresco, SignInCheckOutAndOpenEditSaveAndCheckInThenRestart) {
 
     ASSERT_TRUE(automation.EditDocument("edited in the editor"));
     ASSERT_TRUE(automation.SaveDocument());
+    // The save's upload runs on a worker.
+    ASSERT_TRUE(automation.WaitFor([] { return platform::LiveWorkerCount() == 0; }, 20000));
     const std::string edited = vtest::readFile(Narrow(path));
     const std::string pwc = server.property("/Reports/q1.pdf", "cmis:versionSeriesCheckedOutId");
     EXPECT_EQ(server.content(pwc), edited);
