@@ -389,8 +389,14 @@ UINT EnumerateRootThreadProc(LPVOID param) {
     connected = browser->ConnectRepository();
     if (!connected && switching) browser->failureText = ListingFailureText(failure);
   }
+  // The archive's repository listing is refused once the editor has asked running work to
+  // stop: that is what the user hears, not that the account or the network is wrong.
+  const bool refusedForStop =
+      !connected && IsArchiveKind(browser->serverKind) && session != nullptr && session->stopRequested.load();
+  if (refusedForStop) browser->failureText = res::kStrEditorStopping;
   if (!connected) {
     const WPARAM code = switching                            ? kRepositoryConnectFailed
+                        : refusedForStop                     ? kOrganizationInfoFailed
                         : IsArchiveKind(browser->serverKind) ? kNoOrganization
                                                              : kOrganizationInfoFailed;
     if (switching && session) session->client = previous;

@@ -100,6 +100,7 @@ constexpr UINT kStrReplyUnreadable = 13126;
 constexpr UINT kStrReplyTooLarge = 13127;
 constexpr UINT kStrOtherOrigin = 13128;
 constexpr UINT kStrKeyFileUnusable = 13129;
+constexpr UINT kStrEditorStopping = 13160;
 
 // ---- Dialog templates ----
 constexpr UINT kDlgSignIn = 12005;

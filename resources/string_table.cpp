@@ -109,6 +109,9 @@ platform::ModuleResources StringTable() {
       {13127, L"The server's reply is too large to be read."},
       {13128, L"The server referred the request to another address, which is not followed."},
       {13129, L"The key file %s cannot be used: %s. Passwords are not remembered until it can be."},
+      {13160,
+       L"The editor has asked its running work to stop, so the server was not asked. Restart the editor to reach "
+       L"the server again."},
   };
   return resources;
 }

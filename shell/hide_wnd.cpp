@@ -355,8 +355,10 @@ LRESULT CHideWnd::OnRootListed(WPARAM wParam, LPARAM lParam) {
       return 0;
     case kOrganizationInfoFailed:
       // The organisation text is the archive edition's; an Alfresco server simply failed.
-      ShowMessageBox(IsArchiveKind(kind) ? res::kStrNoOrganizationInfo : res::kStrServiceUnreachable, kBoxWarning, kind,
-                     owner);
+      ShowMessageBox(browser->failureText  ? browser->failureText
+                     : IsArchiveKind(kind) ? res::kStrNoOrganizationInfo
+                                           : res::kStrServiceUnreachable,
+                     kBoxWarning, kind, owner);
       browser->EndDialog(IDCANCEL);
       return 0;
     case kNoOrganization: {

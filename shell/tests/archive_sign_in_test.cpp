@@ -21,6 +21,7 @@
 #include "repository/cmis_client.h"
 #include "repository/connector_session.h"
 #include "resources/resource_ids.h"
+#include "shell/plugin_entry.h"
 #include "shell/tests/linked_module.h"
 #include "tests/fixtures/archive_service.h"
 #include "tests/fixtures/temp_dir.h"
@@ -258,6 +259,57 @@ TEST_F(ArchiveSignIn, WhileTheSignInRunsSignInAndTheCloseBoxDoNothing) {
         EXPECT_TRUE(dialogs.Close(&error, res::kDlgSignIn)) << error;
         EXPECT_TRUE(Eventually([&] { return !dialogs.Dialog(res::kDlgSignIn).has_value(); }));
       });
+  EXPECT_EQ(service_->requests("GET", "/rest/users/accessToken").size(), 1u);
+}
+
+// A token request the service holds: Cancel on the progress dialog stops it at once, and the
+// dialog is back as it was, without a box.
+TEST_F(ArchiveSignIn, CancelStopsAStalledTokenRequest) {
+  service_->stall("GET", "/rest/users/accessToken", std::chrono::milliseconds(60000), 0);
+  Run([](DlgLogin&) {},
+      [&](vhost::Automation& automation, vhost::DialogAutomation& dialogs) {
+        std::string error;
+        ASSERT_TRUE(Eventually([&] { return Visible(dialogs, res::kDlgSignIn); }));
+        ASSERT_TRUE(dialogs.Type(res::kIdcSignInUser, vhost::Widen(vtest::ArchiveService::kAlice), &error));
+        ASSERT_TRUE(dialogs.Type(res::kIdcSignInPassword, L"some password", &error));
+        ASSERT_TRUE(dialogs.Click(res::kIdcSignInButton, &error)) << error;
+        ASSERT_TRUE(Eventually([&] {
+          auto progress = automation.OpenProgressDialog();
+          return progress && progress->text == L"Connecting to server...";
+        }));
+        const auto cancelled = std::chrono::steady_clock::now();
+        ASSERT_TRUE(automation.CancelProgress());
+        ASSERT_TRUE(Eventually(
+            [&] {
+              auto signIn = Control(dialogs, res::kDlgSignIn, res::kIdcSignInButton);
+              return signIn && signIn->enabled && Visible(dialogs, res::kDlgSignIn);
+            },
+            10000));
+        EXPECT_LT(std::chrono::steady_clock::now() - cancelled, std::chrono::seconds(5));
+        EXPECT_TRUE(automation.MessageBoxes().empty());
+        EXPECT_EQ(Control(dialogs, res::kDlgSignIn, res::kIdcSignInUser)->text,
+                  vhost::Widen(vtest::ArchiveService::kAlice));
+        EXPECT_TRUE(dialogs.Close(&error, res::kDlgSignIn)) << error;
+      });
+}
+
+// Once the editor has asked running work to stop, the archive's repository listing is refused
+// for the rest of the run; the sign-in says that the editor is stopping its work.
+TEST_F(ArchiveSignIn, AfterTheEditorsStopRequestTheListingIsRefusedAndSaysWhy) {
+  Run(
+      [&](DlgLogin& login) {
+        OnAppCancelRequest();
+        login.userName = vhost::Widen(vtest::ArchiveService::kAlice).c_str();
+        login.password = vhost::Widen(vtest::ArchiveService::kAlicePassword).c_str();
+        login.serverUrl = vhost::Widen(origin_ + "/cmis/atom").c_str();
+      },
+      [&](vhost::Automation& automation, vhost::DialogAutomation&) {
+        ASSERT_TRUE(Eventually([&] { return !automation.MessageBoxes().empty(); }));
+        EXPECT_EQ(automation.MessageBoxes()[0].text,
+                  L"The editor has asked its running work to stop, so the server was not asked. Restart the editor "
+                  L"to reach the server again.");
+      });
+  // The sign-in itself, started after the request, reached the service.
   EXPECT_EQ(service_->requests("GET", "/rest/users/accessToken").size(), 1u);
 }
 

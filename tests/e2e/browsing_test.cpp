@@ -316,6 +316,19 @@ TEST_F(Browsing, CancelStopsAListingOrADownloadAndTheBrowserStaysAsItWas) {
   });
 }
 
+// The editor's stop request stops the work running then; an Alfresco sign-in started after it
+// reaches the server and lists the root as ever.
+TEST_F(Browsing, WorkStartedAfterTheEditorsStopRequestProceeds) {
+  RunOpenEntry([&](Automation& automation, DialogAutomation& dialogs) {
+    platform::RunOnUiThread([&] { automation.RequestCancel(); });
+    SignIn(dialogs);
+    EXPECT_TRUE(ShowsRows(dialogs, {L"Empty", L"Reports", L"A.ppdf", L"b.pdf"}));
+    std::string error;
+    ASSERT_TRUE(dialogs.Close(&error, res::kDlgFileBrowser)) << error;
+  });
+  EXPECT_FALSE(server_->requests("GET", "/children\\?").empty());
+}
+
 TEST_F(Browsing, AFailingListingEndsTheBrowserAtOnce) {
   RunOpenEntry([&](Automation& automation, DialogAutomation& dialogs) {
     SignIn(dialogs);
