@@ -1,6 +1,6 @@
 // A successful Alfresco sign-in through the real module in the stand-in editor: it reads the
-// repositories that the browser then shows, without asking again. The failed ones are
-// shell/tests/alfresco_sign_in_test.cpp (the module linked in, so that leak reports can name
+// repositories that the browser then shows, without asking again. The failed ones are in
+// shell/tests/archive_sign_in_test.cpp (the module linked in, so that leak reports can name
 // what libcmis leaves behind when a session cannot be opened).
 #include <gtest/gtest.h>
 
