@@ -191,6 +191,17 @@ bool IsLivePlacePage(const void* page) {
   return false;
 }
 
+void RefillPlacePages() {
+  for (const auto* places : {&OpenPagePlaces, &SaveAsPagePlaces}) {
+    for (const auto& [account, page] : *places) {
+      if (page == nullptr || page->GetSafeHwnd() == nullptr || !page->initialised) continue;
+      page->FillCurrentFolder();
+      page->FillRecentFolders();
+      page->LayoutSections();
+    }
+  }
+}
+
 HostWindow CreatePlacePageWindow(HostWindow parent, void* page) {
   if (!IsModuleRunning()) return 0;
   return AtHostBoundary(HostWindow{0}, [&]() -> HostWindow {

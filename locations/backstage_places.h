@@ -51,6 +51,10 @@ void ReleaseBackstagePlaces();
 
 // Whether the address is one of the places' pages (callbacks check before they use a page).
 bool IsLivePlacePage(const void* page);
+// Fills the lists of every page that has its window again from the history, after a location
+// was remembered while the pages were built (a page refills itself only when its window is
+// made).
+void RefillPlacePages();
 
 // The window and release callbacks of every place.
 HostWindow CreatePlacePageWindow(HostWindow parent, void* page);

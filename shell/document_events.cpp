@@ -14,6 +14,7 @@
 #include "hostaccess/plugin_app.h"
 #include "hostaccess/server_kind.h"
 #include "hostaccess/worker_messages.h"
+#include "locations/backstage_places.h"
 #include "locations/recent_lists.h"
 #include "repository/cmis_client.h"
 #include "repository/cmis_object.h"
@@ -133,6 +134,7 @@ void RememberOpenedDocument(const CmisObject& object) {
   SaveFolderEntry(folder, false, true);
   SaveFileEntry(file, false, true);
   RebuildRecentFileList(object.serverKind);
+  RefillPlacePages();
 }
 
 }  // namespace

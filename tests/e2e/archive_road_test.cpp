@@ -163,9 +163,12 @@ TEST(ArchiveRoad, HostAccountPlaceBrowseCheckOutEditSaveCheckInThenRecentAndPlac
     EXPECT_EQ(RecentItems(automation, kArchiveRecentList),
               std::vector<std::wstring>{L"deal.pdf\n/Archive/My Archives/deal.pdf"});
     EXPECT_TRUE(RecentItems(automation, "Ribbon_Recent_File_List_ID_ALFRESCO").empty());
+    // The page that was shown has its rows at once, and again when it is built anew.
+    const std::vector<std::wstring> folder = {L"My Archives\n/Archive/My Archives\nAcme:/Archive/My Archives"};
+    EXPECT_EQ(HostListRows(host, automation, kPlaceRecentFolders), folder);
+    EXPECT_EQ(HostListRows(host, automation, kPlaceCurrentFolder), folder);
     ASSERT_TRUE(automation.LeavePlace(kOpenPage, place));
     ASSERT_TRUE(automation.ShowPlace(kOpenPage, place, &error)) << error;
-    const std::vector<std::wstring> folder = {L"My Archives\n/Archive/My Archives\nAcme:/Archive/My Archives"};
     EXPECT_EQ(HostListRows(host, automation, kPlaceRecentFolders), folder);
     EXPECT_EQ(HostListRows(host, automation, kPlaceCurrentFolder), folder);
     host.UnloadPlugins();
