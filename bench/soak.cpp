@@ -34,6 +34,7 @@
 #include "platform/host/dialog_automation.h"
 #include "platform/host/plugin_loader.h"
 #include "platform/mfc/dialog.h"
+#include "platform/mfc/thread.h"
 #include "tests/fixtures/cmis_server.h"
 #include "tests/fixtures/temp_dir.h"
 
@@ -224,6 +225,7 @@ class Soak {
 
     std::printf("cycles          %d\n", cycles_);
     std::printf("restarts        %d\n", restarts_);
+    std::printf("cancels         %d (transfers still running after 10 s)\n", cancels_);
     for (auto& [name, count] : faults_) std::printf("fault           %-38s %d\n", name.c_str(), count);
     std::printf("mismatches      %zu\n", mismatches_.size());
     for (const std::string& m : mismatches_) std::printf("  %s\n", m.c_str());
@@ -291,7 +293,7 @@ class Soak {
     if (verbose_) std::printf("MISMATCH %s\n", mismatches_.back().c_str());
   }
 
-  // Waits until no progress dialog and no module dialog is open, the editor's loops idle.
+  // Waits until no worker runs and no progress dialog or module dialog is open.
   bool Settle(int timeoutMs = 60000) {
     auto t0 = std::chrono::steady_clock::now();
     struct Report {
@@ -303,8 +305,28 @@ class Soak {
                       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
       }
     } report{verbose_, t0};
-    return automation_->WaitFor([&] { return !automation_->OpenProgressDialog() && dialogs_->Dialogs().empty(); },
-                                timeoutMs);
+    auto idle = [&] {
+      return !automation_->OpenProgressDialog() && platform::LiveWorkerCount() == 0 && dialogs_->Dialogs().empty();
+    };
+    const auto deadline = t0 + std::chrono::milliseconds(timeoutMs);
+    bool cancelled = false;
+    while (std::chrono::steady_clock::now() < deadline) {
+      // A transfer that has not ended after ten seconds: the user presses the progress
+      // dialog's Cancel, once.
+      if (automation_->WaitFor(idle, cancelled ? timeoutMs : 10000)) {
+        // A worker's result is posted as it ends: idle only once the posts are handled too.
+        automation_->WaitFor([] { return false; }, 30);
+        if (idle()) return true;
+        continue;
+      }
+      if (!cancelled && automation_->OpenProgressDialog()) {
+        cancelled = true;
+        ++cancels_;
+        if (verbose_) std::printf("  cancelled a transfer that did not end\n");
+        automation_->CancelProgress();
+      }
+    }
+    return false;
   }
 
   // A step that did not end: the user closes what is left open.
@@ -475,7 +497,7 @@ class Soak {
   std::unique_ptr<Automation> automation_;
   std::unique_ptr<DialogAutomation> dialogs_;
   UINT_PTR timer_ = 0;
-  int cycle_ = 0, restarts_ = 0, closeAnswer_ = IDNO;
+  int cycle_ = 0, restarts_ = 0, cancels_ = 0, closeAnswer_ = IDNO;
   std::size_t boxBase_ = 0;
   std::vector<std::wstring> boxes_;
   std::string checkedIn_, serverSave_, localEdit_;
