@@ -28,6 +28,18 @@ int ShowMessageBox(UINT textId, UINT style, int serverKind, HWND owner) {
   return ShowMessageBox(LanguageResource::Instance().LoadString(textId), style, serverKind, owner);
 }
 
+UINT DownloadFailureText(LocalCopyFault fault) {
+  switch (fault) {
+    case LocalCopyFault::DiskFull: return res::kStrDiskFull;
+    case LocalCopyFault::WriteFailed: return res::kStrLocalWriteFailed;
+    case LocalCopyFault::NoTempFolder: return res::kStrNoTempFolder;
+    case LocalCopyFault::FolderRefused: return res::kStrWorkingFolderRefused;
+    case LocalCopyFault::None:
+    case LocalCopyFault::NotReceived: break;
+  }
+  return res::kStrDownloadFailed;
+}
+
 MessageBoxButtonHook::MessageBoxButtonHook(UINT okTextId, UINT cancelTextId)
     : okTextId_(okTextId), cancelTextId_(cancelTextId) {
   hook_ = SetWindowsHookExW(WH_CBT, &MessageBoxButtonHook::HookProc, nullptr, GetCurrentThreadId());

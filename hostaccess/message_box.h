@@ -4,6 +4,7 @@
 
 #include "platform/abi/types.h"
 #include "platform/mfc/mfc.h"
+#include "repository/local_files.h"
 
 namespace vesko {
 
@@ -28,6 +29,9 @@ int ShowMessageBox(UINT textId, UINT style, int serverKind, HWND owner);
 // Tells the user, once, that the key file that protects stored passwords could not be used,
 // where it is and why (protection.h); nothing when there is nothing new to tell.
 void TellKeyFileProblem(int serverKind, HWND owner);
+
+// The text that tells the user why a document's content did not reach its working copy.
+UINT DownloadFailureText(LocalCopyFault fault);
 
 // Relabels and re-places the OK and Cancel buttons of the next message box this thread shows
 // (style kBoxOkCancelTask): OK and Cancel get the texts of the two string ids and sit at the

@@ -94,7 +94,9 @@ class ProgressHold {
 // once take their turns at the server.
 std::mutex serverMutex;
 
-void ShowDownloadFailed(int kindCode) { Post(WM_SHOW_MESSAGE, res::kStrDownloadFailed, kindCode); }
+void ShowDownloadFailed(int kindCode, LocalCopyFault fault = LocalCopyFault::NotReceived) {
+  Post(WM_SHOW_MESSAGE, DownloadFailureText(fault), kindCode);
+}
 
 void OpenRecentDocument(const CString& key) {
   LocationEntry entry;
@@ -156,7 +158,7 @@ void OpenRecentDocument(const CString& key) {
   }
   progress.Release();
   if (!downloaded) {
-    ShowDownloadFailed(kindCode);
+    ShowDownloadFailed(kindCode, object->downloadFault);
     return;
   }
   // The account and the document become the session's on the UI thread.

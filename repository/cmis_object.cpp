@@ -6,6 +6,7 @@
 #include "repository/local_files.h"
 #include "repository/transfer_policy.h"
 #include "repository/transport.h"
+#include "repository/working_copy_record.h"
 
 #include <libcmis/allowable-actions.hxx>
 #include <libcmis/document.hxx>
@@ -311,6 +312,7 @@ bool CmisObject::checkIn(const std::string& fileName, bool majorVersion) {
                                                         boost::shared_ptr<std::ostream>(), kPdfContentType, sentName);
     if (!newVersion) return false;
     workingCopyId.clear();  // the working copy became the new version
+    RecordWorkingCopy(localFilePath, WorkingCopyOwner(*this));
     readFrom(newVersion);
     if (versionLabel.empty()) tryRefresh();
     return true;
@@ -364,7 +366,9 @@ bool CmisObject::uploadContent() {
   } catch (...) {
     return StoredAfterAll(tokenBefore, modifiedBefore, sentSize, LastTransferGotNoAnswer());
   }
-  // The server took the content; a failed re-read only leaves the object as it was.
+  // The server took the content; a failed re-read only leaves the object as it was. (Content
+  // found stored only after all is not recorded: the copy then stays the user's.)
+  RecordWorkingCopy(localFilePath, WorkingCopyOwner(*this));
   tryRefresh();
   return true;
 }
@@ -388,27 +392,40 @@ bool CmisObject::StoredAfterAll(const std::string& tokenBefore, const std::strin
 }
 
 bool CmisObject::downloadContent(const std::wstring& localPath) {
+  downloadFault = LocalCopyFault::NotReceived;
   libcmis::DocumentPtr document = AsDocument(object);
   if (!document) return false;
+  // Only content of the document's length replaces the working copy.
+  const std::int64_t expected =
+      ReadStringProperty(object, "cmis:contentStreamLength").empty() ? -1 : document->getContentLength();
+  // The content goes into a temporary file beside the working copy as it arrives.
+  StreamedDownload body(localPath, expected);
   try {
-    // The content goes into a temporary file beside the working copy as it arrives.
-    StreamedDownload body(localPath);
-    if (!body.ready()) return false;
+    if (!body.ready()) {
+      downloadFault = body.fault();
+      return false;
+    }
     boost::shared_ptr<std::istream> content;
     {
       ContentDownloadScope download;
       content = document->getContentStream(std::string());
     }
     if (body.received()) {
-      if (!body.commit()) return false;
+      if (!body.commit()) {
+        downloadFault = body.fault();
+        return false;
+      }
     } else if (!SaveStreamToFile(localPath, content)) {
       return false;  // the library delivered the content without a request of its own
     }
-    localFilePath = localPath;
-    return true;
   } catch (...) {
+    if (body.fault() != LocalCopyFault::None) downloadFault = body.fault();
     return false;
   }
+  localFilePath = localPath;
+  downloadFault = LocalCopyFault::None;
+  RecordWorkingCopy(localPath, WorkingCopyOwner(*this));
+  return true;
 }
 
 }  // namespace vesko

@@ -12,6 +12,8 @@
 #include <map>
 #include <string>
 
+#include "repository/local_files.h"
+
 namespace vesko {
 
 class CCmisClient;
@@ -70,7 +72,8 @@ class CmisObject {
   // came, the server is asked, and the content counts as stored when the document changed
   // since and has the local copy's size.
   bool uploadContent();
-  // Saves the content into `localPath`; an existing file there is replaced only on success.
+  // Saves the content into `localPath`; an existing file there is replaced only on success,
+  // by content of the document's content length. downloadFault then says why it failed.
   bool downloadContent(const std::wstring& localPath);
   void setLocalFilePath(const std::wstring& path) { localFilePath = path; }
 
@@ -118,6 +121,11 @@ class CmisObject {
   // check-in and by discarding the check-out.
   std::string workingCopyId;
   std::int64_t contentLength = 0;  // documents only
+  // Why the last download into a working copy failed; None after one that succeeded.
+  LocalCopyFault downloadFault = LocalCopyFault::None;
+  // The working copy was kept as it was, since it holds changes the server has not accepted;
+  // set instead of a download, cleared once the user has been told.
+  bool keepsLocalChanges = false;
   const int serverKind;
 
  private:

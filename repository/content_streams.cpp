@@ -232,13 +232,25 @@ CURLcode PerformUpload(CURL* handle, const CallerOptions& caller, PerformStep ne
   return result;
 }
 
+const char kUnwritable[] = "The temporary file beside the working copy could not be written";
+const char kLongerThanDocument[] = "The content is longer than the document";
+const char kShorterThanDocument[] = "The content is shorter than the document";
+
 // One content response on its way into the temporary file.
 struct DownloadSink {
   const CallerOptions* caller = nullptr;
+  StreamedDownload* download = nullptr;
   std::FILE* file = nullptr;
   std::string encoding;  // of the response now arriving
   std::unique_ptr<libcmis::EncodedData> decoder;
+  bool tooLong = false;
 };
+
+// Whether the decoded content written so far is more than the document holds.
+bool PastExpectedLength(const DownloadSink& sink) {
+  const std::int64_t expected = sink.download->expectedLength();
+  return expected >= 0 && ::ftello(sink.file) > expected;
+}
 
 std::string Trimmed(const std::string& text) {
   const std::string::size_type first = text.find_first_not_of(" \t\r\n");
@@ -265,16 +277,27 @@ size_t WriteBody(char* data, size_t size, size_t count, void* userdata) {
     sink.decoder->setEncoding(sink.encoding);
   }
   sink.decoder->decode(data, size, count);
-  return std::ferror(sink.file) ? 0 : size * count;
+  if (std::ferror(sink.file)) {
+    sink.download->fail(LocalWriteFault(errno));
+    return 0;
+  }
+  if (PastExpectedLength(sink)) {
+    sink.tooLong = true;
+    return 0;
+  }
+  return size * count;
 }
 
 CURLcode PerformDownload(CURL* handle, const CallerOptions& caller, PerformStep next, StreamedDownload& download) {
   if (download.received() && !download.restart()) {
-    SetErrorText(caller, "The temporary file beside the working copy could not be written");
+    download.fail(LocalWriteFault(errno));
+    SetErrorText(caller, kUnwritable);
     return CURLE_WRITE_ERROR;
   }
+  download.fail(LocalCopyFault::None);
   DownloadSink sink;
   sink.caller = &caller;
+  sink.download = &download;
   sink.file = download.file();
   __real_curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, WatchHeader);
   __real_curl_easy_setopt(handle, CURLOPT_HEADERDATA, &sink);
@@ -287,11 +310,24 @@ CURLcode PerformDownload(CURL* handle, const CallerOptions& caller, PerformStep 
   __real_curl_easy_setopt(handle, CURLOPT_WRITEDATA, caller.writeData);
 
   if (sink.decoder) sink.decoder->finish();
-  if (result == CURLE_OK && (std::fflush(sink.file) != 0 || std::ferror(sink.file))) {
-    SetErrorText(caller, "The temporary file beside the working copy could not be written");
+  if (sink.tooLong) {
+    SetErrorText(caller, kLongerThanDocument);
     result = CURLE_WRITE_ERROR;
+  } else if (download.fault() != LocalCopyFault::None) {
+    SetErrorText(caller, kUnwritable);
+  } else if (result == CURLE_OK && (std::fflush(sink.file) != 0 || std::ferror(sink.file))) {
+    download.fail(LocalWriteFault(errno));
+    SetErrorText(caller, kUnwritable);
+    result = CURLE_WRITE_ERROR;
+  } else if (result == CURLE_OK && download.expectedLength() >= 0 && ::ftello(sink.file) != download.expectedLength()) {
+    SetErrorText(caller, kShorterThanDocument);
+    result = CURLE_PARTIAL_FILE;
   }
-  if (result == CURLE_OK) download.markReceived();
+  if (result == CURLE_OK) {
+    download.markReceived();
+  } else if (download.fault() == LocalCopyFault::None) {
+    download.fail(LocalCopyFault::NotReceived);
+  }
   return result;
 }
 
@@ -318,7 +354,8 @@ StreamedUpload::~StreamedUpload() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-StreamedDownload::StreamedDownload(const std::wstring& localPath) : target_(WideToUtf8(localPath)) {
+StreamedDownload::StreamedDownload(const std::wstring& localPath, std::int64_t expectedLength)
+    : target_(WideToUtf8(localPath)), expectedLength_(expectedLength) {
   const int fd = CreateTemporaryBeside(target_, temporary_);
   if (fd >= 0) {
     file_ = ::fdopen(fd, "wb");
@@ -327,6 +364,7 @@ StreamedDownload::StreamedDownload(const std::wstring& localPath) : target_(Wide
       ::unlink(temporary_.c_str());
     }
   }
+  if (file_ == nullptr) fault_ = LocalWriteFault(errno);
   openDownload = this;
 }
 
@@ -349,6 +387,7 @@ bool StreamedDownload::commit() {
   const bool closed = std::fclose(file_) == 0;
   file_ = nullptr;
   if (closed && ::rename(temporary_.c_str(), target_.c_str()) == 0) return true;
+  fault_ = LocalWriteFault(errno);
   ::unlink(temporary_.c_str());
   return false;
 }
@@ -368,6 +407,7 @@ CURLcode Perform(CURL* handle, const CallerOptions& caller, PerformStep next) {
   if (openDownload != nullptr && caller.contentDownload && caller.isGet()) {
     if (!openDownload->ready()) {
       SetErrorText(caller, "The temporary file beside the working copy could not be made");
+      if (openDownload->fault() == LocalCopyFault::None) openDownload->fail(LocalCopyFault::WriteFailed);
       return CURLE_WRITE_ERROR;
     }
     return PerformDownload(handle, caller, next, *openDownload);

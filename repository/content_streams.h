@@ -15,6 +15,8 @@
 //  * StreamedDownload: the body of the document's content request (the request whose URL
 //    ContentDownloadScope rewrote) goes into a temporary file beside the working copy,
 //    decoded as the library decodes a body that comes with a Content-Transfer-Encoding.
+//    Only a body of the document's content length is taken: one that grows past it is cut
+//    off at once (a body that never ends cannot fill the disk), one that ends short fails.
 //
 // Every request and every body byte is what libcmis would have sent with the whole content in
 // memory. Resends within one request (after a 401 challenge or an HTTP 417) start again from
@@ -29,6 +31,7 @@
 #include <iosfwd>
 #include <string>
 
+#include "repository/local_files.h"
 #include "repository/transfer_options.h"
 
 namespace vesko {
@@ -66,8 +69,10 @@ class StreamedUpload {
 
 class StreamedDownload {
  public:
-  // Makes the temporary file beside `localPath`; see ready().
-  explicit StreamedDownload(const std::wstring& localPath);
+  // Makes the temporary file beside `localPath`; see ready(). `expectedLength` is the
+  // document's content length, -1 when the server gives none: a body that grows past it is
+  // cut off, and one that ends at another length is not taken.
+  explicit StreamedDownload(const std::wstring& localPath, std::int64_t expectedLength = -1);
   // Removes the temporary file unless commit() moved it into place.
   ~StreamedDownload();
   StreamedDownload(const StreamedDownload&) = delete;
@@ -79,10 +84,14 @@ class StreamedDownload {
   // Replaces the working copy with the temporary file once the content has arrived whole;
   // false (and the working copy untouched) otherwise.
   bool commit();
+  // Why the content is not in the working copy; None until something failed.
+  LocalCopyFault fault() const { return fault_; }
 
   // For the transport layer.
   std::FILE* file() const { return file_; }
+  std::int64_t expectedLength() const { return expectedLength_; }
   void markReceived() { received_ = true; }
+  void fail(LocalCopyFault fault) { fault_ = fault; }
   // Starts the temporary file again (a new content request on the same scope).
   bool restart();
 
@@ -90,7 +99,9 @@ class StreamedDownload {
   std::string target_;
   std::string temporary_;
   std::FILE* file_ = nullptr;
+  std::int64_t expectedLength_;
   bool received_ = false;
+  LocalCopyFault fault_ = LocalCopyFault::None;
 };
 
 namespace content_streams {

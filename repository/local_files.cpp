@@ -39,6 +39,10 @@ bool WriteAll(int fd, const char* data, std::size_t size) {
 
 }  // namespace
 
+LocalCopyFault LocalWriteFault(int error) {
+  return error == ENOSPC || error == EDQUOT ? LocalCopyFault::DiskFull : LocalCopyFault::WriteFailed;
+}
+
 void SplitPath(const std::string& path, std::string& folder, std::string& leaf) {
   const std::string::size_type slash = path.find_last_of('/');
   if (slash == std::string::npos) {

@@ -10,6 +10,19 @@
 
 namespace vesko {
 
+// Why a document's content did not reach its local working copy.
+enum class LocalCopyFault {
+  None,
+  NotReceived,    // the server's answer failed, or its body was not the document's length
+  NoTempFolder,   // the system names no temporary folder, or not a full path
+  FolderRefused,  // the working-copy folder is a link, or another user's
+  WriteFailed,    // the content could not be written to the local file
+  DiskFull,       // ... because the disk is full
+};
+
+// The fault of a local write that failed with `error` (an errno value).
+LocalCopyFault LocalWriteFault(int error);
+
 // Size of the file in bytes; 0 when it cannot be opened (missing, no access, not a file).
 std::uint64_t GetLocalFileSize(const std::wstring& path);
 

@@ -1,14 +1,30 @@
 #include "repository/working_copy.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 #include "platform/win/files.h"
 #include "repository/cmis_object.h"
 #include "repository/text.h"
+#include "repository/working_copy_record.h"
 
 namespace vesko {
 
 namespace {
 
 const DWORD kTempPathBufferLength = 260;
+const wchar_t kArchivePrefix[] = L"KWA_0_";
+const wchar_t kAlfrescoPrefix[] = L"ALF_2_";
+const std::size_t kPrefixLength = 6;
+
+// The longest file name the file systems in use take, in bytes.
+const std::size_t kMaxFileNameBytes = 255;
+// An extension longer than this is taken for part of the name.
+const std::size_t kMaxExtensionBytes = 16;
+// "~" and eight digits of the name's digest.
+const std::size_t kDigestMarkBytes = 9;
 
 std::wstring AccountText(const CmisObject& document) {
   std::wstring text = Utf8ToWide(document.user + document.repositoryId);
@@ -25,8 +41,10 @@ std::wstring FileNameInside(const std::string& serverName) {
     if (c == L'/' || c == L'\0') c = L'_';
   }
   if (name.empty() || name == L"." || name == L"..") name = L"_";
-  return name;
+  return FitFileName(name);
 }
+
+std::size_t Utf8Size(const std::wstring& text) { return WideToUtf8(text).size(); }
 
 // The user's temporary folder, ending in "/"; empty when the system gives none.
 std::wstring TemporaryFolder() {
@@ -42,10 +60,41 @@ std::wstring TemporaryFolder() {
 }
 
 void CreateOneDirectory(const std::wstring& path) {
-  if (CreateDirectoryW(path.c_str(), nullptr)) SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+  if (::mkdir(WideToUtf8(path).c_str(), 0700) == 0) SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+// The working-copy folder as it now is: None when it is a directory of the user's own that
+// is not a link.
+LocalCopyFault CheckFolder(const std::wstring& folder) {
+  struct stat info {};
+  if (::lstat(WideToUtf8(folder).c_str(), &info) != 0) return LocalWriteFault(errno);
+  if (S_ISLNK(info.st_mode)) return LocalCopyFault::FolderRefused;
+  if (!S_ISDIR(info.st_mode)) return LocalCopyFault::WriteFailed;
+  if (info.st_uid != ::geteuid()) return LocalCopyFault::FolderRefused;
+  return LocalCopyFault::None;
 }
 
 }  // namespace
+
+std::wstring FitFileName(const std::wstring& name, const std::wstring& suffix) {
+  std::size_t dot = name.find_last_of(L'.');
+  if (dot == std::wstring::npos || dot == 0 || Utf8Size(name.substr(dot)) > kMaxExtensionBytes) dot = name.size();
+  const std::wstring stem = name.substr(0, dot);
+  const std::wstring extension = name.substr(dot);
+  if (Utf8Size(stem) + Utf8Size(suffix) + Utf8Size(extension) <= kMaxFileNameBytes) return stem + suffix + extension;
+
+  const std::wstring mark = L"~" + Utf8ToWide(DigestOf(WideToUtf8(name)).substr(0, kDigestMarkBytes - 1));
+  const std::size_t fixed = Utf8Size(mark) + Utf8Size(suffix) + Utf8Size(extension);
+  std::wstring kept;
+  std::size_t keptBytes = 0;
+  for (wchar_t c : stem) {
+    const std::size_t bytes = Utf8Size(std::wstring(1, c));
+    if (keptBytes + bytes + fixed > kMaxFileNameBytes) break;
+    kept += c;
+    keptBytes += bytes;
+  }
+  return kept + mark + suffix + extension;
+}
 
 bool DirectoryExists(const std::wstring& path) {
   std::wstring lookedUp = path;
@@ -70,11 +119,42 @@ bool CreateDirectoryChain(const std::wstring& path) {
   return true;
 }
 
-std::wstring MakeLocalWorkingCopyPath(const boost::shared_ptr<CmisObject>& document) {
+std::wstring MakeLocalWorkingCopyPath(const boost::shared_ptr<CmisObject>& document, LocalCopyFault* fault) {
+  LocalCopyFault ignored = LocalCopyFault::None;
+  LocalCopyFault& why = fault != nullptr ? *fault : ignored;
+  // Without a full path the copy would land wherever the process happens to run.
+  const std::wstring temporary = TemporaryFolder();
+  if (temporary.empty() || temporary[0] != L'/') {
+    why = LocalCopyFault::NoTempFolder;
+    return std::wstring();
+  }
   const bool archive = document->serverKind == 0 || document->serverKind == 1;
-  const std::wstring folder = TemporaryFolder() + (archive ? L"KWA_0_" : L"ALF_2_") + AccountText(*document);
+  const std::wstring folder = temporary + (archive ? kArchivePrefix : kAlfrescoPrefix) + AccountText(*document);
   CreateDirectoryChain(folder);
+  // A planted link or another user's folder would take the copy somewhere else.
+  why = CheckFolder(folder);
+  if (why != LocalCopyFault::None) return std::wstring();
   return folder + L"/" + FileNameInside(document->name);
+}
+
+std::wstring NumberedWorkingCopyPath(const std::wstring& path, int n) {
+  const std::size_t slash = path.find_last_of(L'/');
+  const std::size_t nameStart = slash == std::wstring::npos ? 0 : slash + 1;
+  return path.substr(0, nameStart) + FitFileName(path.substr(nameStart), L" (" + std::to_wstring(n) + L")");
+}
+
+bool IsInWorkingCopyFolder(const std::wstring& path) {
+  const std::size_t slash = path.find_last_of(L'/');
+  if (slash == std::wstring::npos || slash + 1 == path.size()) return false;
+  const std::wstring folder = path.substr(0, slash);
+  const std::size_t folderStart = folder.find_last_of(L'/');
+  if (folderStart == std::wstring::npos) return false;
+  const std::wstring leaf = folder.substr(folderStart + 1);
+  if (leaf.compare(0, kPrefixLength, kArchivePrefix) != 0 && leaf.compare(0, kPrefixLength, kAlfrescoPrefix) != 0)
+    return false;
+  const std::wstring temporary = TemporaryFolder();
+  return !temporary.empty() && folder.compare(0, folderStart + 1, temporary) == 0 &&
+         temporary.size() == folderStart + 1;
 }
 
 }  // namespace vesko

@@ -101,6 +101,11 @@ constexpr UINT kStrReplyTooLarge = 13127;
 constexpr UINT kStrOtherOrigin = 13128;
 constexpr UINT kStrKeyFileUnusable = 13129;
 constexpr UINT kStrEditorStopping = 13160;
+constexpr UINT kStrKeptLocalChanges = 13140;
+constexpr UINT kStrDiskFull = 13141;
+constexpr UINT kStrLocalWriteFailed = 13142;
+constexpr UINT kStrNoTempFolder = 13143;
+constexpr UINT kStrWorkingFolderRefused = 13144;
 
 // ---- Dialog templates ----
 constexpr UINT kDlgSignIn = 12005;

@@ -112,6 +112,17 @@ platform::ModuleResources StringTable() {
       {13160,
        L"The editor has asked its running work to stop, so the server was not asked. Restart the editor to reach "
        L"the server again."},
+      {13140,
+       L"This document holds changes that are not on the server yet, so it was opened as you left it. Save it to "
+       L"send them to the server."},
+      {13141, L"The document could not be downloaded because the disk is full."},
+      {13142, L"The document could not be written to its local working copy."},
+      {13143,
+       L"The document could not be downloaded because the system's temporary folder is missing or is not a full "
+       L"path."},
+      {13144,
+       L"The document could not be downloaded because its working-copy folder is a link or belongs to another "
+       L"user."},
   };
   return resources;
 }

@@ -21,6 +21,7 @@
 #include "repository/connector_session.h"
 #include "repository/text.h"
 #include "repository/working_copy.h"
+#include "repository/working_copy_record.h"
 #include "resources/resource_ids.h"
 #include "shell/ribbon.h"
 
@@ -30,48 +31,30 @@ int TempCopySaveAsPending = 0;
 
 namespace {
 
-// Which server document a local path holds, by account, repository and version series: a
-// working copy and the version it was checked out from count as one document.
-struct BoundObject {
-  std::string url;
-  std::string repositoryId;
-  std::string series;
-
-  bool operator==(const BoundObject& other) const {
-    return url == other.url && repositoryId == other.repositoryId && series == other.series;
-  }
-};
-
-BoundObject BindingOf(const CmisObject& object) {
-  std::string series = object.object ? ReadStringProperty(object.object, "cmis:versionSeriesId") : std::string();
-  if (series.empty()) series = object.id;
-  if (series.empty()) series = "path:" + object.path;
-  return BoundObject{object.url, object.repositoryId, series};
-}
-
-// What the download workers may read of OpenDocuments: the paths and whose they are.
+// What the download workers may read of OpenDocuments: the paths and the server documents
+// they hold (WorkingCopyOwner).
 std::mutex boundMutex;
-std::map<std::wstring, BoundObject> boundPaths;
+std::map<std::wstring, std::string> boundPaths;
 
-// Whether the path, or the converted PDF beside it, holds a server document other than `object`.
-bool BoundToAnother(const std::wstring& path, const BoundObject& object) {
-  std::lock_guard<std::mutex> lock(boundMutex);
-  for (const std::wstring& candidate : {path, path + L".pdf"}) {
-    const auto found = boundPaths.find(candidate);
-    if (found != boundPaths.end() && !(found->second == object)) return true;
+// Whether the path, or the converted PDF beside it, holds a server document other than
+// `owner`: one open in the host, or the one the working copy's record names.
+bool BoundToAnother(const std::wstring& path, const std::string& owner) {
+  {
+    std::lock_guard<std::mutex> lock(boundMutex);
+    for (const std::wstring& candidate : {path, path + L".pdf"}) {
+      const auto found = boundPaths.find(candidate);
+      if (found != boundPaths.end() && found->second != owner) return true;
+    }
   }
-  return false;
+  const std::string recorded = RecordedOwner(path);
+  return !recorded.empty() && recorded != owner;
 }
 
 // "dir/name (n).ext" for n = 2, 3, ...: the first one no other server document holds.
-std::wstring DistinctPath(const std::wstring& path, const BoundObject& object) {
-  const std::size_t slash = path.find_last_of(L'/');
-  const std::size_t nameStart = slash == std::wstring::npos ? 0 : slash + 1;
-  std::size_t dot = path.find_last_of(L'.');
-  if (dot == std::wstring::npos || dot <= nameStart) dot = path.size();
+std::wstring DistinctPath(const std::wstring& path, const std::string& owner) {
   for (int n = 2; n < 10000; ++n) {
-    std::wstring candidate = path.substr(0, dot) + L" (" + std::to_wstring(n) + L")" + path.substr(dot);
-    if (!BoundToAnother(candidate, object)) return candidate;
+    std::wstring candidate = NumberedWorkingCopyPath(path, n);
+    if (!BoundToAnother(candidate, owner)) return candidate;
   }
   return std::wstring();
 }
@@ -150,7 +133,7 @@ void TrackOpenDocument(const std::wstring& path, const boost::shared_ptr<CmisObj
   if (!object) return;
   theApp.OpenDocuments[path] = object;
   std::lock_guard<std::mutex> lock(boundMutex);
-  boundPaths[path] = BindingOf(*object);
+  boundPaths[path] = WorkingCopyOwner(*object);
 }
 
 void ForgetOpenDocument(const std::wstring& path) {
@@ -310,6 +293,10 @@ bool OpenDownloadedDocument() {
   object->sessionUser = SessionInstance->userName;
   TrackOpenDocument(object->localFilePath, object);
   RememberOpenedDocument(*object);
+  if (object->keepsLocalChanges) {
+    object->keepsLocalChanges = false;
+    ShowMessageBox(res::kStrKeptLocalChanges, kBoxInformation, object->serverKind, MainHwnd());
+  }
   return true;
 }
 
@@ -320,13 +307,15 @@ bool DownloadSessionDocument() {
 
 bool DownloadDocument(const boost::shared_ptr<CmisObject>& object) {
   if (!object) return false;
-  std::wstring path = MakeLocalWorkingCopyPath(object);
+  object->downloadFault = LocalCopyFault::NotReceived;
+  std::wstring path = MakeLocalWorkingCopyPath(object, &object->downloadFault);
   if (path.empty()) return false;
   // One local path holds one server document: a document of the same name from elsewhere
   // gets a path of its own, so that its content never goes back to the server as this one.
-  const BoundObject binding = BindingOf(*object);
-  if (BoundToAnother(path, binding)) path = DistinctPath(path, binding);
+  const std::string owner = WorkingCopyOwner(*object);
+  if (BoundToAnother(path, owner)) path = DistinctPath(path, owner);
   if (path.empty()) return false;
+  object->downloadFault = LocalCopyFault::None;
 
   const int count = CallHost(hostfn::AppGetDocCount);
   for (int i = 0; i < count; ++i) {
@@ -334,6 +323,12 @@ bool DownloadDocument(const boost::shared_ptr<CmisObject>& object) {
       if (object->localFilePath.empty()) object->setLocalFilePath(path);
       return true;
     }
+  }
+  // Changes the server has not accepted are never downloaded over: the next save sends them.
+  if (HoldsUnsentChanges(path)) {
+    object->setLocalFilePath(path);
+    object->keepsLocalChanges = true;
+    return true;
   }
   return object->downloadContent(path);
 }

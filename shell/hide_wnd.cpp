@@ -449,6 +449,17 @@ LRESULT CHideWnd::OnBrowserSelectionMoved(WPARAM, LPARAM lParam) {
 
 // ---- downloads and uploads ----
 
+namespace {
+
+// Why the download of the session's document, which the workers fetch, failed.
+UINT SessionDownloadFailureText() {
+  const ConnectorSession* session = SessionInstance;
+  return DownloadFailureText(session != nullptr && session->currentObject ? session->currentObject->downloadFault
+                                                                          : LocalCopyFault::NotReceived);
+}
+
+}  // namespace
+
 LRESULT CHideWnd::OnDownloadDone(WPARAM wParam, LPARAM lParam) {
   if (lParam == 0) return 0;
   if (wParam == kDownloadFailed) {
@@ -456,7 +467,7 @@ LRESULT CHideWnd::OnDownloadDone(WPARAM wParam, LPARAM lParam) {
     if (browser == nullptr) return 0;
     // A download the user cancelled needs no box of its own.
     if (!WorkWasCancelled())
-      ShowMessageBox(res::kStrDownloadFailed, kBoxWarning, browser->serverKind, browser->GetSafeHwnd());
+      ShowMessageBox(SessionDownloadFailureText(), kBoxWarning, browser->serverKind, browser->GetSafeHwnd());
     // The check-out stands without the download: the user learns that it is theirs, and
     // opening the document again opens it.
     if (SessionInstance != nullptr && SessionInstance->currentObject &&
@@ -479,7 +490,7 @@ LRESULT CHideWnd::OnDownloadDone(WPARAM wParam, LPARAM lParam) {
   } else if (wParam == kRedownloadFailed) {
     auto* versioning = reinterpret_cast<DlgVersioning*>(lParam);
     AtHostBoundary([versioning] {
-      ShowMessageBox(res::kStrDownloadFailed, kBoxWarning, versioning->serverKind, versioning->GetSafeHwnd());
+      ShowMessageBox(SessionDownloadFailureText(), kBoxWarning, versioning->serverKind, versioning->GetSafeHwnd());
     });
     delete versioning;
   }

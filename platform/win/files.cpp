@@ -68,30 +68,52 @@ bool isOwnPrivateDirectory(const char* dir) {
          (st.st_mode & 077) == 0;
 }
 
-// Used when the usual folder is taken by someone else: a fresh private folder for this process.
+// Used when the usual folder of a base is taken by someone else: a fresh private folder for
+// this process.
 std::string g_fallbackTempFolder;
 
 std::string fallbackTempFolder(const std::string& base) {
-  if (g_fallbackTempFolder.empty()) {
+  if (g_fallbackTempFolder.empty() || g_fallbackTempFolder.rfind(base + "/", 0) != 0) {
     std::string pattern = base + "/vesko-" + std::to_string(geteuid()) + "-XXXXXX";
     std::vector<char> buf(pattern.begin(), pattern.end());
     buf.push_back('\0');
-    if (mkdtemp(buf.data()) != nullptr) g_fallbackTempFolder = buf.data();
+    if (mkdtemp(buf.data()) == nullptr) return std::string();
+    g_fallbackTempFolder = buf.data();
   }
   return g_fallbackTempFolder;
 }
 
-std::string tempBase() {
-  const char* tmp = std::getenv("TMPDIR");
-  std::string base = (tmp != nullptr && tmp[0] == '/') ? tmp : "/tmp";
-  while (base.size() > 1 && base.back() == '/') base.pop_back();
-  return base;
+// Where the temporary folder may be, in the system's order: the variables TMPDIR, TMP and
+// TEMP where they name a full path, then the system's own temporary folder.
+std::vector<std::string> tempBases() {
+  std::vector<std::string> bases;
+  for (const char* variable : {"TMPDIR", "TMP", "TEMP"}) {
+    const char* value = std::getenv(variable);
+    if (value != nullptr && value[0] == '/') bases.push_back(value);
+  }
+  bases.push_back(P_tmpdir);
+  for (std::string& base : bases) {
+    while (base.size() > 1 && base.back() == '/') base.pop_back();
+  }
+  return bases;
 }
 
+// The user's private folder in the first base that can hold one; empty when none can.
 std::string defaultTempFolder() {
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (isOwnPrivateDirectory(runtime)) return std::string(runtime) + "/vesko-temp";
-  return tempBase() + "/vesko-" + std::to_string(geteuid());
+  if (isOwnPrivateDirectory(runtime)) {
+    const std::string folder = std::string(runtime) + "/vesko-temp";
+    if (ensurePrivateDirectory(folder)) return folder;
+  }
+  for (const std::string& base : tempBases()) {
+    const std::string folder = base + "/vesko-" + std::to_string(geteuid());
+    if (ensurePrivateDirectory(folder)) return folder;
+    // Someone else holds the usual name here: a fresh one beside it. A base that does not
+    // exist or cannot be written gives way to the next.
+    const std::string fresh = fallbackTempFolder(base);
+    if (!fresh.empty() && ensurePrivateDirectory(fresh)) return fresh;
+  }
+  return std::string();
 }
 
 std::wstring hostExecutablePath() {
@@ -244,17 +266,16 @@ std::string NativePath(LPCWSTR path) { return path == nullptr ? std::string() : 
 
 DWORD GetTempPathW(DWORD bufferLength, LPWSTR buffer) {
   std::lock_guard<std::mutex> lock(g_pathsMutex);
+  // A folder the host chose is refused outright when it is not private to the user.
   std::string folder = platform::ToUtf8(g_tempFolder);
-  bool chosen = !folder.empty();
-  if (!chosen) folder = defaultTempFolder();
-  if (!ensurePrivateDirectory(folder)) {
-    // A folder the host chose is refused outright; the usual one, when someone else holds
-    // it, gives way to a fresh private folder.
-    folder = chosen ? std::string() : fallbackTempFolder(tempBase());
-    if (folder.empty() || !ensurePrivateDirectory(folder)) {
-      SetLastError(ERROR_ACCESS_DENIED);
-      return 0;
-    }
+  if (folder.empty()) {
+    folder = defaultTempFolder();
+  } else if (!ensurePrivateDirectory(folder)) {
+    folder.clear();
+  }
+  if (folder.empty()) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return 0;
   }
   return copyOut(platform::FromUtf8(folder) + L"/", buffer, bufferLength);
 }

@@ -24,6 +24,7 @@ thread_local std::optional<Fault> deferredFault;
 thread_local std::optional<size_t> truncateAfter;
 thread_local std::optional<int> trickleEvery;
 thread_local std::optional<int> answerLate;
+thread_local std::optional<size_t> shortenTo;
 
 // Lets only the first `limit` bytes of the answer's body out; then the connection is closed,
 // as if the server had gone away in the middle of the transfer. The headers still announce the
@@ -69,6 +70,17 @@ void trickleBody(httplib::Response& res, std::function<void()> pause) {
     if (body) return offset < body->size() && sink.write(body->data() + offset, 1);
     return inner(offset, 1, sink);
   });
+}
+
+// The answer's body becomes its first `limit` bytes, and its headers announce just that: a
+// whole, well-formed answer that is shorter than what was asked for.
+void shortenBody(httplib::Response& res, size_t limit) {
+  if (res.content_provider_) {
+    if (res.is_chunked_content_provider_ || res.content_length_ <= limit) return;
+    res.content_length_ = limit;  // the provider is asked for this much and no more
+    return;
+  }
+  if (res.body.size() > limit) res.body.resize(limit);
 }
 
 std::string textOfAddress(const sockaddr_storage& address, int& port) {
@@ -400,6 +412,7 @@ void ServerRunner::installHooks() {
     truncateAfter.reset();
     trickleEvery.reset();
     answerLate.reset();
+    shortenTo.reset();
     if (auto fault = faults_.take(req.method, req.target)) {
       switch (fault->action) {
         case Fault::Action::Status:
@@ -420,6 +433,15 @@ void ServerRunner::installHooks() {
         case Fault::Action::Truncate: truncateAfter = fault->bytes; break;
         case Fault::Action::Trickle: trickleEvery = fault->milliseconds; break;
         case Fault::Action::Late: answerLate = fault->milliseconds; break;
+        case Fault::Action::Shorten: shortenTo = fault->bytes; break;
+        case Fault::Action::Endless:
+          // Filler, chunked, for as long as the client reads it.
+          res.status = fault->status;
+          res.set_chunked_content_provider("application/octet-stream", [this](size_t, httplib::DataSink& sink) {
+            static const std::string filler(16384, 'x');
+            return !stopping_ && sink.write(filler.data(), filler.size());
+          });
+          return httplib::Server::HandlerResponse::Handled;
         case Fault::Action::Flood: {
           // `bytes` of filler, chunked: no length announced up front.
           const size_t total = fault->bytes;
@@ -468,6 +490,10 @@ void ServerRunner::installHooks() {
       trickleBody(res, [this, every] { sleepFor(every); });
       trickleEvery.reset();
     }
+    if (shortenTo) {
+      shortenBody(res, *shortenTo);
+      shortenTo.reset();
+    }
     log_.add(req.method, req.target, basicUserOf(req), res.status);
   });
 }
@@ -514,6 +540,10 @@ void ServerRunner::addControlRoutes() {
       fault.action = Fault::Action::Trickle;
     } else if (action == "late") {
       fault.action = Fault::Action::Late;
+    } else if (action == "shorten") {
+      fault.action = Fault::Action::Shorten;
+    } else if (action == "endless") {
+      fault.action = Fault::Action::Endless;
     } else {
       res.status = 400;
       res.set_content("unknown action: " + action, "text/plain");

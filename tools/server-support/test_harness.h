@@ -54,15 +54,17 @@ class Pattern {
 };
 
 struct Fault {
-  enum class Action { Status, Drop, Stall, Truncate, Flood, Redirect, Trickle, Late };
+  enum class Action { Status, Drop, Stall, Truncate, Flood, Redirect, Trickle, Late, Shorten, Endless };
   std::string method;              // empty: any
   std::optional<Pattern> pattern;  // searched in the request target
   Action action = Action::Status;
   int status = 500;
   std::string body;
   int milliseconds = 0;  // Stall: the wait before the request is handled; Trickle: the wait between bytes
-  size_t bytes = 0;      // Truncate: body bytes sent before the connection is closed; Flood: body size
-  int remaining = 1;     // 0: for ever
+  // Truncate: body bytes sent before the connection is closed; Flood: body size; Shorten: the
+  // length the answer is cut to
+  size_t bytes = 0;
+  int remaining = 1;  // 0: for ever
 };
 
 class FaultSet {
