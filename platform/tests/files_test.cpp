@@ -100,6 +100,38 @@ TEST(TempPath, AFolderTakenByAnotherUserGivesWayToAFreshPrivateOne) {
   std::system(("rm -rf '" + base + "'").c_str());
 }
 
+TEST(TempPath, AVariableThatNamesNoUsableFolderGivesWayToTheNextThenToTheSystemsFolder) {
+  const std::string base = "/tmp/vesko-temp-fallback-" + std::to_string(getpid());
+  ASSERT_EQ(0, mkdir(base.c_str(), 0700));
+  ASSERT_EQ(0, mkdir((base + "/tmp").c_str(), 0700));
+  ASSERT_EQ(0, mkdir((base + "/temp").c_str(), 0700));
+  std::ofstream(base + "/file") << "not a folder";
+  const std::string uid = std::to_string(geteuid());
+  const struct {
+    const char *name, *tmpdir, *tmp, *temp;
+    std::string expected;
+  } cases[] = {
+      {"missing TMPDIR", "/missing", "tmp", "temp", base + "/tmp/vesko-" + uid},
+      {"TMPDIR a file", "file", "tmp", "temp", base + "/tmp/vesko-" + uid},
+      {"TMP relative", "/missing", "relative", "temp", base + "/temp/vesko-" + uid},
+      {"none usable", "/missing", "/missing-too", "file", std::string(P_tmpdir) + "/vesko-" + uid},
+  };
+  unsetenv("XDG_RUNTIME_DIR");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto at = [&](const char* value) {
+      return value[0] == '/' || std::string(value) == "relative" ? std::string(value) : base + "/" + value;
+    };
+    setenv("TMPDIR", at(c.tmpdir).c_str(), 1);
+    setenv("TMP", at(c.tmp).c_str(), 1);
+    setenv("TEMP", at(c.temp).c_str(), 1);
+    EXPECT_EQ(platform::NativePath(tempPath().c_str()), c.expected + "/");
+  }
+  unsetenv("TMP");
+  unsetenv("TEMP");
+  std::system(("rm -rf '" + base + "'").c_str());
+}
+
 TEST(ModuleFileName, HostExecutableByDefaultAndOverridable) {
   wchar_t buf[MAX_PATH];
   DWORD n = GetModuleFileNameW(nullptr, buf, MAX_PATH);

@@ -12,7 +12,6 @@
 #include <libcmis/object-type.hxx>
 #include <libcmis/property.hxx>
 
-#include <dirent.h>
 #include <unistd.h>
 
 #include <functional>
@@ -45,20 +44,6 @@ std::vector<std::string> LogLines(const CmisServer& server) {
   for (const auto& r : server.log())
     lines.push_back(r.method + " " + r.target + " " + r.user + " " + std::to_string(r.status));
   return lines;
-}
-
-// The files in a folder, but for `except`.
-std::vector<std::string> FilesIn(const std::string& folder) {
-  std::vector<std::string> names;
-  if (DIR* dir = ::opendir(folder.c_str())) {
-    while (dirent* entry = ::readdir(dir)) {
-      const std::string name = entry->d_name;
-      if (name != "." && name != "..") names.push_back(name);
-    }
-    ::closedir(dir);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 std::string WithoutLineBreaks(const std::string& text) {
@@ -263,6 +248,10 @@ TEST(ContentStreamsTest, FaultsLeaveTheLocalCopyIntact) {
       {"truncated download", Download, [](const CmisServer& s) { s.truncateOnce("GET", "/content", 5000); }, false,
        nullptr},
       {"refused download", Download, [](const CmisServer& s) { s.refuseConnections(); }, false, nullptr},
+      // A whole answer, but shorter than the document's content length.
+      {"short download", Download, [](const CmisServer& s) { s.shortenOnce("GET", "/content", 9); }, false, nullptr},
+      // Cut off once it passes the content length, long before it could fill a disk.
+      {"endless download", Download, [](const CmisServer& s) { s.endless("GET", "/content"); }, false, nullptr},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -294,7 +283,11 @@ TEST(ContentStreamsTest, FaultsLeaveTheLocalCopyIntact) {
       ok = row.op == Upload ? stage.workingCopy->uploadContent() : stage.workingCopy->checkIn("q1.pdf", true);
     }
     stage.server.acceptConnections();
+    stage.server.clearFaults();
     EXPECT_EQ(ok, row.succeeds);
+    if (row.op == Download) {
+      EXPECT_EQ(stage.workingCopy->downloadFault, row.succeeds ? LocalCopyFault::None : LocalCopyFault::NotReceived);
+    }
 
     // The local copy: replaced only by a whole download, never touched by an upload.
     if (row.op == Download) {
@@ -302,7 +295,7 @@ TEST(ContentStreamsTest, FaultsLeaveTheLocalCopyIntact) {
     } else if (!row.changeFile) {
       EXPECT_TRUE(vtest::readFile(local) == content);
     }
-    EXPECT_EQ(FilesIn(stage.dir.path()), std::vector<std::string>{"q1.pdf"});  // no temporary left
+    EXPECT_EQ(vtest::filesIn(stage.dir.path()), std::vector<std::string>{"q1.pdf"});  // no temporary left
     // The server: the new content whole, or what it had.
     if (row.op == Upload) {
       const std::string now = *stage.server.content(stage.workingCopy->id);
@@ -440,7 +433,7 @@ TEST(ContentStreamsTest, ADownloadWithATransferEncodingIsDecodedIntoTheFile) {
   }
   EXPECT_EQ(held, "");
   EXPECT_EQ(vtest::readFile(file), "%PDF-1.4 decoded as it arrives");
-  EXPECT_EQ(FilesIn(dir.path()), std::vector<std::string>{"a.pdf"});
+  EXPECT_EQ(vtest::filesIn(dir.path()), std::vector<std::string>{"a.pdf"});
 }
 
 // A listing builds every child with its type's definition; the session asks for it once.

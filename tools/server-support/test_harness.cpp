@@ -73,14 +73,19 @@ void trickleBody(httplib::Response& res, std::function<void()> pause) {
 }
 
 // The answer's body becomes its first `limit` bytes, and its headers announce just that: a
-// whole, well-formed answer that is shorter than what was asked for.
+// whole, well-formed answer that is shorter than what was asked for. httplib has put the
+// length into the headers before this runs, so it is put there again.
 void shortenBody(httplib::Response& res, size_t limit) {
   if (res.content_provider_) {
     if (res.is_chunked_content_provider_ || res.content_length_ <= limit) return;
     res.content_length_ = limit;  // the provider is asked for this much and no more
+  } else if (res.body.size() > limit) {
+    res.body.resize(limit);
+  } else {
     return;
   }
-  if (res.body.size() > limit) res.body.resize(limit);
+  res.headers.erase("Content-Length");
+  res.set_header("Content-Length", std::to_string(limit));
 }
 
 std::string textOfAddress(const sockaddr_storage& address, int& port) {

@@ -205,6 +205,35 @@ TEST_F(HttpAgainstServer, TruncatedAnswersStopInTheMiddleOfTheBody) {
   EXPECT_EQ(result.exitStatus, 18) << "curl: partial file; " << result.standardError;
 }
 
+TEST_F(HttpAgainstServer, ShortenedAndEndlessAnswersAreWholeAnswersOfTheWrongLength) {
+  std::string bigId = server_.addDocument("/big.pdf", std::string(1u << 20, 'b'));
+  for (const std::string& id : {docId_, bigId}) {
+    server_.shortenOnce("GET", "/content", 9);
+    auto c = client();
+    auto shortened = c.Get(path("content?id=" + id));
+    ASSERT_TRUE(shortened) << id;
+    EXPECT_EQ(shortened->status, 200);
+    EXPECT_EQ(shortened->get_header_value("Content-Length"), "9");
+    EXPECT_EQ(shortened->body, id == docId_ ? "%PDF-1.4 " : std::string(9, 'b'));
+    auto next = c.Get(path("content?id=" + id));  // on the same connection
+    ASSERT_TRUE(next) << id;
+    EXPECT_GT(next->body.size(), 9u);
+  }
+
+  server_.endless("GET", "/content");
+  std::size_t received = 0;
+  auto endless = client().Get(path("content?id=" + docId_), [&](const char*, size_t length) {
+    received += length;
+    return received < (8u << 20);  // the client gives up; the server would go on
+  });
+  EXPECT_FALSE(endless);
+  EXPECT_GE(received, 8u << 20);
+  server_.clearFaults();
+  auto after = client().Get(path("content?id=" + docId_));
+  ASSERT_TRUE(after);
+  EXPECT_EQ(after->body, "%PDF-1.4 content");
+}
+
 TEST_F(HttpAgainstServer, OnlyOneOfManySimultaneousCheckOutsWins) {
   constexpr int kClients = 8;
   std::vector<int> statuses(kClients, 0);
