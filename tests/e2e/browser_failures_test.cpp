@@ -3,6 +3,7 @@
 // on what it shows and goes on working.
 #include <curl/curl.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include "resources/resource_ids.h"
 #include "tests/e2e/open_entry_driver.h"
@@ -51,6 +52,7 @@ class BrowserFailures : public ::testing::Test {
     server_->addDocument("/Docs/d.pdf", "%PDF-1.4 d\n", "application/pdf", vtest::CmisServer::kAlice, "r2");
     server_->addDocument("/other.pdf", "%PDF-1.4 other\n", "application/pdf", vtest::CmisServer::kAlice, "r2");
     ClearProblems();
+    setenv("TMPDIR", dir_.path().c_str(), 1);  // working copies of this test's own
     hostOptions_.configDirectory = dir_.file("config");
     platform::SetModalTimeout(60000);
   }
