@@ -262,6 +262,8 @@ TEST(ConsoleScript, EveryQuestionTakesItsAnswerInEveryOrder) {
     for (const Box& box : boxes) {
       SCOPED_TRACE(std::string(box.name) + ", " + order.name);
       vtest::TempDir run;
+      // Each run's server is another server: its q1.pdf gets working copies of its own.
+      TemporaryFilesIn runFiles(run.path());
       vtest::CmisServer server;
       server.addDocument("/q1.pdf", "%PDF-1.4 q1\n%%EOF\n");
       std::string setUp = box.setUp;
