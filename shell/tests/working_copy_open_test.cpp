@@ -24,6 +24,7 @@
 #include "repository/cmis_client_factory.h"
 #include "repository/cmis_object.h"
 #include "repository/text.h"
+#include "shell/document_events.h"
 #include "shell/tests/linked_module.h"
 #include "tests/fixtures/cmis_server.h"
 #include "tests/fixtures/small_disk.h"
@@ -168,6 +169,7 @@ TEST_F(WorkingCopyOpenTest, ASameNamedDocumentOfAnotherFolderNeverTakesTheCopy) 
   ASSERT_TRUE(Automation().EditDocument("edited offline"));
   server_.failOnce("PUT", "/content", 500);
   ASSERT_TRUE(Automation().SaveDocument());
+  ASSERT_TRUE(Automation().WaitFor([] { return !SaveUploadRunning(); }, 20000));
   EXPECT_EQ(Host().messageBoxes().back().text, L"Failed to save the document to the server");
   const std::string edited = vtest::readFile(reports);
   ASSERT_TRUE(Automation().CloseDocument());

@@ -57,7 +57,7 @@ TEST(WorkingCopy, ASaveTheServerRefusedSurvivesARestartAndGoesWithTheNextSave) {
     ASSERT_TRUE(automation.EditDocument("edited while the server refused"));
     server.failOnce("PUT", "/content", 500);
     ASSERT_TRUE(automation.SaveDocument());
-    ASSERT_FALSE(host.messageBoxes().empty());
+    ASSERT_TRUE(automation.WaitFor([&] { return !host.messageBoxes().empty(); }, 20000));  // the upload's worker
     EXPECT_EQ(host.messageBoxes().back().text, L"Failed to save the document to the server");
     edited = vtest::readFile(path);
     ASSERT_TRUE(automation.CloseDocument());
@@ -80,7 +80,7 @@ TEST(WorkingCopy, ASaveTheServerRefusedSurvivesARestartAndGoesWithTheNextSave) {
             L"to send them to the server.");
 
   ASSERT_TRUE(automation.SaveDocument());
-  EXPECT_EQ(*server.content("/Reports/q1.pdf"), edited);
+  EXPECT_TRUE(automation.WaitFor([&] { return *server.content("/Reports/q1.pdf") == edited; }, 20000));
   EXPECT_EQ(host.messageBoxes().size(), 1u);
   host.UnloadPlugins();
   EXPECT_EQ(Problems(), std::vector<std::string>{});
