@@ -6,7 +6,32 @@
 # one above: vesko_module_folder records what each folder may use, and the build checks every
 # include of the folder's sources and tests against it (cmake/CheckLayers.cmake), so an include
 # against the layers fails the build.  A folder's tests link only that folder's library (with
-# what it links), so a call against the layers fails to link as well.
+# what it links), so a call against the layers fails to link as well.  No module source
+# includes platform/host/: that is the stand-in editor's inside, which the real module never
+# sees; only the tests drive it.
+
+# The tree's top folders that the build reads: an include whose first folder is one of them
+# names a project header, however it is written.
+file(GLOB VESKO_TOP_LISTS RELATIVE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/*/CMakeLists.txt)
+list(TRANSFORM VESKO_TOP_LISTS REPLACE "/CMakeLists.txt$" "" OUTPUT_VARIABLE VESKO_PROJECT_FOLDERS)
+
+# vesko_check_layers(<target> <folder> ALLOWED <top folders> [DENIED <folders below those>]
+#                    SOURCES <files> TEST_FILES <files>)
+# Before <target> compiles, checks that the includes of <folder>'s sources and tests name only
+# what the folder may use; the tests may also use tests/ and platform/host/.
+function(vesko_check_layers target folder)
+  cmake_parse_arguments(ARG "" "" "ALLOWED;DENIED;SOURCES;TEST_FILES" ${ARGN})
+  set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${folder}.layers-checked)
+  add_custom_command(
+    OUTPUT ${stamp}
+    COMMAND ${CMAKE_COMMAND} -D "FOLDER=${folder}" -D "ALLOWED=${ARG_ALLOWED}" -D "DENIED=${ARG_DENIED}"
+            -D "PROJECT_FOLDERS=${VESKO_PROJECT_FOLDERS}" -D "SOURCES=${ARG_SOURCES}"
+            -D "TEST_FILES=${ARG_TEST_FILES}" -D "STAMP=${stamp}" -P ${PROJECT_SOURCE_DIR}/cmake/CheckLayers.cmake
+    DEPENDS ${ARG_SOURCES} ${ARG_TEST_FILES} ${PROJECT_SOURCE_DIR}/cmake/CheckLayers.cmake
+    COMMENT "Checking the includes of ${folder}/ against the layers" VERBATIM)
+  add_custom_target(${target}_layers DEPENDS ${stamp})
+  add_dependencies(${target} ${target}_layers)
+endfunction()
 
 # vesko_module_folder(<folder> [USES <module folders below>] [LINKS <other targets>])
 function(vesko_module_folder folder)
@@ -44,15 +69,8 @@ function(vesko_module_folder folder)
   endforeach()
   target_link_libraries(${target} PUBLIC ${libs})
 
-  set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${folder}.layers-checked)
-  add_custom_command(
-    OUTPUT ${stamp}
-    COMMAND ${CMAKE_COMMAND} -D "FOLDER=${folder}" -D "ALLOWED=${allowed}" -D "SOURCES=${sources};${headers}"
-            -D "TEST_FILES=${test_files}" -D "STAMP=${stamp}" -P ${PROJECT_SOURCE_DIR}/cmake/CheckLayers.cmake
-    DEPENDS ${sources} ${headers} ${test_files} ${PROJECT_SOURCE_DIR}/cmake/CheckLayers.cmake
-    COMMENT "Checking the includes of ${folder}/ against the module's layers" VERBATIM)
-  add_custom_target(${target}_layers DEPENDS ${stamp})
-  add_dependencies(${target} ${target}_layers)
+  vesko_check_layers(${target} ${folder} ALLOWED ${allowed} DENIED platform/host
+                     SOURCES ${sources} ${headers} TEST_FILES ${test_files})
 
   vesko_add_gtest(NAME ${folder}_tests SOURCES ${test_sources}
                   LIBS "$<LINK_LIBRARY:WHOLE_ARCHIVE,${target}>" vesko_host vesko_test_fixtures)
