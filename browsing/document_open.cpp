@@ -2,7 +2,7 @@
 
 #include <libcmis/exception.hxx>
 
-#include "history/location_entry.h"
+#include "history/object_location.h"
 #include "hostaccess/language_resource.h"
 #include "hostaccess/message_box.h"
 #include "hostaccess/upcalls.h"
@@ -21,11 +21,10 @@ CString Wide(const std::string& utf8) { return CString(Utf8ToWide(utf8).c_str())
 
 // The remembered-location key of a document, as opening it would have remembered it.
 CString LocationKeyOf(const CmisObject& object) {
-  LocationEntry entry;
   const ConnectorSession* session = SessionInstance;
-  entry.Assign(1, Wide(session ? session->userName : std::string()), Wide(session ? session->password : std::string()),
-               Wide(object.url), Wide(object.repositoryId), Wide(object.user), Wide(object.path), object.serverKind, 0);
-  return entry.ToKey();
+  return ObjectLocation(1, session ? session->userName : std::string(), session ? session->password : std::string(),
+                        object, object.path, 0)
+      .ToKey();
 }
 
 // The document is gone: its client forgets the path, the history forgets the document.

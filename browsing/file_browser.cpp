@@ -10,6 +10,7 @@
 #include "browsing/document_open.h"
 #include "browsing/save_as.h"
 #include "browsing/service_endpoints.h"
+#include "hostaccess/dialog_colours.h"
 #include "hostaccess/host_api.h"
 #include "hostaccess/host_objects.h"
 #include "hostaccess/language_resource.h"
@@ -40,7 +41,6 @@ bool SortDescending = false;
 
 namespace {
 
-constexpr COLORREF kWhite = 0xFFFFFF;
 constexpr const char* kArchiveRoot = "/Archive/My Archives";
 // How long a browser that goes waits for a worker still running: its transfers are stopped
 // first, so this only bounds a fault.
@@ -52,10 +52,11 @@ ResultTargets<DlgEcmFileBrowser> browsers;
 
 CString Text(UINT id) { return LanguageResource::Instance().LoadString(id); }
 
-std::string LowerAscii(std::string text) {
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return text;
+// What a path holds before its last "/": the folder of a document or the parent of a folder,
+// the folder itself for a path that ends in "/", and "/" for an entry at the top.
+std::string PathBeforeLastSlash(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos || slash == 0 ? "/" : path.substr(0, slash);
 }
 
 std::string IdOfRepositoryEntry(const std::string& entry) {
@@ -131,7 +132,7 @@ std::vector<std::wstring> RepositoryComboTexts(const std::vector<std::string>& e
 
 std::string OrganisationServerUrl(const std::string& serverUrl, const std::string& organisationId) {
   if (!IsDnsLabel(organisationId)) return std::string();
-  const std::string lower = LowerAscii(serverUrl);
+  const std::string lower = AsciiLower(serverUrl);
   const std::size_t scheme = lower.find("://");
   if (scheme == std::string::npos) return std::string();
   const std::size_t hostStart = scheme + 3;
@@ -494,8 +495,7 @@ bool FetchStartFolder(Listing& items, DlgEcmFileBrowser* browser) {
     browser->rootPath = defaultRoot;
     start = browser->rootPath;
   } else {
-    const std::size_t slash = browser->currentPath.rfind('/');
-    start = slash == std::string::npos || slash == 0 ? "/" : browser->currentPath.substr(0, slash);
+    start = PathBeforeLastSlash(browser->currentPath);
   }
   FirstTransferFailure failure;
   reply_check::TakeProblem();
@@ -816,12 +816,7 @@ void DlgEcmFileBrowser::OnWindowPosChanging(WINDOWPOS* pos) {
 }
 
 HBRUSH DlgEcmFileBrowser::OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor) {
-  if (ctlColor == CTLCOLOR_DLG) return *whiteBrush;
-  if (ctlColor == CTLCOLOR_STATIC) {
-    dc->SetTextColor(0);
-    dc->SetBkColor(kWhite);
-    return *whiteBrush;
-  }
+  if (HBRUSH brush = WhiteDialogColours(dc, ctlColor, *whiteBrush)) return brush;
   return CDialogEx::OnCtlColor(dc, wnd, ctlColor);
 }
 
@@ -853,8 +848,7 @@ void DlgEcmFileBrowser::OpenSelectedItem(bool checkOut) {
   }
   const CString text = fileList.GetItemText(fileList.GetNextSelectedItem(position), 0);
   if (text == Text(res::kStrParentFolderRow)) {
-    const std::size_t slash = currentPath.rfind('/');
-    currentPath = slash == std::string::npos || slash == 0 ? "/" : currentPath.substr(0, slash);
+    currentPath = PathBeforeLastSlash(currentPath);
     StartFolderListing();
     return;
   }

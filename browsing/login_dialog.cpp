@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "browsing/service_endpoints.h"
+#include "hostaccess/dialog_colours.h"
 #include "hostaccess/host_api.h"
 #include "hostaccess/host_objects.h"
 #include "hostaccess/language_resource.h"
@@ -27,7 +28,6 @@ const wchar_t* const DefaultAlfrescoUrl = L"http://<host>/alfresco/api/-default-
 
 namespace {
 
-constexpr COLORREF kWhite = 0xFFFFFF;
 constexpr COLORREF kLinkColor = 0xF68D37;
 // The "<host>" placeholder of DefaultAlfrescoUrl.
 constexpr int kHostSelectionStart = 7;
@@ -230,12 +230,7 @@ HBRUSH DlgLogin::OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor) {
     dc->SetTextColor(kLinkColor);
     return *whiteBrush;
   }
-  if (ctlColor == CTLCOLOR_DLG) return *whiteBrush;
-  if (ctlColor == CTLCOLOR_STATIC) {
-    dc->SetTextColor(0);
-    dc->SetBkColor(kWhite);
-    return *whiteBrush;
-  }
+  if (HBRUSH brush = WhiteDialogColours(dc, ctlColor, *whiteBrush)) return brush;
   return CDialogEx::OnCtlColor(dc, wnd, ctlColor);
 }
 

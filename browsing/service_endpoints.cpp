@@ -109,10 +109,8 @@ std::string ConfigFolder() {
 
 bool IsDnsLabel(const std::string& text) {
   if (text.empty() || text.size() > 63 || text.front() == '-' || text.back() == '-') return false;
-  for (unsigned char c : text) {
-    const bool letterOrDigit = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-    if (!letterOrDigit && c != '-') return false;
-  }
+  for (unsigned char c : text)
+    if (!IsAsciiLetterOrDigit(c) && c != '-') return false;
   return true;
 }
 

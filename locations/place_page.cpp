@@ -4,6 +4,7 @@
 
 #include "browsing/file_browser.h"
 #include "browsing/login_dialog.h"
+#include "hostaccess/dialog_colours.h"
 #include "hostaccess/host_api.h"
 #include "hostaccess/host_boundary.h"
 #include "hostaccess/language_resource.h"
@@ -23,7 +24,6 @@ bool CurrentFolderPinned = false;
 
 namespace {
 
-constexpr COLORREF kWhite = 0xFFFFFF;
 constexpr COLORREF kLabelGrey = 0xB7B7B7;
 constexpr const wchar_t* kFolderImage = L"file_open_computer_folders";
 constexpr const wchar_t* kTitleIcon = L"file_open_add_place_Alfresco_24";
@@ -495,14 +495,9 @@ void DlgLastLocation::LayoutSections() {
 HBRUSH DlgLastLocation::OnCtlColor(CDC* dc, CWnd* window, UINT kind) {
   if (kind == CTLCOLOR_DLG) {
     dc->SetTextColor(kWhite);
-    dc->SetBkColor(0);
-    return *whiteBrush;
+    dc->SetBkColor(kBlack);
   }
-  if (kind == CTLCOLOR_STATIC) {
-    dc->SetTextColor(0);
-    dc->SetBkColor(kWhite);
-    return *whiteBrush;
-  }
+  if (HBRUSH brush = WhiteDialogColours(dc, kind, *whiteBrush)) return brush;
   return CDialogEx::OnCtlColor(dc, window, kind);
 }
 

@@ -3,7 +3,6 @@
 #include <libxml/parser.h>
 
 #include <atomic>
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,11 +22,6 @@ namespace {
 const char kBearerPrefix[] = "Authorization:Bearer ";
 
 std::atomic<long long> transferTimeoutMs{200 * 1000};
-
-std::string LowerCase(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
 
 // A process-wide cache; every look-up, insertion and removal is one guarded step.
 template <typename Value>
@@ -75,18 +69,18 @@ Cache<std::vector<std::string>>& ArchiveRepositoryCache() {
 // The parts of a cache key are joined with a NUL, which none of them can hold, so that two
 // accounts never share an entry ("ann@x.co" of "m1" and "ann@x.com" of "1").
 std::string OrgMemberKey(const std::string& serverUrl, const std::string& email, const std::string& organisationId) {
-  return LowerCase(serverUrl + '\0' + email + '\0' + organisationId);
+  return AsciiLower(serverUrl + '\0' + email + '\0' + organisationId);
 }
 
 std::string RepositoryKey(const std::string& serviceUrl, const std::string& userName) {
-  return LowerCase(serviceUrl + '\0' + userName);
+  return AsciiLower(serviceUrl + '\0' + userName);
 }
 
 // Organisation ids come from the server and go into a URL path: only plain ids are used.
 bool IsPlainOrganisationId(const std::string& id) {
   if (id.empty()) return false;
   for (unsigned char c : id)
-    if (!std::isalnum(c) && c != '-' && c != '_') return false;
+    if (!IsAsciiLetterOrDigit(c) && c != '-' && c != '_') return false;
   return true;
 }
 
@@ -283,8 +277,9 @@ bool IsAccessToken(const std::string& text) {
   if (end == 0) return false;
   for (std::size_t i = 0; i < end; ++i) {
     const char c = text[i];
-    const bool letterOrDigit = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-    if (!letterOrDigit && c != '-' && c != '.' && c != '_' && c != '~' && c != '+' && c != '/') return false;
+    if (!IsAsciiLetterOrDigit(static_cast<unsigned char>(c)) && c != '-' && c != '.' && c != '_' && c != '~' &&
+        c != '+' && c != '/')
+      return false;
   }
   return true;
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "repository/handle_tables.h"
+#include "repository/text.h"
 #include "repository/xml_document.h"
 
 extern "C" CURLcode __real_curl_easy_setopt(CURL* handle, CURLoption option, ...);
@@ -43,8 +44,7 @@ const char kWebPage[] = "The server's reply is a web page, not a CMIS document";
 bool IsWebPage(const std::string& body) {
   std::size_t at = body.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
   while (at < body.size() && std::isspace(static_cast<unsigned char>(body[at]))) ++at;
-  std::string start = body.substr(at, 14);
-  for (char& c : start) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::string start = AsciiLower(body.substr(at, 14));
   return start.compare(0, 14, "<!doctype html") == 0 || start.compare(0, 5, "<html") == 0;
 }
 
@@ -78,8 +78,9 @@ Tag NextTag(const std::string& body, const char* name, std::size_t from) {
     const bool closing = p < body.size() && body[p] == '/';
     if (closing) ++p;
     std::size_t nameEnd = p;
-    while (nameEnd < body.size() && (std::isalnum(static_cast<unsigned char>(body[nameEnd])) || body[nameEnd] == ':' ||
-                                     body[nameEnd] == '_' || body[nameEnd] == '-' || body[nameEnd] == '.'))
+    while (nameEnd < body.size() &&
+           (IsAsciiLetterOrDigit(static_cast<unsigned char>(body[nameEnd])) || body[nameEnd] == ':' ||
+            body[nameEnd] == '_' || body[nameEnd] == '-' || body[nameEnd] == '.'))
       ++nameEnd;
     const std::string tagName = body.substr(p, nameEnd - p);
     const std::size_t colon = tagName.rfind(':');

@@ -48,9 +48,7 @@ int Base64Value(char c) {
   return -1;
 }
 
-bool IsUnreservedInQuery(unsigned char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '_';
-}
+bool IsUnreservedInQuery(unsigned char c) { return IsAsciiLetterOrDigit(c) || c == '.' || c == '-' || c == '_'; }
 
 }  // namespace
 
@@ -66,6 +64,12 @@ bool IsValidUtf8(const std::string& text) {
 std::wstring AnsiToWide(const std::string& ansi) { return MultiByteToWide(CP_ACP, ansi); }
 
 std::string WideToAnsi(const std::wstring& wide) { return WideToMultiByte(CP_ACP, wide); }
+
+std::string AsciiLower(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
 
 std::string PercentEncodeByte(unsigned char byte) {
   std::string encoded(1, '%');

@@ -24,6 +24,13 @@ std::string WideToAnsi(const std::wstring& wide);
 // U+10FFFF); empty text is.
 bool IsValidUtf8(const std::string& text);
 
+// Whether the byte is an ASCII letter or digit (A to Z, a to z, 0 to 9), whatever the locale.
+constexpr bool IsAsciiLetterOrDigit(unsigned char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
+// The text with A to Z in lower case; every other byte stays, whatever the locale.
+std::string AsciiLower(std::string text);
+
 // "%" and two upper-case hexadecimal digits.
 std::string PercentEncodeByte(unsigned char byte);
 

@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "history/location_entry.h"
 #include "history/location_history.h"
+#include "history/object_location.h"
 #include "hostaccess/host_api.h"
 #include "hostaccess/host_objects.h"
 #include "hostaccess/message_box.h"
@@ -102,18 +102,11 @@ boost::shared_ptr<CmisObject> TrackedObject(const std::wstring& path) {
 
 void RememberOpenedDocument(const CmisObject& object) {
   if (SessionInstance == nullptr) return;
-  const CString user(Utf8ToWide(SessionInstance->userName).c_str());
-  const CString password(Utf8ToWide(SessionInstance->password).c_str());
-  const CString url(Utf8ToWide(object.url).c_str());
-  const CString repository(Utf8ToWide(object.repositoryId).c_str());
-  const CString cmisUser(Utf8ToWide(object.user).c_str());
-  const std::wstring path = Utf8ToWide(object.path);
+  const std::string& user = SessionInstance->userName;
+  const std::string& password = SessionInstance->password;
   const std::uint32_t stamp = CurrentStamp();
-  LocationEntry file;
-  file.Assign(1, user, password, url, repository, cmisUser, CString(path.c_str()), object.serverKind, stamp);
-  LocationEntry folder;
-  folder.Assign(0, user, password, url, repository, cmisUser, CString(Utf8ToWide(ParentPath(object.path)).c_str()),
-                object.serverKind, stamp);
+  const LocationEntry file = ObjectLocation(1, user, password, object, object.path, stamp);
+  const LocationEntry folder = ObjectLocation(0, user, password, object, ParentPath(object.path), stamp);
   SaveFolderEntry(folder, false, true);
   SaveFileEntry(file, false, true);
   RebuildRecentFileList(object.serverKind);

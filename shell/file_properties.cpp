@@ -1,5 +1,6 @@
 #include "shell/file_properties.h"
 
+#include "hostaccess/dialog_colours.h"
 #include "hostaccess/language_resource.h"
 #include "hostaccess/message_box.h"
 #include "hostaccess/plugin_app.h"
@@ -10,7 +11,6 @@
 namespace vesko {
 
 namespace {
-constexpr COLORREF kWhite = 0xFFFFFF;
 constexpr int kFirstColumnWidth = 150;  // at 96 dpi
 }  // namespace
 
@@ -119,12 +119,7 @@ void DlgFileProperties::OnPaint() {
 }
 
 HBRUSH DlgFileProperties::OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor) {
-  if (ctlColor == CTLCOLOR_DLG) return *whiteBrush;
-  if (ctlColor == CTLCOLOR_STATIC) {
-    dc->SetTextColor(0);
-    dc->SetBkColor(kWhite);
-    return *whiteBrush;
-  }
+  if (HBRUSH brush = WhiteDialogColours(dc, ctlColor, *whiteBrush)) return brush;
   return CDialogEx::OnCtlColor(dc, wnd, ctlColor);
 }
 

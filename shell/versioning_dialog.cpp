@@ -10,6 +10,8 @@
 #include <stdexcept>
 
 #include "history/location_history.h"
+#include "history/object_location.h"
+#include "hostaccess/dialog_colours.h"
 #include "hostaccess/host_api.h"
 #include "hostaccess/language_resource.h"
 #include "hostaccess/message_box.h"
@@ -113,7 +115,7 @@ END_MESSAGE_MAP()
 
 DlgVersioning::DlgVersioning(int kind, bool upload, CWnd* parent)
     : CDialogEx(res::kDlgCheckIn, parent),
-      whiteBrush(new CBrush(RGB(255, 255, 255))),
+      whiteBrush(new CBrush(kWhite)),
       uploadNew(upload),
       serverKind(kind),
       ownerWindow(parent ? parent->GetSafeHwnd() : nullptr) {}
@@ -152,11 +154,9 @@ BOOL DlgVersioning::OnInitDialog() {
 }
 
 HBRUSH DlgVersioning::OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor) {
-  if (ctlColor == CTLCOLOR_DLG || ctlColor == CTLCOLOR_STATIC) {
-    dc->SetTextColor(RGB(0, 0, 0));
-    dc->SetBkColor(RGB(255, 255, 255));
-    return *whiteBrush;
-  }
+  // The dialog's own background is black on white too.
+  if (ctlColor == CTLCOLOR_DLG) ctlColor = CTLCOLOR_STATIC;
+  if (HBRUSH brush = WhiteDialogColours(dc, ctlColor, *whiteBrush)) return brush;
   return CDialogEx::OnCtlColor(dc, wnd, ctlColor);
 }
 
@@ -279,12 +279,8 @@ UINT UploadOrCheckInThreadProc(LPVOID param) {
       std::string contentName = document->name;
       if (document->kind == CmisKindDocument) {
         if (!document->sessionUser.empty()) {
-          LocationEntry entry;
-          entry.Assign(1, CString(Utf8ToWide(document->sessionUser)), CString(Utf8ToWide(document->password)),
-                       CString(Utf8ToWide(document->url)), CString(Utf8ToWide(document->repositoryId)),
-                       CString(Utf8ToWide(document->user)), CString(Utf8ToWide(document->path)), document->serverKind,
-                       CurrentStamp());
-          KeepPendingPdfRename(document, entry);
+          KeepPendingPdfRename(document, ObjectLocation(1, document->sessionUser, document->password, *document,
+                                                        document->path, CurrentStamp()));
         }
         contentName += ".pdf";
         document->updateProperties({{"cmis:name", contentName}, {"cmis:contentStreamMimeType", "application/pdf"}});
