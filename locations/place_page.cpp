@@ -31,6 +31,10 @@ constexpr const wchar_t* kBrowseIcon = L"fill_page_browse_netdisc";
 constexpr int kMaxShownRows = 10;
 constexpr int kMinPageWidth = 250;
 constexpr int kMinPageHeight = 400;
+constexpr int kIconSize = 24;         // the title's and the Browse button's icons
+constexpr int kFolderImageSize = 32;  // the folder rows' image
+constexpr int kSectionFontSize = 14;  // the site and the two section labels
+constexpr int kTitleFontSize = 18;
 
 // The text of an archive URL from its first "." on: URLs that differ only in their scheme and
 // first host label name one account.
@@ -60,11 +64,43 @@ CWnd* BindToItem(void* object, CWnd& page, int itemId) {
 void SetHostIcon(HostHandle control, const wchar_t* name, bool label) {
   const HostHandle icon = CallHost(hostfn::WideStringNewFromText, name, -1);
   if (label) {
-    CallHost(hostfn::LabelSetIcon, control, icon, 24, 24);
+    CallHost(hostfn::LabelSetIcon, control, icon, kIconSize, kIconSize);
   } else {
-    CallHost(hostfn::ButtonSetIcon, control, icon, 24, 24);
+    CallHost(hostfn::ButtonSetIcon, control, icon, kIconSize, kIconSize);
   }
   CallHost(hostfn::WideStringRelease, icon);
+}
+
+// The host's control of the given kind around a page item; 0 when the host made none.
+HostHandle WrapItem(CWnd& page, int itemId, int kind) {
+  return CallHost(hostfn::WrapControl, page.GetDlgItem(itemId), itemId, kind, 0);
+}
+
+// A host label's window object bound to the page's item.
+CWnd* BindLabel(HostHandle label, CWnd& page, int itemId) {
+  return BindToItem(CallHost(hostfn::LabelGetWnd, label), page, itemId);
+}
+
+// The grey text of the site and the section labels.
+void StyleGreyLabel(HostHandle label) {
+  CallHost(hostfn::LabelSetFont, label, kSectionFontSize, 0, 0, 0, 0);
+  CallHost(hostfn::LabelSetTextColor, label, kLabelGrey);
+}
+
+// A host list of folder rows: the page as its user data, and what a click and a pin call.
+void ConnectFolderList(HostHandle list, void* page, void (*open)(int, void*), void (*pin)(int, void*)) {
+  CallHost(hostfn::ListSetUserData, list, page, 0);
+  CallHost(hostfn::ListSetClickCallback, list, open);
+  CallHost(hostfn::ListSetPinCallback, list, pin);
+}
+
+// Binds a host list's window object to the page's item and empties it.
+void EmptyBoundList(void* object, CWnd& page, int itemId) {
+  if (CWnd* list = BindToItem(object, page, itemId)) list->SendMessage(LB_RESETCONTENT);
+}
+
+HostHandle LoadFolderImage(HostHandle list) {
+  return CallHost(hostfn::ListLoadImage, list, kFolderImage, kFolderImageSize, kFolderImageSize);
 }
 
 // The rectangle of a page item in the page's client coordinates.
@@ -177,57 +213,44 @@ BOOL DlgLastLocation::OnInitDialog() {
     repositoriesText = ReadLastEnterLocationValue(signInKey, serverKind);
     if (!repositoriesText.IsEmpty()) repositories = Json::parse(WideToUtf8(repositoriesText.str()));
 
-    recentList = CallHost(hostfn::WrapControl, GetDlgItem(res::kIdcPlaceRecentList), res::kIdcPlaceRecentList,
-                          hostfn::kHostList, 0);
-    currentList = CallHost(hostfn::WrapControl, GetDlgItem(res::kIdcPlaceCurrentList), res::kIdcPlaceCurrentList,
-                           hostfn::kHostList, 0);
+    recentList = WrapItem(*this, res::kIdcPlaceRecentList, hostfn::kHostList);
+    currentList = WrapItem(*this, res::kIdcPlaceCurrentList, hostfn::kHostList);
     if (recentList) {
       void* object = CallHost(hostfn::ListGetWnd, recentList);
       CallHost(hostfn::ListSetOption, recentList, 1);
-      CallHost(hostfn::ListSetUserData, recentList, static_cast<void*>(this), 0);
-      CallHost(hostfn::ListSetClickCallback, recentList, &OnRecentFolderOpen);
-      CallHost(hostfn::ListSetPinCallback, recentList, &OnRecentFolderPin);
-      if (CWnd* list = BindToItem(object, *this, res::kIdcPlaceRecentList)) list->SendMessage(LB_RESETCONTENT);
-      folderImage = CallHost(hostfn::ListLoadImage, recentList, kFolderImage, 32, 32);
+      ConnectFolderList(recentList, this, &OnRecentFolderOpen, &OnRecentFolderPin);
+      EmptyBoundList(object, *this, res::kIdcPlaceRecentList);
+      folderImage = LoadFolderImage(recentList);
       FillRecentFolders();
     }
     if (currentList) {
-      CallHost(hostfn::ListSetUserData, currentList, static_cast<void*>(this), 0);
-      CallHost(hostfn::ListSetClickCallback, currentList, &OnCurrentFolderOpen);
-      CallHost(hostfn::ListSetPinCallback, currentList, &OnCurrentFolderPin);
+      ConnectFolderList(currentList, this, &OnCurrentFolderOpen, &OnCurrentFolderPin);
       // FillCurrentFolder opens and closes its own update: one left open would keep the host's
       // list from showing its rows.
-      if (CWnd* list = BindToItem(CallHost(hostfn::ListGetWnd, currentList), *this, res::kIdcPlaceCurrentList))
-        list->SendMessage(LB_RESETCONTENT);
-      folderImage = CallHost(hostfn::ListLoadImage, currentList, kFolderImage, 32, 32);
+      EmptyBoundList(CallHost(hostfn::ListGetWnd, currentList), *this, res::kIdcPlaceCurrentList);
+      folderImage = LoadFolderImage(currentList);
       FillCurrentFolder();
     }
 
-    titleLabel =
-        CallHost(hostfn::WrapControl, GetDlgItem(res::kIdcPlaceTitle), res::kIdcPlaceTitle, hostfn::kHostLabel, 0);
+    titleLabel = WrapItem(*this, res::kIdcPlaceTitle, hostfn::kHostLabel);
     for (auto [label, id] : {std::pair<HostHandle*, int>{&recentLabel, res::kIdcPlaceRecentLabel},
                              std::pair<HostHandle*, int>{&currentLabel, res::kIdcPlaceCurrentLabel}}) {
-      *label = CallHost(hostfn::WrapControl, GetDlgItem(id), id, hostfn::kHostLabel, 0);
+      *label = WrapItem(*this, id, hostfn::kHostLabel);
       if (*label == 0) continue;
-      BindToItem(CallHost(hostfn::LabelGetWnd, *label), *this, id);
-      CallHost(hostfn::LabelSetFont, *label, 14, 0, 0, 0, 0);
-      CallHost(hostfn::LabelSetTextColor, *label, kLabelGrey);
+      BindLabel(*label, *this, id);
+      StyleGreyLabel(*label);
     }
-    siteLabel =
-        CallHost(hostfn::WrapControl, GetDlgItem(res::kIdcPlaceSite), res::kIdcPlaceSite, hostfn::kHostLabel, 0);
+    siteLabel = WrapItem(*this, res::kIdcPlaceSite, hostfn::kHostLabel);
     if (siteLabel) {
-      if (CWnd* site = BindToItem(CallHost(hostfn::LabelGetWnd, siteLabel), *this, res::kIdcPlaceSite))
-        site->SetWindowText(userName);
-      CallHost(hostfn::LabelSetFont, siteLabel, 14, 0, 0, 0, 0);
-      CallHost(hostfn::LabelSetTextColor, siteLabel, kLabelGrey);
+      if (CWnd* site = BindLabel(siteLabel, *this, res::kIdcPlaceSite)) site->SetWindowText(userName);
+      StyleGreyLabel(siteLabel);
     }
     if (titleLabel) {
-      BindToItem(CallHost(hostfn::LabelGetWnd, titleLabel), *this, res::kIdcPlaceTitle);
-      CallHost(hostfn::LabelSetFont, titleLabel, 18, 0, 0, 0, 0);
+      BindLabel(titleLabel, *this, res::kIdcPlaceTitle);
+      CallHost(hostfn::LabelSetFont, titleLabel, kTitleFontSize, 0, 0, 0, 0);
       SetHostIcon(titleLabel, kTitleIcon, true);
     }
-    browseButton =
-        CallHost(hostfn::WrapControl, GetDlgItem(res::kIdcPlaceBrowse), res::kIdcPlaceBrowse, hostfn::kHostButton, 0);
+    browseButton = WrapItem(*this, res::kIdcPlaceBrowse, hostfn::kHostButton);
     if (browseButton) {
       BindToItem(CallHost(hostfn::ButtonGetWnd, browseButton), *this, res::kIdcPlaceBrowse);
       SetHostIcon(browseButton, kBrowseIcon, false);
