@@ -12,6 +12,7 @@
 
 using platform::detail::Find;
 using platform::detail::OnUi;
+using platform::detail::TopLevelOf;
 using platform::detail::Window;
 using platform::detail::WindowKind;
 
@@ -248,9 +249,7 @@ INT_PTR CDialog::DoModal() {
   // The owner (its top-level window) takes no input while the dialog runs, from before the
   // dialog exists.
   HWND owner = parent ? parent->m_hWnd : nullptr;
-  OnUi([&] {
-    while (Find(owner) && (Find(owner)->style & WS_CHILD) && Find(Find(owner)->parent)) owner = Find(owner)->parent;
-  });
+  OnUi([&] { owner = TopLevelOf(owner); });
   disabledOwner_ = nullptr;
   if (owner && owner != GetDesktopWindow() && ::IsWindowEnabled(owner)) {
     ::EnableWindow(owner, FALSE);

@@ -1,6 +1,7 @@
 #include "platform/mfc/list_view.h"
 
 #include <algorithm>
+#include <functional>
 #include <utility>
 
 #include "platform/mfc/control_support.h"
@@ -13,18 +14,23 @@ const CRuntimeClass CListCtrl::classCListCtrl{"CListCtrl", &CWnd::classCWnd};
 namespace platform {
 namespace detail {
 
-void SelectOnlyRow(HWND list, int item) {
+namespace {
+
+// Gives every row the state `stateOf` makes of its old one and moves the selection mark to
+// `mark` (unless negative), then reports each row that changed with LVN_ITEMCHANGED, as the
+// control does; a list that goes meanwhile hears no more.
+void ChangeRowStates(HWND list, int mark, const std::function<UINT(int row, UINT old)>& stateOf) {
   std::vector<std::pair<int, std::pair<UINT, UINT>>> changed;
   {
     Window* w = Find(list);
     if (!w) return;
     for (size_t i = 0; i < w->items.size(); ++i) {
-      UINT old = w->items[i].state;
-      UINT now = static_cast<int>(i) == item ? (LVIS_SELECTED | LVIS_FOCUSED) : 0;
+      const UINT old = w->items[i].state;
+      const UINT now = stateOf(static_cast<int>(i), old);
       w->items[i].state = now;
       if (old != now) changed.push_back({static_cast<int>(i), {old, now}});
     }
-    if (item >= 0) w->selectionMark = item;
+    if (mark >= 0) w->selectionMark = mark;
   }
   for (auto& c : changed) {
     Window* w = Find(list);
@@ -38,6 +44,12 @@ void SelectOnlyRow(HWND list, int item) {
     nm.lParam = static_cast<LPARAM>(w->items[static_cast<size_t>(c.first)].data);
     SendNotify(*w, nm.hdr);
   }
+}
+
+}  // namespace
+
+void SelectOnlyRow(HWND list, int item) {
+  ChangeRowStates(list, item, [item](int row, UINT) { return row == item ? UINT{LVIS_SELECTED | LVIS_FOCUSED} : 0u; });
 }
 
 }  // namespace detail
@@ -388,26 +400,11 @@ bool CListCtrl::UserControlClickItem(int item) {
     if (!w || !Usable(*w) || item < 0 || item >= static_cast<int>(w->items.size())) return false;
     if (w->style & LVS_SINGLESEL) return UserClickItem(item);
     ::SetFocus(w->hwnd);
-    std::vector<std::pair<int, std::pair<UINT, UINT>>> changed;
-    for (size_t i = 0; i < w->items.size(); ++i) {
-      const UINT old = w->items[i].state;
-      UINT now = old & ~LVIS_FOCUSED;
-      if (static_cast<int>(i) == item) now = (old & LVIS_SELECTED) ? LVIS_FOCUSED : (LVIS_SELECTED | LVIS_FOCUSED);
-      w->items[i].state = now;
-      if (old != now) changed.push_back({static_cast<int>(i), {old, now}});
-    }
-    w->selectionMark = item;
-    for (auto& c : changed) {
-      if (!(w = Find(m_hWnd))) return true;
-      NMLISTVIEW nm{};
-      nm.hdr.code = LVN_ITEMCHANGED;
-      nm.iItem = c.first;
-      nm.uOldState = c.second.first;
-      nm.uNewState = c.second.second;
-      nm.uChanged = LVIF_STATE;
-      nm.lParam = static_cast<LPARAM>(w->items[static_cast<size_t>(c.first)].data);
-      SendNotify(*w, nm.hdr);
-    }
+    // Control and click: the row's selection turns over, the focus moves to it.
+    ChangeRowStates(w->hwnd, item, [item](int row, UINT old) {
+      if (row != item) return old & ~UINT{LVIS_FOCUSED};
+      return (old & LVIS_SELECTED) ? UINT{LVIS_FOCUSED} : UINT{LVIS_SELECTED | LVIS_FOCUSED};
+    });
     if (!(w = Find(m_hWnd))) return true;
     NMITEMACTIVATE nm{};
     nm.hdr.code = NM_CLICK;

@@ -108,6 +108,9 @@ bool ControlDefaultProc(Window& window, UINT message, WPARAM wParam, LPARAM lPar
 
 // The record of a live window; null for an unknown or destroyed one.  UI thread only.
 Window* Find(HWND hwnd);
+// The top-level window a window belongs to: itself, or the first of its parents that is no
+// child window; a handle that names no window comes back as it is.  UI thread only.
+HWND TopLevelOf(HWND hwnd);
 // Whether the window system makes a window of the style under the parent: a child window needs
 // a parent that is a window (the desktop counts).  A refusal is reported and sets the last error,
 // as CreateWindowEx fails then.

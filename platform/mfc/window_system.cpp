@@ -43,6 +43,12 @@ Window* Find(HWND hwnd) {
   return it == r.end() ? nullptr : it->second.get();
 }
 
+HWND TopLevelOf(HWND hwnd) {
+  Window* w = Find(hwnd);
+  while (w && (w->style & WS_CHILD) && Find(w->parent)) w = Find(w->parent);
+  return w ? w->hwnd : hwnd;
+}
+
 bool MayCreate(DWORD style, HWND parent, const std::wstring& name) {
   if (!(style & WS_CHILD)) return true;
   if (parent != nullptr && ::IsWindow(parent)) return true;

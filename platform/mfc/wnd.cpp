@@ -7,6 +7,7 @@
 
 using platform::detail::Find;
 using platform::detail::OnUi;
+using platform::detail::TopLevelOf;
 using platform::detail::Window;
 using platform::detail::WindowKind;
 using platform::detail::WithWindow;
@@ -258,9 +259,8 @@ void CWnd::GetDlgItem(int id, HWND* hwnd) const {
 
 CWnd* CWnd::GetTopLevelParent() const {
   HWND top = OnUi([&]() -> HWND {
-    Window* w = Find(m_hWnd);
-    while (w && Find(w->parent) && (w->style & WS_CHILD)) w = Find(w->parent);
-    return w ? w->hwnd : nullptr;
+    const HWND found = TopLevelOf(m_hWnd);
+    return Find(found) ? found : nullptr;
   });
   return FromHandle(top);
 }
