@@ -19,6 +19,7 @@
 #include "tools/archive-service/archive_accounts.h"
 #include "tools/archive-service/archive_routes.h"
 #include "tools/cmis-server/atom_service.h"
+#include "tools/server-support/listen_port.h"
 #include "tools/server-support/test_harness.h"
 
 namespace {
@@ -75,12 +76,10 @@ void ParseArguments(int argc, char** argv, Options& options, archive::ArchiveAcc
     std::string first, rest;
     if (option == "--listen") {
       const size_t colon = value.rfind(':');
-      const std::string port = colon == std::string::npos ? "" : value.substr(colon + 1);
-      if (colon == 0 || port.empty() || port.size() > 5 || port.find_first_not_of("0123456789") != std::string::npos ||
-          std::stoi(port) > 65535)
-        throw bad("HOST:PORT");
+      const int port = colon == std::string::npos ? -1 : vtools::ParseListenPort(value.substr(colon + 1));
+      if (colon == 0 || port < 0) throw bad("HOST:PORT");
       options.host = value.substr(0, colon);
-      options.port = std::stoi(port);
+      options.port = port;
     } else if (option == "--tls-cert") {
       options.tlsCert = value;
     } else if (option == "--tls-key") {

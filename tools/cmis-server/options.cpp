@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "tools/server-support/listen_port.h"
+
 namespace vtools {
 
 const char* const kUsage =
@@ -57,12 +59,10 @@ CmisServerOptions parseOptions(const std::vector<std::string>& arguments) {
       o.help = true;
     } else if (a == "--listen") {
       auto [host, port] = splitAtColon(value(), a, true);
-      if (port.empty() || port.size() > 5 || port.find_first_not_of("0123456789") != std::string::npos ||
-          std::stoi(port) > 65535) {
-        throw std::invalid_argument("--listen: bad port \"" + port + "\"");
-      }
+      const int number = ParseListenPort(port);
+      if (number < 0) throw std::invalid_argument("--listen: bad port \"" + port + "\"");
       o.host = host;
-      o.port = std::stoi(port);
+      o.port = number;
     } else if (a == "--user") {
       auto [name, password] = splitAtColon(value(), a, false);
       if (password.empty()) throw std::invalid_argument("--user " + name + ": the password is empty");
