@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <map>
 #include <mutex>
+#include <new>
 #include <unordered_map>
 #include <vector>
 
@@ -82,8 +83,12 @@ struct SharedTypes {
   std::mutex mutex;
   std::unordered_map<const void*, std::map<std::string, libcmis::ObjectTypePtr>> sessions;
 };
+// Made on first use in static storage and never destroyed, since sessions end in static
+// destructors too; its map holds heap memory only while a session is registered, so nothing of
+// it is left behind when the module is unloaded.
 SharedTypes& Shared() {
-  static SharedTypes* shared = new SharedTypes;  // never destroyed: sessions end in static destructors too
+  alignas(SharedTypes) static unsigned char storage[sizeof(SharedTypes)];
+  static SharedTypes* const shared = new (storage) SharedTypes();
   return *shared;
 }
 
@@ -117,6 +122,7 @@ void ForgetSessionTypes(const void* session) {
   SharedTypes& shared = Shared();
   std::lock_guard<std::mutex> lock(shared.mutex);
   shared.sessions.erase(session);
+  if (shared.sessions.empty()) decltype(shared.sessions)().swap(shared.sessions);
 }
 
 bool IsTypeDefinitionUrl(const std::string& url) {
