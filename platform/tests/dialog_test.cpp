@@ -54,6 +54,7 @@ class Dialogs : public ::testing::Test {
     resources_ = std::make_unique<platform::ResourceRegistration>(
         platform::ThisModuleInstance(), platform::ModuleResources{{}, {signInTemplate(), nested, hidden}, {}, {}});
   }
+  void TearDown() override { platform::SetModalTimeout(INFINITE); }
   std::unique_ptr<platform::ResourceRegistration> resources_;
 };
 
@@ -420,14 +421,18 @@ TEST_F(Dialogs, TheCloseBoxClosesThroughScCloseUnlessCloseOrCancelIsDisabled) {
     dlg.onInit = [&](SignIn& d) {
       if (row.closeDisabled) d.GetSystemMenu(FALSE)->EnableMenuItem(SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
       if (row.cancelDisabled) d.GetDlgItem(IDCANCEL)->EnableWindow(FALSE);
-      platform::PostToUiThread([&d] {
+      HWND hwnd = d.m_hWnd;
+      platform::PostToUiThread([&d, hwnd] {
         d.SendMessage(WM_SYSCOMMAND, SC_CLOSE);
-        platform::PostToUiThread([&d] {
-          platform::PostToUiThread([&d] { d.EndDialog(5); });  // after the close's own message
+        platform::PostToUiThread([&d, hwnd] {
+          platform::PostToUiThread([&d, hwnd] {  // after the close's own message
+            if (IsWindow(hwnd)) d.EndDialog(5);
+          });
         });
       });
     };
     EXPECT_EQ(row.result, dlg.DoModal());
+    platform::PumpMessages();  // a closed dialog leaves the rest of its chain queued
   }
 }
 

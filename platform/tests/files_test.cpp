@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/win/win.h"
+#include "tests/fixtures/scoped.h"
 
 namespace {
 
@@ -85,8 +86,8 @@ TEST(TempPath, AFolderTakenByAnotherUserGivesWayToAFreshPrivateOne) {
   std::string taken = base + "/vesko-" + std::to_string(geteuid());
   ASSERT_EQ(0, mkdir(taken.c_str(), 0777));
   ASSERT_EQ(0, chown(taken.c_str(), 65534, 65534));
-  unsetenv("XDG_RUNTIME_DIR");
-  setenv("TMPDIR", base.c_str(), 1);
+  vtest::ScopedEnv noRuntimeDir("XDG_RUNTIME_DIR");
+  vtest::ScopedEnv tmpdir("TMPDIR", base);
 
   std::wstring temp = tempPath();
   ASSERT_FALSE(temp.empty());

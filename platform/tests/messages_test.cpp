@@ -188,6 +188,7 @@ TEST_F(Queue, EveryPostIsEitherHandledOrDroppedWhileWorkersRaceAWindowsEnd) {
   EXPECT_EQ(static_cast<size_t>(kWorkers * kEach), handledPosts + dropped)
       << "a post is handled, or dropped and counted: never lost, never twice";
   EXPECT_LT(sendsAnswered.load(), kWorkers * kEach);
+  platform::ClearProblems();  // the sends that met the window's end were reported, as they should be
 }
 
 TEST_F(Queue, WorkerTasksRunOnTheUiThread) {
@@ -282,6 +283,7 @@ TEST(Screen, DpiIsTheHostsSetting) {
   EXPECT_EQ(96, GetDeviceCaps(dc, LOGPIXELSX));
   platform::SetScreenDpi(144);
   EXPECT_EQ(144, GetDeviceCaps(dc, LOGPIXELSX));
+  platform::SetScreenDpi(96);
   EXPECT_EQ(1, ReleaseDC(nullptr, dc));
 }
 

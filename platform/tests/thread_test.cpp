@@ -17,9 +17,10 @@ UINT CALLBACK countAndReturn(LPVOID param) {
 
 TEST(Threads, AutoDeletingWorkersAreCountedUntilTheyEnd) {
   ASSERT_EQ(0, platform::LiveWorkerCount());
+  const int before = g_ran;
   for (int i = 0; i < 8; ++i) ASSERT_NE(nullptr, AfxBeginThread(countAndReturn, nullptr));
   EXPECT_TRUE(platform::WaitForWorkers(5000));
-  EXPECT_EQ(8, g_ran.load());
+  EXPECT_EQ(before + 8, g_ran.load());
   EXPECT_EQ(0, platform::LiveWorkerCount());
 }
 

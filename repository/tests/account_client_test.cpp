@@ -16,6 +16,7 @@
 
 #include "repository/connector_session.h"
 #include "tests/fixtures/archive_service.h"
+#include "tests/fixtures/scoped.h"
 #include "tests/fixtures/test_certificates.h"
 
 namespace vesko {
@@ -172,7 +173,7 @@ TEST_F(AccountClientTest, ProbeUsesTheCaBundleAndRefusesUntrustedServers) {
   ArchiveService untrusted(selfSigned);
 
   SessionFor(service);
-  CaCertPath = certificates.caPath();
+  vtest::ScopedValue<std::string> bundle(CaCertPath, certificates.caPath());
   EXPECT_EQ(TestServerConnection(service.cmisUrl()), ProbeOk);
 
   SessionFor(untrusted);

@@ -6,6 +6,7 @@
 
 #include "tests/fixtures/cmis_server.h"
 #include "tests/fixtures/temp_dir.h"
+#include "tests/fixtures/scoped.h"
 #include "tests/fixtures/test_certificates.h"
 
 #include <libcmis/exception.hxx>
@@ -42,7 +43,10 @@ void ForgetClients(const CmisServer& server) {
 
 class SessionTest : public ::testing::Test {
  protected:
-  void TearDown() override { ForgetClients(server); }
+  void TearDown() override {
+    ForgetClients(server);
+    ConnectorSession::Destroy();
+  }
 
   boost::shared_ptr<CCmisClient> Client(const std::string& user = CmisServer::kAlice,
                                         const std::string& password = CmisServer::kAlicePassword,
@@ -105,6 +109,7 @@ TEST_F(SessionTest, UrlWithoutABindingGivesAClientWithoutSessionThatIsKept) {
   } catch (const libcmis::Exception& e) {
     EXPECT_STREQ(e.what(), "Invaild Session");
   }
+  factory->removeClients(url, "", "", kAlfrescoOpen);
 }
 
 TEST_F(SessionTest, RemoveClientsForgetsTheRightAccounts) {
@@ -309,6 +314,7 @@ TEST(TrustTest, RepositoriesOfAnHttpsServerAreReachedOnlyThroughTheBundle) {
   const vtest::TestCertificates& certs = vtest::TestCertificates::get();
   CmisServer trusted(vtest::CmisServerOptions::withTls());
   auto factory = CCmisClientFactory::Instance();
+  vtest::ScopedValue<std::string> bundle(CaCertPath);
 
   CaCertPath.clear();  // the default trust store does not know the test CA
   EXPECT_TRUE(factory->getRepositories(trusted.bindingUrl(), "alice", CmisServer::kAlicePassword).empty());

@@ -8,6 +8,7 @@
 #include "repository/cmis_client_factory.h"
 #include "repository/text.h"
 #include "tests/fixtures/cmis_server.h"
+#include "tests/fixtures/scoped.h"
 #include "tests/fixtures/temp_dir.h"
 
 namespace vesko {
@@ -22,6 +23,7 @@ class ConnectorSessionTest : public ::testing::Test {
   }
 
   vtest::TempDir host_{"host install"};
+  vtest::ScopedValue<std::string> bundle_{CaCertPath, ""};  // as the module is loaded
 };
 
 TEST_F(ConnectorSessionTest, BundleBesideTheHostBecomesCaCertPath) {

@@ -9,6 +9,7 @@
 #include "repository/cmis_client_factory.h"
 #include "repository/connector_session.h"
 #include "tests/fixtures/cmis_server.h"
+#include "tests/fixtures/scoped.h"
 #include "tests/fixtures/test_certificates.h"
 
 namespace vesko {
@@ -59,7 +60,7 @@ TEST(SessionOriginTest, CredentialsStayWithTheBindingsOrigin) {
       {"http binding, redirect to another http server", false, false, Way::Redirect, true},
       {"http binding, links to an https server", false, true, Way::Links, true},
   };
-  CaCertPath = vtest::TestCertificates::get().caPath();
+  vtest::ScopedValue<std::string> bundle(CaCertPath, vtest::TestCertificates::get().caPath());
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     CmisServer second(c.secondTls ? CmisServerOptions::withTls() : CmisServerOptions());
@@ -87,7 +88,6 @@ TEST(SessionOriginTest, CredentialsStayWithTheBindingsOrigin) {
     EXPECT_EQ(!reached.empty(), c.reachesSecond);
     for (const vtest::LogRecord& r : reached) EXPECT_EQ(r.user, "") << r.method << " " << r.target;
   }
-  CaCertPath.clear();
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include "tests/fixtures/child_process.h"
 #include "tests/fixtures/cmis_server.h"
 #include "tests/fixtures/temp_dir.h"
+#include "tests/fixtures/scoped.h"
 #include "tests/fixtures/test_certificates.h"
 
 namespace vesko {
@@ -93,11 +94,11 @@ class SingleVersionTlsServer {
 class TransferPolicyTest : public ::testing::Test {
  protected:
   void TearDown() override {
-    CaCertPath.clear();
     SetStallLimit(seconds(60));
     SetReplySizeCap(std::size_t(64) << 20);
     ConnectorSession::Destroy();
   }
+  vtest::ScopedValue<std::string> bundle_{CaCertPath};
 };
 
 TEST_F(TransferPolicyTest, OnlyTls12OrLaterIsSpoken) {

@@ -19,6 +19,7 @@
 #include "repository/connector_session.h"
 #include "repository/text.h"
 #include "tests/fixtures/cmis_server.h"
+#include "tests/fixtures/scoped.h"
 #include "tests/fixtures/test_certificates.h"
 
 namespace vesko {
@@ -251,7 +252,7 @@ TEST_F(UploadTest, SecondRejectionFailsAsTheLibraryConvertsA400) {
 
 TEST(TransportTrustTest, BundleDecidesWhichServerIsTrusted) {
   CmisServer server(CmisServerOptions::withTls());
-  CaCertPath = TestCertificates::get().caPath();
+  vtest::ScopedValue<std::string> bundle(CaCertPath, TestCertificates::get().caPath());
   auto session = OpenSession(server);
   ASSERT_TRUE(session);
   EXPECT_FALSE(session->getRepositories().empty());
@@ -275,6 +276,8 @@ TEST(TransportTrustTest, UntrustedServersReceiveNoRequest) {
       {"self-signed", certificates.selfSignedCertPath(), certificates.selfSignedKeyPath(), certificates.caPath()},
       {"wrong host name", certificates.wrongHostCertPath(), certificates.wrongHostKeyPath(), certificates.caPath()},
   };
+  vtest::ScopedValue<std::string> bundle(CaCertPath);
+  const auto factoryHandler = libcmis::SessionFactory::getCertificateValidationHandler();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     CmisServerOptions options;
@@ -296,7 +299,7 @@ TEST(TransportTrustTest, UntrustedServersReceiveNoRequest) {
     // The handler was shown the server's certificate, read by a handshake alone.
     ASSERT_FALSE(handler->shown.empty());
     EXPECT_EQ(WithoutLineBreaks(handler->shown.front()), WithoutLineBreaks(TestCertificates::readPem(c.certificate)));
-    libcmis::SessionFactory::setCertificateValidationHandler(nullptr);
+    libcmis::SessionFactory::setCertificateValidationHandler(factoryHandler);
   }
 }
 
