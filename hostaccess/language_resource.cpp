@@ -1,5 +1,6 @@
 #include "hostaccess/language_resource.h"
 
+#include <mutex>
 #include <vector>
 
 #include "hostaccess/host_api.h"
@@ -7,15 +8,42 @@
 
 namespace vesko {
 
+namespace {
+
+// The instance once it is made, and whether its editor has gone since (ForgetEditor).
+std::mutex ReopenLock;
+LanguageResource* Made = nullptr;
+bool ReopenPending = false;
+
+}  // namespace
+
 LanguageResource& LanguageResource::Instance() {
   // Thread-safe one-time construction; the destructor runs at process exit.
   static LanguageResource instance;
+  std::lock_guard<std::mutex> lock(ReopenLock);
+  if (ReopenPending) {
+    ReopenPending = false;
+    instance.Open();
+  }
   return instance;
 }
 
 LanguageResource::LanguageResource() {
+  Open();
+  std::lock_guard<std::mutex> lock(ReopenLock);
+  Made = this;
+}
+
+void LanguageResource::Open() {
   handle_ = CallHost(hostfn::ResOpen, reinterpret_cast<HostModuleInstance>(GetModuleInstance()));
   CallHost(hostfn::ResSetLanguage, handle_, CallHost(hostfn::ResGetLanguage));
+}
+
+void LanguageResource::ForgetEditor() {
+  std::lock_guard<std::mutex> lock(ReopenLock);
+  if (Made == nullptr) return;  // never opened: the first use opens it anyway
+  Made->handle_ = 0;
+  ReopenPending = true;
 }
 
 LanguageResource::~LanguageResource() { Release(); }

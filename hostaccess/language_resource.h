@@ -24,6 +24,10 @@ class LanguageResource {
   HostHandle handle() const { return handle_; }
   // Closes the service; nothing reopens it.
   void Release();
+  // For test programs that run one editor after another in one process: forgets the service
+  // of the editor that has gone, without calling it, so that the next use opens the service
+  // of the editor that is there then, as the first use does.
+  static void ForgetEditor();
 
   LanguageResource(const LanguageResource&) = delete;
   LanguageResource& operator=(const LanguageResource&) = delete;
@@ -31,6 +35,7 @@ class LanguageResource {
  private:
   LanguageResource();
   ~LanguageResource();
+  void Open();
 
   HostHandle handle_ = 0;
 };

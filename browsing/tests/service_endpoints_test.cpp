@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "browsing/tests/saved_service_hosts.h"
 #include "hostaccess/tests/host_connection.h"
 #include "platform/host/host.h"
 #include "platform/win/shell.h"
@@ -73,6 +74,7 @@ class ServiceEndpointsTest : public ::testing::Test {
     return ServiceEndpoints::Instance();
   }
 
+  vtest::SavedServiceHosts savedHosts_;
   vtest::TempDir folder_{"vesko-endpoints"};
   std::unique_ptr<vhost::Host> host_;
 };

@@ -8,6 +8,7 @@
 
 #include "platform/win/clock.h"
 #include "repository/protection.h"
+#include "tests/fixtures/scoped.h"
 #include "tests/fixtures/temp_dir.h"
 
 namespace vesko {
@@ -15,6 +16,9 @@ namespace {
 
 class LocationEntryTest : public ::testing::Test {
  protected:
+  // First, so that they come back after everything else of the test has gone.
+  vtest::SavedEnv savedKeyFile_{"VESKO_CONNECTOR_KEY_FILE"};
+
   LocationEntryTest() { setenv("VESKO_CONNECTOR_KEY_FILE", (keys_.path() + "/protection.key").c_str(), 1); }
   ~LocationEntryTest() override { platform::SetWallClock(nullptr); }
 

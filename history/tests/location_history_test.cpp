@@ -11,6 +11,7 @@
 #include "hostaccess/tests/host_connection.h"
 #include "platform/host/diagnostics.h"
 #include "platform/host/host.h"
+#include "tests/fixtures/scoped.h"
 #include "tests/fixtures/temp_dir.h"
 
 namespace vesko {
@@ -18,6 +19,9 @@ namespace {
 
 class LocationHistoryTest : public ::testing::Test {
  protected:
+  // First, so that they come back after everything else of the test has gone.
+  vtest::SavedEnv savedKeyFile_{"VESKO_CONNECTOR_KEY_FILE"};
+
   LocationHistoryTest() {
     setenv("VESKO_CONNECTOR_KEY_FILE", (dir_.path() + "/protection.key").c_str(), 1);
     vhost::ClearProblems();

@@ -7,6 +7,7 @@
 #include "hostaccess/plugin_app.h"
 #include "hostaccess/tests/host_connection.h"
 #include "locations/backstage_places.h"
+#include "locations/place_page.h"
 #include "locations/recent_lists.h"
 #include "platform/abi/host_functions.h"
 #include "platform/abi/records.h"
@@ -15,9 +16,19 @@
 
 namespace vtest {
 
+// What this folder keeps of an editor, as it is when the module has just been loaded.
+inline void ForgetLocationsState() {
+  vesko::CurrentFolderPinned = false;
+  vesko::ArchiveRecentListCreated = false;
+  vesko::AlfrescoRecentListCreated = false;
+  vesko::PendingPlaceRemoval.Empty();
+  vesko::NextPlaceNumber = 0;
+}
+
 class LocationsInEditor {
  public:
   explicit LocationsInEditor(vhost::Host& host) : host_(host) {
+    ForgetLocationsState();
     ConnectModuleToEditor();
     vesko::theApp.UiThreadId = GetCurrentThreadId();
     vesko::theApp.DpiScale = 1.0;
@@ -41,6 +52,8 @@ class LocationsInEditor {
     vesko::ReleaseBackstagePlaces();
     vesko::CallHost(hostfn::AppUnregisterRecentListCallbacks, recentHandle_);
     vesko::CallHost(hostfn::RibbonUnregisterPlaceCallbacks, placesHandle_);
+    ForgetLocationsState();
+    ForgetEditorState();
   }
   LocationsInEditor(const LocationsInEditor&) = delete;
   LocationsInEditor& operator=(const LocationsInEditor&) = delete;

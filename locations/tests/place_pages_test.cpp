@@ -22,6 +22,7 @@
 #include "repository/text.h"
 #include "resources/resource_ids.h"
 #include "tests/fixtures/cmis_server.h"
+#include "tests/fixtures/scoped.h"
 #include "tests/fixtures/temp_dir.h"
 
 namespace vesko {
@@ -32,6 +33,9 @@ constexpr const char* kSaveAsPage = "File_Main_FilePageSaveAs";
 
 class PlacePagesTest : public ::testing::Test {
  protected:
+  // First, so that they come back after everything else of the test has gone.
+  vtest::SavedEnv savedKeyFile_{"VESKO_CONNECTOR_KEY_FILE"}, savedTmpdir_{"TMPDIR"};
+
   PlacePagesTest() : host_(Options()), module_(host_), automation_(host_) {
     vhost::ClearProblems();
     server_.addDocument("/Reports/q1.pdf", "%PDF-1.4 q1\n%%EOF\n");

@@ -13,6 +13,7 @@
 #include "locations/tests/locations_in_editor.h"
 #include "platform/host/automation.h"
 #include "repository/text.h"
+#include "tests/fixtures/scoped.h"
 #include "tests/fixtures/temp_dir.h"
 
 namespace vesko {
@@ -47,6 +48,9 @@ TEST(RecentItemTexts, NameTooltipAndLinesFollowTheEntryAndTheStyle) {
 
 class RecentItemsTest : public ::testing::Test {
  protected:
+  // First, so that they come back after everything else of the test has gone.
+  vtest::SavedEnv savedKeyFile_{"VESKO_CONNECTOR_KEY_FILE"}, savedTmpdir_{"TMPDIR"};
+
   RecentItemsTest() {
     setenv("VESKO_CONNECTOR_KEY_FILE", (dir_.path() + "/protection.key").c_str(), 1);
     setenv("TMPDIR", dir_.path().c_str(), 1);

@@ -86,7 +86,7 @@ TEST(TempPath, AFolderTakenByAnotherUserGivesWayToAFreshPrivateOne) {
   std::string taken = base + "/vesko-" + std::to_string(geteuid());
   ASSERT_EQ(0, mkdir(taken.c_str(), 0777));
   ASSERT_EQ(0, chown(taken.c_str(), 65534, 65534));
-  vtest::ScopedEnv noRuntimeDir("XDG_RUNTIME_DIR");
+  vtest::ScopedEnv noRuntimeDir("XDG_RUNTIME_DIR", std::nullopt);
   vtest::ScopedEnv tmpdir("TMPDIR", base);
 
   std::wstring temp = tempPath();

@@ -5,8 +5,8 @@
 #include "repository/text.h"
 
 #include "tests/fixtures/cmis_server.h"
-#include "tests/fixtures/temp_dir.h"
 #include "tests/fixtures/scoped.h"
+#include "tests/fixtures/temp_dir.h"
 #include "tests/fixtures/test_certificates.h"
 
 #include <libcmis/exception.hxx>

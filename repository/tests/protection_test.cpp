@@ -11,6 +11,7 @@
 
 #include "platform/win/debug_output.h"
 #include "repository/text.h"
+#include "tests/fixtures/scoped.h"
 #include "tests/fixtures/temp_dir.h"
 
 namespace vesko {
@@ -30,6 +31,7 @@ std::string LastDebugLine() {
 
 class ProtectionTest : public ::testing::Test {
  protected:
+  vtest::SavedEnv savedKeyFile_{"VESKO_CONNECTOR_KEY_FILE"};
   void SetUp() override { UseKeyFile(dir_.file("keys/protection.key")); }
   void UseKeyFile(const std::string& path) {
     keyFile_ = path;
@@ -252,11 +254,14 @@ TEST_F(ProtectionTest, AKeyFileIsNotMadeInAFolderOthersMayWriteTo) {
 }
 
 TEST(ProtectionKeyFileTest, DefaultsToTheUsersConfigurationFolder) {
-  unsetenv("VESKO_CONNECTOR_KEY_FILE");
-  setenv("XDG_CONFIG_HOME", "/home/u/.cfg", 1);
-  EXPECT_EQ(ProtectionKeyFilePath(), "/home/u/.cfg/vesko-archive-connector/protection.key");
-  unsetenv("XDG_CONFIG_HOME");
-  setenv("HOME", "/home/u", 1);
+  vtest::ScopedEnv noKeyFile("VESKO_CONNECTOR_KEY_FILE", std::nullopt);
+  vtest::SavedEnv savedHome("HOME");
+  {
+    vtest::ScopedEnv config("XDG_CONFIG_HOME", "/home/u/.cfg");
+    EXPECT_EQ(ProtectionKeyFilePath(), "/home/u/.cfg/vesko-archive-connector/protection.key");
+  }
+  vtest::ScopedEnv noConfig("XDG_CONFIG_HOME", std::nullopt);
+  vtest::ScopedEnv home("HOME", "/home/u");
   EXPECT_EQ(ProtectionKeyFilePath(), "/home/u/.config/vesko-archive-connector/protection.key");
 }
 

@@ -25,8 +25,8 @@
 #include "repository/transport.h"
 #include "tests/fixtures/child_process.h"
 #include "tests/fixtures/cmis_server.h"
-#include "tests/fixtures/temp_dir.h"
 #include "tests/fixtures/scoped.h"
+#include "tests/fixtures/temp_dir.h"
 #include "tests/fixtures/test_certificates.h"
 
 namespace vesko {

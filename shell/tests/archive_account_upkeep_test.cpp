@@ -9,6 +9,7 @@
 
 #include "browsing/file_browser.h"
 #include "browsing/service_endpoints.h"
+#include "browsing/tests/saved_service_hosts.h"
 #include "history/location_entry.h"
 #include "hostaccess/server_kind.h"
 #include "locations/backstage_places.h"
@@ -20,6 +21,7 @@
 #include "repository/text.h"
 #include "shell/tests/linked_module.h"
 #include "tests/fixtures/archive_service.h"
+#include "tests/fixtures/scoped.h"
 #include "tests/fixtures/temp_dir.h"
 #include "tests/fixtures/test_certificates.h"
 
@@ -39,9 +41,10 @@ vtest::ArchiveServiceOptions TwoOrganisations() {
 
 TEST(ArchiveAccountUpkeep, RemovingThePlaceDropsTheClientsOfEachOrganisation) {
   vtest::TempDir dir;
-  setenv("VESKO_CONNECTOR_KEY_FILE", dir.file("protection.key").c_str(), 1);
+  vtest::ScopedEnv keyFile("VESKO_CONNECTOR_KEY_FILE", dir.file("protection.key"));
   vhost::ClearProblems();
   ArchiveService service(TwoOrganisations());
+  vtest::SavedServiceHosts savedHosts;
   ServiceHosts hosts = DefaultServiceHosts();
   hosts.archiveWeb = "archive.localhost:" + std::to_string(service.port());
   hosts.accountPlatform = hosts.archiveWeb;

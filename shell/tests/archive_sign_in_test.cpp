@@ -27,6 +27,7 @@
 #include "shell/tests/linked_module.h"
 #include "tests/fixtures/archive_service.h"
 #include "tests/fixtures/cmis_server.h"
+#include "tests/fixtures/scoped.h"
 #include "tests/fixtures/temp_dir.h"
 #include "tests/fixtures/test_certificates.h"
 
@@ -57,6 +58,9 @@ std::optional<vhost::ControlView> Control(const vhost::DialogAutomation& dialogs
 
 class ArchiveSignIn : public ::testing::Test {
  protected:
+  // First, so that they come back after everything else of the test has gone.
+  vtest::SavedEnv savedKeyFile_{"VESKO_CONNECTOR_KEY_FILE"}, savedServiceHosts_{kServiceHostsVariable};
+
   ArchiveSignIn() {
     vtest::ArchiveServiceOptions options = vtest::ArchiveServiceOptions::withTls();
     options.host = "archive.localhost";
@@ -72,7 +76,6 @@ class ArchiveSignIn : public ::testing::Test {
     vhost::ClearProblems();
     platform::SetModalTimeout(60000);
   }
-  ~ArchiveSignIn() override { unsetenv(kServiceHostsVariable); }
   void TearDown() override { EXPECT_EQ(vhost::Problems(), std::vector<std::string>{}); }
 
   // Runs the archive Sign In dialog modally on this, the UI thread, `preset` filling it before

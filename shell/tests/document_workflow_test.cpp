@@ -33,6 +33,7 @@
 #include "shell/tests/linked_module.h"
 #include "shell/versioning_dialog.h"
 #include "tests/fixtures/cmis_server.h"
+#include "tests/fixtures/scoped.h"
 #include "tests/fixtures/temp_dir.h"
 
 namespace vesko {
@@ -85,6 +86,9 @@ void CALLBACK ActInCheckIn(HWND, UINT, UINT_PTR, DWORD) {
 
 class DocumentWorkflowTest : public ::testing::Test {
  protected:
+  // First, so that they come back after everything else of the test has gone.
+  vtest::SavedEnv savedTmpdir_{"TMPDIR"}, savedKeyFile_{"VESKO_CONNECTOR_KEY_FILE"};
+
   DocumentWorkflowTest() : module_(host_), automation_(host_) {
     setenv("VESKO_CONNECTOR_KEY_FILE", (dir_.path() + "/protection.key").c_str(), 1);
     setenv("TMPDIR", dir_.path().c_str(), 1);

@@ -17,6 +17,7 @@
 #include "shell/document_events.h"
 #include "shell/tests/linked_module.h"
 #include "tests/fixtures/cmis_server.h"
+#include "tests/fixtures/scoped.h"
 #include "tests/fixtures/temp_dir.h"
 
 namespace vesko {
@@ -31,6 +32,7 @@ class FilePropertiesTest : public ::testing::Test {
  protected:
   FilePropertiesTest() {
     vhost::ClearProblems();
+    vtest::ForgetModuleGlobals();
     vtest::ConnectModuleToEditor();
     platform::SetModalTimeout(20000);
     theApp.ComputeDpiScale();
@@ -40,7 +42,7 @@ class FilePropertiesTest : public ::testing::Test {
   }
   ~FilePropertiesTest() override {
     platform::SetModalTimeout(INFINITE);
-    CCmisClientFactory::Instance()->removeClients(server_.bindingUrl(), "", "", 2);
+    vtest::ForgetModuleGlobals();
   }
   void TearDown() override { EXPECT_EQ(vhost::Problems(), std::vector<std::string>{}); }
 
@@ -225,8 +227,8 @@ TEST_F(FilePropertiesTest, DialogClosedWhileTheFailureIsShownIsLeftAlone) {
 // The ribbon's Document Properties command on the document in front, with the module started.
 TEST(FilePropertiesFromTheRibbon, TheCommandShowsTheActiveServerDocument) {
   vtest::TempDir dir;
-  setenv("VESKO_CONNECTOR_KEY_FILE", (dir.path() + "/protection.key").c_str(), 1);
-  setenv("TMPDIR", dir.path().c_str(), 1);
+  vtest::ScopedEnv keyFile("VESKO_CONNECTOR_KEY_FILE", dir.path() + "/protection.key");
+  vtest::ScopedEnv tmpdir("TMPDIR", dir.path());
   vhost::ClearProblems();
   CmisServer server;
   server.addDocument(kPath, "%PDF-1.4 q1");

@@ -29,7 +29,9 @@
 #include "resources/resource_ids.h"
 #include "shell/document_events.h"
 #include "shell/plugin_entry.h"
+#include "shell/tests/module_globals.h"
 #include "shell/versioning_dialog.h"
+#include "tests/fixtures/scoped.h"
 #include "tests/fixtures/temp_dir.h"
 
 namespace vesko {
@@ -37,9 +39,13 @@ namespace {
 
 class HideWndTest : public ::testing::Test {
  protected:
+  // First, so that they come back after everything else of the test has gone.
+  vtest::SavedEnv savedKeyFile_{"VESKO_CONNECTOR_KEY_FILE"};
+
   HideWndTest() {
     setenv("VESKO_CONNECTOR_KEY_FILE", (keys_.path() + "/protection.key").c_str(), 1);
     vhost::ClearProblems();
+    vtest::ForgetModuleGlobals();
     vtest::ConnectModuleToEditor();
     InstallShellUpcalls();
     theApp.DpiScale = 1.0;
@@ -48,6 +54,7 @@ class HideWndTest : public ::testing::Test {
   ~HideWndTest() override {
     ReleaseBackstagePlaces();
     CHideWnd::DestroyInstance();
+    vtest::ForgetModuleGlobals();
   }
   std::vector<std::string> OpenPagePlaceNames() {
     std::vector<std::string> names;

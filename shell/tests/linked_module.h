@@ -13,6 +13,7 @@
 #include "platform/host/host.h"
 #include "platform/win/messages.h"
 #include "shell/plugin_entry.h"
+#include "shell/tests/module_globals.h"
 
 namespace vtest {
 
@@ -21,6 +22,7 @@ class LinkedModule {
   // Runs PlugInMain and both handshake stages; accepted() tells whether the module agreed.
   explicit LinkedModule(vhost::Host& host, int version = hostabi::kInterfaceVersion) : host_(host) {
     current_ = this;
+    ForgetModuleGlobals();  // what an earlier test's module kept
     PlugInHandshakeProc handshake = nullptr;
     mainResult_ = PlugInMain(&mainVersion_, &handshake);
     handshakeRecord_[0] = hostabi::handshake_record::kBytes;
@@ -42,6 +44,7 @@ class LinkedModule {
   ~LinkedModule() {
     if (started_ && !unloaded_) Unload();
     current_ = nullptr;
+    ForgetModuleGlobals();
   }
 
   bool accepted() const { return accepted_; }

@@ -21,6 +21,7 @@
 #include "resources/resource_ids.h"
 #include "shell/tests/linked_module.h"
 #include "tests/fixtures/cmis_server.h"
+#include "tests/fixtures/scoped.h"
 #include "tests/fixtures/temp_dir.h"
 
 namespace vesko {
@@ -28,6 +29,9 @@ namespace {
 
 class PlaceFolderOpenTest : public ::testing::Test {
  protected:
+  // First, so that they come back after everything else of the test has gone.
+  vtest::SavedEnv savedTmpdir_{"TMPDIR"}, savedKeyFile_{"VESKO_CONNECTOR_KEY_FILE"};
+
   PlaceFolderOpenTest() : host_(Options()), module_(host_), automation_(host_) {
     vhost::ClearProblems();
     server_.addDocument("/Reports/q1.pdf", "%PDF-1.4 q1\n%%EOF\n");

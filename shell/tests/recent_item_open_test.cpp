@@ -25,6 +25,7 @@
 #include "resources/resource_ids.h"
 #include "shell/tests/linked_module.h"
 #include "tests/fixtures/cmis_server.h"
+#include "tests/fixtures/scoped.h"
 #include "tests/fixtures/temp_dir.h"
 
 namespace vesko {
@@ -35,6 +36,9 @@ constexpr const char* kQ2 = "%PDF-1.4 second quarter\n%%EOF\n";
 
 class RecentItemOpenTest : public ::testing::Test {
  protected:
+  // First, so that they come back after everything else of the test has gone.
+  vtest::SavedEnv savedTmpdir_{"TMPDIR"}, savedKeyFile_{"VESKO_CONNECTOR_KEY_FILE"};
+
   RecentItemOpenTest() : host_(Options()), module_(host_), automation_(host_) {
     vhost::ClearProblems();
     server_.addDocument("/Reports/q1.pdf", kQ1);

@@ -20,6 +20,7 @@
 #include "shell/document_events.h"
 #include "shell/tests/linked_module.h"
 #include "tests/fixtures/cmis_server.h"
+#include "tests/fixtures/scoped.h"
 #include "tests/fixtures/temp_dir.h"
 
 namespace vesko {
@@ -27,6 +28,9 @@ namespace {
 
 class SaveAsUploadTest : public ::testing::Test {
  protected:
+  // First, so that they come back after everything else of the test has gone.
+  vtest::SavedEnv savedTmpdir_{"TMPDIR"}, savedKeyFile_{"VESKO_CONNECTOR_KEY_FILE"};
+
   SaveAsUploadTest() : module_(host_), automation_(host_) {
     setenv("VESKO_CONNECTOR_KEY_FILE", (dir_.path() + "/protection.key").c_str(), 1);
     setenv("TMPDIR", dir_.path().c_str(), 1);

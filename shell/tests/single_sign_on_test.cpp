@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "browsing/service_endpoints.h"
+#include "browsing/tests/saved_service_hosts.h"
 #include "history/location_entry.h"
 #include "hostaccess/plugin_app.h"
 #include "hostaccess/server_kind.h"
@@ -23,6 +24,7 @@
 #include "repository/text.h"
 #include "shell/tests/linked_module.h"
 #include "tests/fixtures/archive_service.h"
+#include "tests/fixtures/scoped.h"
 #include "tests/fixtures/temp_dir.h"
 #include "tests/fixtures/test_certificates.h"
 
@@ -49,6 +51,10 @@ bool PointArchiveAt(const ArchiveService& service) {
 
 class SingleSignOnTest : public ::testing::Test {
  protected:
+  // First, so that they come back after everything else of the test has gone.
+  vtest::SavedEnv savedKeyFile_{"VESKO_CONNECTOR_KEY_FILE"};
+  vtest::SavedServiceHosts savedHosts_;
+
   SingleSignOnTest() : pointed_(PointArchiveAt(service_)) {
     setenv("VESKO_CONNECTOR_KEY_FILE", keys_.file("protection.key").c_str(), 1);
   }

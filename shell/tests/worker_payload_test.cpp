@@ -10,6 +10,8 @@
 #include "hostaccess/worker_messages.h"
 #include "platform/host/host.h"
 #include "shell/hide_wnd.h"
+#include "shell/tests/module_globals.h"
+#include "tests/fixtures/scoped.h"
 #include "tests/fixtures/temp_dir.h"
 
 namespace vesko {
@@ -24,9 +26,13 @@ int CountedPayload::deleted = 0;
 
 class WorkerPayloadTest : public ::testing::Test {
  protected:
+  // First, so that they come back after everything else of the test has gone.
+  vtest::SavedEnv savedKeyFile_{"VESKO_CONNECTOR_KEY_FILE"};
+
   WorkerPayloadTest() {
     setenv("VESKO_CONNECTOR_KEY_FILE", (keys_.path() + "/protection.key").c_str(), 1);
     vhost::ClearProblems();
+    vtest::ForgetModuleGlobals();
     vtest::ConnectModuleToEditor();
     Upcalls calls;
     calls.deleteVersioningDialog = [](LPARAM payload) { delete reinterpret_cast<CountedPayload*>(payload); };
@@ -38,6 +44,7 @@ class WorkerPayloadTest : public ::testing::Test {
   ~WorkerPayloadTest() override {
     CHideWnd::DestroyInstance();
     InstallUpcalls(Upcalls());
+    vtest::ForgetModuleGlobals();
   }
   void TearDown() override { EXPECT_EQ(vhost::Problems(), std::vector<std::string>{}); }
 

@@ -14,6 +14,7 @@
 #include "platform/mfc/dialog.h"
 #include "platform/mfc/thread.h"
 #include "tests/fixtures/archive_service.h"
+#include "tests/fixtures/scoped.h"
 #include "tests/fixtures/temp_dir.h"
 #include "tests/fixtures/test_certificates.h"
 
@@ -92,13 +93,10 @@ TEST(ArchiveRoad, HostAccountPlaceBrowseCheckOutEditSaveCheckInThenRecentAndPlac
   service.addDocument(kRepository, kDocument, kContent);
   const std::string origin = service.origin();
   // The module reads the archive's hosts at init; the setting goes with the test.
-  struct HostsSetting {
-    explicit HostsSetting(const std::string& hosts) { setenv("VESKO_ARCHIVE_SERVICE_HOSTS", hosts.c_str(), 1); }
-    ~HostsSetting() { unsetenv("VESKO_ARCHIVE_SERVICE_HOSTS"); }
-  } hostsSetting(origin.substr(origin.find("://") + 3));
+  vtest::ScopedEnv hostsSetting("VESKO_ARCHIVE_SERVICE_HOSTS", origin.substr(origin.find("://") + 3));
   vtest::TempDir dir;
-  setenv("TMPDIR", dir.path().c_str(), 1);
-  setenv("VESKO_CONNECTOR_KEY_FILE", dir.file("protection.key").c_str(), 1);
+  vtest::ScopedEnv tmpdir("TMPDIR", dir.path());
+  vtest::ScopedEnv keyFile("VESKO_CONNECTOR_KEY_FILE", dir.file("protection.key"));
   dir.write("editor/plugins/cacert.pem", vtest::TestCertificates::readPem(vtest::TestCertificates::get().caPath()));
   HostOptions options;
   options.configDirectory = dir.file("config");

@@ -1,9 +1,6 @@
 // The console editor runs a script on the real module: load, both handshake stages, the
 // exported table, the hooked "login" table, and a clean unload.
 #include <gtest/gtest.h>
-#include <stdlib.h>
-
-#include <cstdlib>
 #include <optional>
 #include <string>
 
@@ -11,29 +8,10 @@
 #include "repository/protection.h"
 #include "tests/fixtures/child_process.h"
 #include "tests/fixtures/cmis_server.h"
+#include "tests/fixtures/scoped.h"
 #include "tests/fixtures/temp_dir.h"
 
 namespace {
-
-// The module keeps its temporary files under $TMPDIR: a test's own folder while it runs.
-class TemporaryFilesIn {
- public:
-  explicit TemporaryFilesIn(const std::string& folder) {
-    if (const char* before = std::getenv("TMPDIR")) before_ = before;
-    setenv("TMPDIR", folder.c_str(), 1);
-  }
-  ~TemporaryFilesIn() {
-    if (before_)
-      setenv("TMPDIR", before_->c_str(), 1);
-    else
-      unsetenv("TMPDIR");
-  }
-  TemporaryFilesIn(const TemporaryFilesIn&) = delete;
-  TemporaryFilesIn& operator=(const TemporaryFilesIn&) = delete;
-
- private:
-  std::optional<std::string> before_;
-};
 
 TEST(ConsoleScript, LoadsTheModuleAndUnloadsItClean) {
   vtest::TempDir dir;
@@ -69,7 +47,7 @@ TEST(ConsoleScript, InactiveModeLoadsTheModuleWithoutStartingIt) {
 
 TEST(ConsoleScript, APlacePageShowsTheEditorsControlsAndItsMenuIsAnswered) {
   vtest::TempDir dir;
-  setenv("VESKO_CONNECTOR_KEY_FILE", dir.file("protection.key").c_str(), 1);
+  vtest::ScopedEnv keyFile("VESKO_CONNECTOR_KEY_FILE", dir.file("protection.key"));
   {
     // What earlier runs left in the preferences: an account and one of its folders.
     vhost::Host host([&] {
@@ -112,8 +90,8 @@ TEST(ConsoleScript, APlacePageShowsTheEditorsControlsAndItsMenuIsAnswered) {
 // typed into the console editor.
 TEST(ConsoleScript, DocumentPropertiesOfAnOpenedServerDocument) {
   vtest::TempDir dir;
-  setenv("VESKO_CONNECTOR_KEY_FILE", dir.file("protection.key").c_str(), 1);
-  TemporaryFilesIn temporaryFiles(dir.path());
+  vtest::ScopedEnv keyFile("VESKO_CONNECTOR_KEY_FILE", dir.file("protection.key"));
+  vtest::ScopedEnv tmpdir("TMPDIR", dir.path());  // the module's temporary files
   vtest::CmisServer server;
   server.addDocument("/Reports/q1.pdf", "%PDF-1.4 q1\n%%EOF\n");
   {
@@ -174,8 +152,8 @@ TEST(ConsoleScript, SaveAsAnswersTheQuestionTheUploadsResultAsks) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.order);
     vtest::TempDir dir;
-    setenv("VESKO_CONNECTOR_KEY_FILE", dir.file("protection.key").c_str(), 1);
-    TemporaryFilesIn temporaryFiles(dir.path());
+    vtest::ScopedEnv keyFile("VESKO_CONNECTOR_KEY_FILE", dir.file("protection.key"));
+    vtest::ScopedEnv tmpdir("TMPDIR", dir.path());  // the module's temporary files
     vtest::CmisServer server;
     server.addDocument("/Reports/q1.pdf", "%PDF-1.4 q1\n%%EOF\n");
     {
@@ -289,7 +267,7 @@ TEST(ConsoleScript, EveryQuestionTakesItsAnswerInEveryOrder) {
 // selected rows; a header click, Ctrl and a click, and Escape typed into the list.
 TEST(ConsoleScript, TheBrowserIsATableThatTakesColumnClicksSelectionsAndKeys) {
   vtest::TempDir dir;
-  setenv("VESKO_CONNECTOR_KEY_FILE", dir.file("protection.key").c_str(), 1);
+  vtest::ScopedEnv keyFile("VESKO_CONNECTOR_KEY_FILE", dir.file("protection.key"));
   vtest::CmisServer server;
   server.addDocument("/Reports/q1.pdf", "%PDF-1.4 q1\n%%EOF\n");
   server.addDocument("/b.pdf", std::string(2048, 'b'));

@@ -21,6 +21,7 @@
 #include "platform/win/messages.h"
 #include "resources/resource_ids.h"
 #include "tests/fixtures/cmis_server.h"
+#include "tests/fixtures/scoped.h"
 #include "tests/fixtures/temp_dir.h"
 
 namespace vhost {
@@ -115,6 +116,9 @@ struct Editor {
 
 class HeldCheckOut : public ::testing::Test {
  protected:
+  // First, so that they come back after everything else of the test has gone.
+  vtest::SavedEnv savedTmpdir_{"TMPDIR"}, savedKeyFile_{"VESKO_CONNECTOR_KEY_FILE"};
+
   explicit HeldCheckOut(vtest::CmisServerOptions options = vtest::CmisServerOptions()) : server_(std::move(options)) {
     ClearProblems();
     server_.addDocument(kDoc, kQ1);

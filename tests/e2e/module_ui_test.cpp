@@ -7,6 +7,7 @@
 #include "platform/host/automation.h"
 #include "platform/host/plugin_loader.h"
 #include "repository/protection.h"
+#include "tests/fixtures/scoped.h"
 #include "tests/fixtures/temp_dir.h"
 
 namespace vhost {
@@ -62,7 +63,7 @@ std::vector<std::wstring> Items(Automation& automation, const std::string& name)
 TEST(ModuleUi, RecentItemsPinnedAndRemovedStaySoAfterARestart) {
   ClearProblems();
   vtest::TempDir dir;
-  setenv("VESKO_CONNECTOR_KEY_FILE", dir.file("protection.key").c_str(), 1);
+  vtest::ScopedEnv keyFile("VESKO_CONNECTOR_KEY_FILE", dir.file("protection.key"));
   HostOptions options;
   options.configDirectory = dir.file("config");
   const std::string alfresco = "Ribbon_Recent_File_List_ID_ALFRESCO";
@@ -95,7 +96,7 @@ TEST(ModuleUi, RecentItemsPinnedAndRemovedStaySoAfterARestart) {
 TEST(ModuleUi, RememberedAccountsArePlacesOnEveryFrameAndUnloadWithAPageShownLeavesNothing) {
   ClearProblems();
   vtest::TempDir dir;
-  setenv("VESKO_CONNECTOR_KEY_FILE", dir.file("protection.key").c_str(), 1);
+  vtest::ScopedEnv keyFile("VESKO_CONNECTOR_KEY_FILE", dir.file("protection.key"));
   HostOptions options;
   options.configDirectory = dir.file("config");
   options.frameCount = 2;
@@ -130,7 +131,7 @@ TEST(ModuleUi, RememberedAccountsArePlacesOnEveryFrameAndUnloadWithAPageShownLea
 TEST(ModuleUi, FoldersPinnedAndRemovedFromAPageStaySoAfterARestart) {
   ClearProblems();
   vtest::TempDir dir;
-  setenv("VESKO_CONNECTOR_KEY_FILE", dir.file("protection.key").c_str(), 1);
+  vtest::ScopedEnv keyFile("VESKO_CONNECTOR_KEY_FILE", dir.file("protection.key"));
   HostOptions options;
   options.configDirectory = dir.file("config");
   const std::wstring s = L"#{SMX}", password = vesko::ProtectValue(L"pw");

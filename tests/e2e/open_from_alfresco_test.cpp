@@ -11,6 +11,7 @@
 #include "platform/mfc/dialog.h"
 #include "platform/mfc/thread.h"
 #include "tests/fixtures/cmis_server.h"
+#include "tests/fixtures/scoped.h"
 #include "tests/fixtures/temp_dir.h"
 
 namespace vhost {
@@ -72,8 +73,8 @@ TEST(OpenFromAlfresco, SignInCheckOutAndOpenEditSaveAndCheckInThenRestart) {
   vtest::CmisServer server;
   server.addDocument("/Reports/q1.pdf", "%PDF-1.4 first quarter\n%%EOF\n");
   vtest::TempDir dir;
-  setenv("TMPDIR", dir.path().c_str(), 1);
-  setenv("VESKO_CONNECTOR_KEY_FILE", dir.file("protection.key").c_str(), 1);
+  vtest::ScopedEnv tmpdir("TMPDIR", dir.path());
+  vtest::ScopedEnv keyFile("VESKO_CONNECTOR_KEY_FILE", dir.file("protection.key"));
   HostOptions options;
   options.configDirectory = dir.file("config");
   {
@@ -172,8 +173,8 @@ TEST(OpenFromAlfresco, ASaveAsBrowserNamesTheDocumentInsteadOfOpeningIt) {
   vtest::CmisServer server;
   server.addDocument("/Reports/q1.pdf", "%PDF-1.4 first quarter\n%%EOF\n");
   vtest::TempDir dir;
-  setenv("TMPDIR", dir.path().c_str(), 1);
-  setenv("VESKO_CONNECTOR_KEY_FILE", dir.file("protection.key").c_str(), 1);
+  vtest::ScopedEnv tmpdir("TMPDIR", dir.path());
+  vtest::ScopedEnv keyFile("VESKO_CONNECTOR_KEY_FILE", dir.file("protection.key"));
   HostOptions options;
   options.configDirectory = dir.file("config");
   Host host(options);
@@ -242,8 +243,8 @@ TEST(OpenFromAlfresco, ADocumentDeletedAfterTheListingIsReportedAndTheFolderList
   server.addDocument("/Reports/q1.pdf", "%PDF-1.4 first quarter\n%%EOF\n");
   server.addDocument("/Reports/q2.pdf", "%PDF-1.4 second quarter\n%%EOF\n");
   vtest::TempDir dir;
-  setenv("TMPDIR", dir.path().c_str(), 1);
-  setenv("VESKO_CONNECTOR_KEY_FILE", dir.file("protection.key").c_str(), 1);
+  vtest::ScopedEnv tmpdir("TMPDIR", dir.path());
+  vtest::ScopedEnv keyFile("VESKO_CONNECTOR_KEY_FILE", dir.file("protection.key"));
   HostOptions options;
   options.configDirectory = dir.file("config");
   Host host(options);

@@ -14,6 +14,7 @@
 #include "platform/mfc/dialog.h"
 #include "platform/mfc/thread.h"
 #include "tests/fixtures/cmis_server.h"
+#include "tests/fixtures/scoped.h"
 #include "tests/fixtures/temp_dir.h"
 
 namespace vhost {
@@ -63,8 +64,8 @@ TEST(SaveAsToAlfresco, NamesAreCheckedFoldersMadeAndTheDocumentUploaded) {
   vtest::CmisServer server;
   server.addDocument("/Reports/Existing.pdf", "%PDF-1.4 existing\n");
   vtest::TempDir dir;
-  setenv("TMPDIR", dir.path().c_str(), 1);
-  setenv("VESKO_CONNECTOR_KEY_FILE", dir.file("protection.key").c_str(), 1);
+  vtest::ScopedEnv tmpdir("TMPDIR", dir.path());
+  vtest::ScopedEnv keyFile("VESKO_CONNECTOR_KEY_FILE", dir.file("protection.key"));
   const std::string local = dir.write("Report.pdf", "%PDF-1.4 my report\n%%EOF\n");
   HostOptions options;
   options.configDirectory = dir.file("config");
