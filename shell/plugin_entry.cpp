@@ -25,6 +25,8 @@ HostHandle ExportedHftHandle = 0;
 HostHandle PlaceCallbacksHandle = 0;
 HostHandle RecentListCallbacksHandle = 0;
 HostWord* RecentListCallbacksRecord = nullptr;
+bool InitHasRun = false;
+bool LoggedInBeforeInit = false;
 
 namespace {
 
@@ -80,11 +82,6 @@ void RecentPinChangedSlot(HostWord, const char* listName, HostWord, const wchar_
 void RecentRemovedSlot(HostWord, const char* listName, HostWord, const wchar_t* itemKey) {
   WhileRunning([&] { OnRecentItemRemoved(listName ? listName : "", CString(itemKey)); });
 }
-
-// The host may announce its account's login between the import of its "login" table and the
-// init: that login is kept and acted on once init has run (a logout before init forgets it).
-bool InitHasRun = false;
-bool LoggedInBeforeInit = false;
 
 void AccountLoginSlot() {
   if (!InitHasRun) {

@@ -36,6 +36,11 @@ extern HostHandle PlaceCallbacksHandle;
 extern HostHandle RecentListCallbacksHandle;
 extern HostWord* RecentListCallbacksRecord;
 
+// The host may announce its account's login between the import of its "login" table and the
+// init: that login is kept and acted on once init has run (a logout before init forgets it).
+extern bool InitHasRun;
+extern bool LoggedInBeforeInit;
+
 constexpr const char* kExportedHftName = "Alfresco Extension HFT";
 constexpr int kExportedHftVersion = 1;
 constexpr const char* kInnerPluginName = "VeskoInnerPluginVeskoArchiveConnector";

@@ -35,6 +35,8 @@ inline void ForgetModuleGlobals() {
   ExportedHftHandle = 0;
   PlaceCallbacksHandle = 0;
   RecentListCallbacksHandle = 0;
+  InitHasRun = false;
+  LoggedInBeforeInit = false;
   CaCertPath.clear();
   // Every Alfresco client; the archive clients are removed by the tests that make them.
   for (int kind : {2, 3}) CCmisClientFactory::Instance()->removeClients("", "", "", kind);
