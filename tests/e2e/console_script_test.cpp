@@ -212,8 +212,8 @@ TEST(ConsoleScript, EveryQuestionTakesItsAnswerInEveryOrder) {
     const char* after;   // lines after it
   };
   vtest::TempDir dir;
-  setenv("VESKO_CONNECTOR_KEY_FILE", dir.file("protection.key").c_str(), 1);
-  TemporaryFilesIn temporaryFiles(dir.path());
+  vtest::ScopedEnv keyFile("VESKO_CONNECTOR_KEY_FILE", dir.file("protection.key"));
+  vtest::ScopedEnv tmpdir("TMPDIR", dir.path());  // the module's temporary files
   const std::string local = dir.write("Report.pdf", "%PDF-1.4 my report\n%%EOF\n");
   // Each run signs in to a server of its own: the address goes where "URL" stands.
   const std::string signIn =
