@@ -420,15 +420,23 @@ TEST(HostStrictness, EachRuleATestPluginBreaksIsReported) {
     SCOPED_TRACE(row.fault);
     ClearProblems();
     setenv("VESKO_TEST_PLUGIN_FAULT", row.fault, 1);
+    // A module whose code stays mapped keeps its globals for every later load of its path: that
+    // row loads a copy of its own, so that the tests after this one load a fresh plug-in.
+    std::string path = VESKO_HOST_TEST_PLUGIN;
+    if (std::string(row.fault) == "leave-behind") {
+      path = std::filesystem::temp_directory_path() / ("vesko-left-plugin-" + std::to_string(getpid()) + ".so");
+      std::filesystem::copy_file(VESKO_HOST_TEST_PLUGIN, path, std::filesystem::copy_options::overwrite_existing);
+    }
     {
       Host host;
       std::string error;
-      EXPECT_EQ(host.LoadPlugin(VESKO_HOST_TEST_PLUGIN, &error) != nullptr, row.loads) << error;
+      EXPECT_EQ(host.LoadPlugin(path, &error) != nullptr, row.loads) << error;
       if (std::string(row.fault) == "orphan-child") {
         EXPECT_NE(TestPluginEvents().find("orphan:refused;"), std::string::npos);
       }
       host.UnloadPlugins();
     }
+    if (path != VESKO_HOST_TEST_PLUGIN) std::filesystem::remove(path);  // its mapping stays
     unsetenv("VESKO_TEST_PLUGIN_FAULT");
     const std::vector<std::string> problems = Problems();
     for (const std::string& expected : row.problems) {
