@@ -190,12 +190,14 @@ TEST_F(AccountClientTest, ProbeUsesTheCaBundleAndRefusesUntrustedServers) {
 TEST_F(AccountClientTest, ProbeOfAStalledServerEndsWithTheTransferTimeOut) {
   ArchiveService service;
   SessionFor(service);
+  const milliseconds before = TransferTimeout();
   SetTransferTimeout(milliseconds(1000));
   service.stall("GET", kServiceDocumentPath, milliseconds(8000));
 
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(TestServerConnection(service.cmisUrl()), CURLE_OPERATION_TIMEDOUT);
   EXPECT_LT(std::chrono::steady_clock::now() - start, milliseconds(5000));
+  SetTransferTimeout(before);
 }
 
 TEST_F(AccountClientTest, HttpGetReturnsErrorPagesAndEmptyTextOnFailedTransfers) {
