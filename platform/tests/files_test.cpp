@@ -117,7 +117,8 @@ TEST(TempPath, AVariableThatNamesNoUsableFolderGivesWayToTheNextThenToTheSystems
       {"TMP relative", "/missing", "relative", "temp", base + "/temp/vesko-" + uid},
       {"none usable", "/missing", "/missing-too", "file", std::string(P_tmpdir) + "/vesko-" + uid},
   };
-  unsetenv("XDG_RUNTIME_DIR");
+  vtest::SavedEnv savedTmpdir("TMPDIR"), savedTmp("TMP"), savedTemp("TEMP");
+  vtest::ScopedEnv noRuntimeDir("XDG_RUNTIME_DIR", std::nullopt);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     auto at = [&](const char* value) {
@@ -128,8 +129,6 @@ TEST(TempPath, AVariableThatNamesNoUsableFolderGivesWayToTheNextThenToTheSystems
     setenv("TEMP", at(c.temp).c_str(), 1);
     EXPECT_EQ(platform::NativePath(tempPath().c_str()), c.expected + "/");
   }
-  unsetenv("TMP");
-  unsetenv("TEMP");
   std::system(("rm -rf '" + base + "'").c_str());
 }
 

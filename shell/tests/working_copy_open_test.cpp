@@ -27,6 +27,7 @@
 #include "shell/document_events.h"
 #include "shell/tests/linked_module.h"
 #include "tests/fixtures/cmis_server.h"
+#include "tests/fixtures/scoped.h"
 #include "tests/fixtures/small_disk.h"
 #include "tests/fixtures/temp_dir.h"
 
@@ -50,6 +51,9 @@ struct Editor {
 
 class WorkingCopyOpenTest : public ::testing::Test {
  protected:
+  // First, so that they come back after everything else of the test has gone.
+  vtest::SavedEnv savedKeyFile_{"VESKO_CONNECTOR_KEY_FILE"}, savedTmpdir_{"TMPDIR"};
+
   WorkingCopyOpenTest() {
     setenv("VESKO_CONNECTOR_KEY_FILE", dir_.file("protection.key").c_str(), 1);
     setenv("TMPDIR", dir_.path().c_str(), 1);

@@ -8,6 +8,7 @@
 #include "resources/resource_ids.h"
 #include "tests/e2e/open_entry_driver.h"
 #include "tests/fixtures/cmis_server.h"
+#include "tests/fixtures/scoped.h"
 #include "tests/fixtures/temp_dir.h"
 
 namespace vhost {
@@ -41,6 +42,8 @@ const std::wstring kUnreadable = L"The server's reply could not be read as CMIS;
 
 class BrowserFailures : public ::testing::Test {
  protected:
+  vtest::SavedEnv savedTmpdir_{"TMPDIR"};  // first: it comes back after everything else has gone
+
   BrowserFailures() {
     vtest::CmisServerOptions options;
     options.repositories = {{"r1", "Main"}, {"r2", "Archive"}};

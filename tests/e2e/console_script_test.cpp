@@ -13,6 +13,11 @@
 
 namespace {
 
+// The module keeps its temporary files under $TMPDIR: a test's own folder while it runs.
+struct TemporaryFilesIn : vtest::ScopedEnv {
+  explicit TemporaryFilesIn(const std::string& folder) : ScopedEnv("TMPDIR", folder) {}
+};
+
 TEST(ConsoleScript, LoadsTheModuleAndUnloadsItClean) {
   vtest::TempDir dir;
   std::string script = dir.write("commands.txt",
@@ -91,7 +96,7 @@ TEST(ConsoleScript, APlacePageShowsTheEditorsControlsAndItsMenuIsAnswered) {
 TEST(ConsoleScript, DocumentPropertiesOfAnOpenedServerDocument) {
   vtest::TempDir dir;
   vtest::ScopedEnv keyFile("VESKO_CONNECTOR_KEY_FILE", dir.file("protection.key"));
-  vtest::ScopedEnv tmpdir("TMPDIR", dir.path());  // the module's temporary files
+  TemporaryFilesIn temporaryFiles(dir.path());
   vtest::CmisServer server;
   server.addDocument("/Reports/q1.pdf", "%PDF-1.4 q1\n%%EOF\n");
   {
@@ -153,7 +158,7 @@ TEST(ConsoleScript, SaveAsAnswersTheQuestionTheUploadsResultAsks) {
     SCOPED_TRACE(c.order);
     vtest::TempDir dir;
     vtest::ScopedEnv keyFile("VESKO_CONNECTOR_KEY_FILE", dir.file("protection.key"));
-    vtest::ScopedEnv tmpdir("TMPDIR", dir.path());  // the module's temporary files
+    TemporaryFilesIn temporaryFiles(dir.path());
     vtest::CmisServer server;
     server.addDocument("/Reports/q1.pdf", "%PDF-1.4 q1\n%%EOF\n");
     {
@@ -213,7 +218,7 @@ TEST(ConsoleScript, EveryQuestionTakesItsAnswerInEveryOrder) {
   };
   vtest::TempDir dir;
   vtest::ScopedEnv keyFile("VESKO_CONNECTOR_KEY_FILE", dir.file("protection.key"));
-  vtest::ScopedEnv tmpdir("TMPDIR", dir.path());  // the module's temporary files
+  TemporaryFilesIn temporaryFiles(dir.path());
   const std::string local = dir.write("Report.pdf", "%PDF-1.4 my report\n%%EOF\n");
   // Each run signs in to a server of its own: the address goes where "URL" stands.
   const std::string signIn =

@@ -15,6 +15,7 @@
 #include "platform/win/files.h"
 #include "repository/protection.h"
 #include "tests/fixtures/cmis_server.h"
+#include "tests/fixtures/scoped.h"
 #include "tests/fixtures/temp_dir.h"
 
 namespace vhost {
@@ -37,8 +38,8 @@ TEST(WorkingCopy, ASaveTheServerRefusedSurvivesARestartAndGoesWithTheNextSave) {
   vtest::CmisServer server;
   server.addDocument("/Reports/q1.pdf", "%PDF-1.4 first quarter\n%%EOF\n");
   vtest::TempDir dir;
-  setenv("TMPDIR", dir.path().c_str(), 1);
-  setenv("VESKO_CONNECTOR_KEY_FILE", dir.file("protection.key").c_str(), 1);
+  vtest::ScopedEnv tmpdir("TMPDIR", dir.path());
+  vtest::ScopedEnv keyFile("VESKO_CONNECTOR_KEY_FILE", dir.file("protection.key"));
   HostOptions options;
   options.configDirectory = dir.file("config");
   const std::wstring s = L"#{SMX}";
@@ -134,8 +135,8 @@ TEST(WorkingCopy, AWorkingCopyThatCannotBeWrittenAfterCheckOutAndOpenSaysSo) {
   vtest::CmisServer server;
   server.addDocument("/Reports/q1.pdf", "%PDF-1.4 first quarter\n%%EOF\n");
   vtest::TempDir dir;
-  setenv("TMPDIR", dir.path().c_str(), 1);
-  setenv("VESKO_CONNECTOR_KEY_FILE", dir.file("protection.key").c_str(), 1);
+  vtest::ScopedEnv tmpdir("TMPDIR", dir.path());
+  vtest::ScopedEnv keyFile("VESKO_CONNECTOR_KEY_FILE", dir.file("protection.key"));
   // A folder stands where the working copy would go.
   wchar_t temp[MAX_PATH];
   const std::string folder = Narrow(std::wstring(temp, GetTempPathW(MAX_PATH, temp))) + "ALF_2_alice-default-";
