@@ -253,6 +253,18 @@ TEST_F(ProtectionTest, AKeyFileIsNotMadeInAFolderOthersMayWriteTo) {
   EXPECT_NE(access(keyFile_.c_str(), F_OK), 0);
 }
 
+// The file is refused for its length alone, before anything of it is read: the right 32 bytes
+// and one more are no key, and the reason said is the length.
+TEST_F(ProtectionTest, AKeyFileOfThirtyThreeBytesIsRefusedForItsLength) {
+  UseKeyFile(WriteKeyFile("long/k", CountingKeyMaterial() + "x"));
+  platform::ClearDebugOutput();
+  EXPECT_EQ(ProtectValue(L"secret"), L"");
+  EXPECT_EQ(UnprotectValue(L"FrOlo11LY0Fyd5OaEWQw9g=="), L"");
+  const std::vector<std::string> said = platform::DebugOutput();
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_NE(said[0].find("does not hold 32 bytes"), std::string::npos) << said[0];
+}
+
 TEST(ProtectionKeyFileTest, DefaultsToTheUsersConfigurationFolder) {
   vtest::ScopedEnv noKeyFile("VESKO_CONNECTOR_KEY_FILE", std::nullopt);
   vtest::SavedEnv savedHome("HOME");
