@@ -1,3 +1,4 @@
+// What the file browser shows of one folder listing, as plain functions of the listing.
 #include "browsing/browser_listing.h"
 
 #include <boost/date_time/posix_time/posix_time.hpp>

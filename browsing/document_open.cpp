@@ -1,3 +1,5 @@
+// What the file browser does with a document the user opens from its list, apart from the list
+// itself.
 #include "browsing/document_open.h"
 
 #include <libcmis/exception.hxx>

@@ -1,3 +1,4 @@
+// The repository file browser.
 #include "browsing/file_browser.h"
 
 #include <libcmis/exception.hxx>

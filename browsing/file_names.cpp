@@ -1,3 +1,4 @@
+// Names the user gives to server documents and folders.
 #include "browsing/file_names.h"
 
 #include <string>

@@ -1,3 +1,4 @@
+// The Sign In dialog of both editions and its worker.
 #include "browsing/login_dialog.h"
 
 #include <string>

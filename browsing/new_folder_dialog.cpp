@@ -1,3 +1,4 @@
+// The New Folder dialog of the Save As browser.
 #include "browsing/new_folder_dialog.h"
 
 #include <libcmis/exception.hxx>

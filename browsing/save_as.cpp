@@ -1,3 +1,4 @@
+// Save As into a server folder.
 #include "browsing/save_as.h"
 
 #include <cwctype>

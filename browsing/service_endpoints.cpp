@@ -1,3 +1,7 @@
+// The archive service's addresses that the connector builds itself -- the CMIS binding, the
+// access-token request, the sign-up, forgotten-password and site-login pages, and on request the
+// organisation-information and app-store addresses -- in their production form or in the form of a
+// test environment named by the configuration file "rqdsdk.config" in the host's folder.
 #include "browsing/service_endpoints.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Single sign-on from the host's account.
 #include "browsing/single_sign_on.h"
 
 #include <atomic>

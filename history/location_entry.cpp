@@ -1,3 +1,5 @@
+// A remembered server location (a document, or the folder that holds one) and the key texts that
+// name locations and accounts in the host's preferences, recent lists and places.
 #include "history/location_entry.h"
 
 #include <climits>

@@ -1,3 +1,5 @@
+// The documents and folders the user reached on a server, kept across runs in the host's
+// preferences.
 #include "history/location_history.h"
 
 #include <utility>

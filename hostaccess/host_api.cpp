@@ -1,3 +1,4 @@
+// Calls into the host editor.
 #include "hostaccess/host_api.h"
 
 namespace vesko {

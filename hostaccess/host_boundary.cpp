@@ -1,3 +1,4 @@
+// The boundary between the host and the module.
 #include "hostaccess/host_boundary.h"
 
 #include <cxxabi.h>

@@ -1,3 +1,4 @@
+// Holders of host-owned objects.
 #include "hostaccess/host_objects.h"
 
 #include "hostaccess/host_api.h"

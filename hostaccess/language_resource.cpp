@@ -1,3 +1,4 @@
+// The host's resource and language service for this plug-in.
 #include "hostaccess/language_resource.h"
 
 #include <mutex>

@@ -1,3 +1,4 @@
+// Message boxes of the plug-in.
 #include "hostaccess/message_box.h"
 
 #include "hostaccess/host_api.h"

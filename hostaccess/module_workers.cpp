@@ -1,3 +1,4 @@
+// The module's worker threads.
 #include "hostaccess/module_workers.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The plug-in's application object and the module-wide running state.
 #include "hostaccess/plugin_app.h"
 
 #include <atomic>

@@ -1,3 +1,4 @@
+// Calls that reached a function nobody installed.
 #include "hostaccess/unfinished_calls.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Calls that go up the module's layers.
 #include "hostaccess/upcalls.h"
 
 #include "hostaccess/unfinished_calls.h"

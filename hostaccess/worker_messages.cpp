@@ -1,3 +1,4 @@
+// The private messages that workers post to the hidden dispatcher window.
 #include "hostaccess/worker_messages.h"
 
 #include <atomic>

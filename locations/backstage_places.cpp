@@ -1,3 +1,7 @@
+// The accounts the user signed in with, remembered per edition in the host's preferences (the
+// "LastEnterLocation" lists: the account's key, its repository map as the value), and shown as
+// places on the File > Open and Save As pages of every host frame, each place showing the account's
+// page.
 #include "locations/backstage_places.h"
 
 #include <set>

@@ -1,3 +1,4 @@
+// The page of one account's backstage place in the File > Open and Save As views.
 #include "locations/place_page.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The host's recent-file lists of both editions.
 #include "locations/recent_lists.h"
 
 #include <boost/algorithm/string/predicate.hpp>

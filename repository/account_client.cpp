@@ -1,3 +1,4 @@
+// The requests the connector itself sends to the archive service, outside the CMIS library.
 #include "repository/account_client.h"
 
 #include <libxml/parser.h>

@@ -1,3 +1,4 @@
+// Credentials at once for servers that asked for Basic authentication.
 #include "repository/basic_auth.h"
 
 #include <mutex>

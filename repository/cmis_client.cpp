@@ -1,3 +1,4 @@
+// One CMIS repository as one user sees it.
 #include "repository/cmis_client.h"
 
 #include "repository/content_streams.h"

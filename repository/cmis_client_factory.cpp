@@ -1,3 +1,4 @@
+// The one place where CMIS sessions are opened.
 #include "repository/cmis_client_factory.h"
 
 #include <libcmis/exception.hxx>

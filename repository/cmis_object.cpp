@@ -1,3 +1,4 @@
+// One CMIS folder or document as the program sees it.
 #include "repository/cmis_object.h"
 
 #include "repository/cmis_client.h"

@@ -1,3 +1,5 @@
+// The process-wide record of what the user is connected to and working on, and the set-up and
+// tear-down of libcurl and libxml2 that go with it.
 #include "repository/connector_session.h"
 
 #include <curl/curl.h>

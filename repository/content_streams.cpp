@@ -1,3 +1,4 @@
+// Document content straight between the local file and the wire.
 #include "repository/content_streams.h"
 
 #include <libcmis/xml-utils.hxx>

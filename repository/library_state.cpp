@@ -1,3 +1,4 @@
+// libcurl's global state, as the module holds it.
 #include "repository/library_state.h"
 
 #include <curl/curl.h>

@@ -1,3 +1,4 @@
+// Local files behind the content transfer.
 #include "repository/local_files.h"
 
 #include "repository/text.h"

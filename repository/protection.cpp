@@ -1,3 +1,4 @@
+// Protection of passwords before they become part of stored preference keys.
 #include "repository/protection.h"
 
 #include <fcntl.h>

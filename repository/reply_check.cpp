@@ -1,3 +1,4 @@
+// Replies that libcmis would read without checking.
 #include "repository/reply_check.h"
 
 #include <libxml/parser.h>

@@ -1,3 +1,4 @@
+// Where a CMIS session's requests may go and what they carry there.
 #include "repository/session_origin.h"
 
 #include <mutex>

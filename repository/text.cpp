@@ -1,3 +1,4 @@
+// Text conversions shared by the whole connector.
 #include "repository/text.h"
 
 #include <array>

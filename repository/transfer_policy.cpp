@@ -1,3 +1,5 @@
+// The rules every transfer of the module follows, libcmis's requests and the account client's
+// alike.
 #include "repository/transfer_policy.h"
 
 #include <atomic>

@@ -1,3 +1,4 @@
+// The connector's own rules inside libcmis's HTTP transport.
 #include "repository/transport.h"
 
 #include <curl/curl.h>

@@ -1,3 +1,4 @@
+// Type definitions asked for once per session.
 #include "repository/type_cache.h"
 
 #include <libcmis/object.hxx>

@@ -1,3 +1,4 @@
+// Where a server document's local working copy lives.
 #include "repository/working_copy.h"
 
 #include <sys/stat.h>

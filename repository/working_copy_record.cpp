@@ -1,3 +1,4 @@
+// What the server last held of each working copy.
 #include "repository/working_copy_record.h"
 
 #include <openssl/evp.h>

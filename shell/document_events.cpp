@@ -1,3 +1,4 @@
+// The host's document events and the tracking of server documents open in the host.
 #include "shell/document_events.h"
 
 #include <map>

@@ -1,3 +1,4 @@
+// The Document Properties dialog.
 #include "shell/file_properties.h"
 
 #include "hostaccess/dialog_colours.h"

@@ -1,3 +1,4 @@
+// The hidden dispatcher window.
 #include "shell/hide_wnd.h"
 
 #include <algorithm>

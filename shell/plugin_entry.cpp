@@ -1,3 +1,4 @@
+// The module's front door.
 #include "shell/plugin_entry.h"
 
 #include <utility>

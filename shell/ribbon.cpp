@@ -1,3 +1,4 @@
+// The ribbon category "Vesko Archive" with its four document commands.
 #include "shell/ribbon.h"
 
 #include <string>

@@ -1,3 +1,4 @@
+// The Check In dialog and the upload and check-in procedure.
 #include "shell/versioning_dialog.h"
 
 #include <boost/weak_ptr.hpp>

@@ -1,3 +1,4 @@
+// The automation API of the stand-in editor.
 #include "platform/host/automation.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Problems the stand-in editor noticed in the way a plug-in used it.
 #include "platform/host/diagnostics.h"
 
 #include <mutex>

@@ -1,3 +1,4 @@
+// Automation of the dialogs that plug-ins show.
 #include "platform/host/dialog_automation.h"
 
 #include <algorithm>

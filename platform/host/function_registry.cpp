@@ -1,3 +1,4 @@
+// The editor's function registry.
 #include "platform/host/function_registry.h"
 
 #include <algorithm>

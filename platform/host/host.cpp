@@ -1,3 +1,4 @@
+// The stand-in editor.
 #include "platform/host/host.h"
 
 #include <sys/stat.h>

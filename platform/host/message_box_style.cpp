@@ -1,3 +1,4 @@
+// What a message box's style means, in one table.
 #include "platform/host/message_box_style.h"
 
 #include <array>

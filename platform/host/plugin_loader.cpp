@@ -1,3 +1,4 @@
+// One plug-in module in the editor.
 #include "platform/host/plugin_loader.h"
 
 #include <dlfcn.h>

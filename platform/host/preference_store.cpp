@@ -1,3 +1,4 @@
+// The editor's preference store.
 #include "platform/host/preference_store.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// Where the editor meets the window layer (platform/win, platform/mfc).
 #include "platform/host/window_layer.h"
 
 #include <algorithm>

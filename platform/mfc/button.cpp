@@ -1,3 +1,4 @@
+// Buttons.
 #include "platform/mfc/button.h"
 
 #include <algorithm>

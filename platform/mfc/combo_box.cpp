@@ -1,3 +1,4 @@
+// The combo box.
 #include "platform/mfc/combo_box.h"
 
 #include <algorithm>

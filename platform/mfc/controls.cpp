@@ -1,3 +1,4 @@
+// Controls.
 #include "platform/mfc/controls.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// CString.
 #include "platform/mfc/cstring.h"
 
 #include <locale.h>

@@ -1,3 +1,4 @@
+// Dialogs from templates (platform/win/resources.h).
 #include "platform/mfc/dialog.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The edit control.
 #include "platform/mfc/edit.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The GDI objects of the class library.
 #include "platform/mfc/gdi.h"
 
 #include <cwchar>

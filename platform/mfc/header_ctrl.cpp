@@ -1,3 +1,4 @@
+// The header of a list view or property grid.
 #include "platform/mfc/header_ctrl.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Bitmaps, PNG images, icons and image lists.
 #include "platform/mfc/images.h"
 
 #include <atomic>

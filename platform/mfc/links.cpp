@@ -1,3 +1,4 @@
+// Link controls.
 #include "platform/mfc/links.h"
 
 #include "platform/mfc/control_support.h"

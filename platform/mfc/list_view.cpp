@@ -1,3 +1,4 @@
+// The list view.
 #include "platform/mfc/list_view.h"
 
 #include <algorithm>

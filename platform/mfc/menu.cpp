@@ -1,3 +1,4 @@
+// Menus as data.
 #include "platform/mfc/menu.h"
 
 #include <map>

@@ -1,3 +1,4 @@
+// Runtime classes, message maps and CCmdTarget.
 #include "platform/mfc/message_map.h"
 
 const CRuntimeClass CObject::classCObject{"CObject", nullptr};

@@ -1,3 +1,4 @@
+// Module state of the class library.
 #include "platform/mfc/module_state.h"
 
 #include <sys/auxv.h>

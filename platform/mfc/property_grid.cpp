@@ -1,3 +1,4 @@
+// The property grid of the class library, with the variant that holds its values.
 #include "platform/mfc/property_grid.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The static control.
 #include "platform/mfc/static.h"
 
 #include <utility>

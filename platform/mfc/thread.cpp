@@ -1,3 +1,4 @@
+// Threads, the application object and locks.
 #include "platform/mfc/thread.h"
 
 #include <chrono>

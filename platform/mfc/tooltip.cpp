@@ -1,3 +1,4 @@
+// The tooltip control.
 #include "platform/mfc/tooltip.h"
 
 #include <utility>

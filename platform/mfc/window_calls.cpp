@@ -1,3 +1,4 @@
+// The flat calls on windows by handle, served from the class library's window records.
 #include "platform/win/window_calls.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The window system as tests and the host see it.
 #include "platform/mfc/window_system.h"
 
 #include <algorithm>

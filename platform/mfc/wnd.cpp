@@ -1,3 +1,4 @@
+// CWnd.
 #include "platform/mfc/wnd.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Ticks, wall clock and sleeping.
 #include "platform/win/clock.h"
 
 #include <ctime>

@@ -1,3 +1,4 @@
+// The debugger's output channel.
 #include "platform/win/debug_output.h"
 
 #include <cstdio>

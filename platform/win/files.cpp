@@ -1,3 +1,4 @@
+// File-system calls on POSIX paths ("/" separates; wide paths are UTF-8 on disk).
 #include "platform/win/files.h"
 
 #include <dirent.h>

@@ -1,3 +1,4 @@
+// The flat GDI calls.
 #include "platform/win/gdi.h"
 
 #include "platform/win/messages.h"

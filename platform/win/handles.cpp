@@ -1,3 +1,4 @@
+// Kernel-object handles.
 #include "platform/win/handles.h"
 
 #include <chrono>

@@ -1,3 +1,4 @@
+// Windows, the UI message queue, timers, hooks and the screen's DPI.
 #include "platform/win/messages.h"
 
 #include <sys/syscall.h>

@@ -1,3 +1,4 @@
+// What the stand-in noticed that the real platform would not forgive.
 #include "platform/win/problems.h"
 
 #include <mutex>

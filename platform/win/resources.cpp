@@ -1,3 +1,4 @@
+// Module resources as data.
 #include "platform/win/resources.h"
 
 #include <dlfcn.h>

@@ -1,3 +1,4 @@
+// ShellExecuteW and the registry.
 #include "platform/win/shell.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Code-page conversion.
 #include "platform/win/text.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// What the archive account service knows.
 #include "tools/archive-service/archive_accounts.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The archive service's HTTP endpoints.
 #include "tools/archive-service/archive_routes.h"
 
 #include <httplib.h>

@@ -1,3 +1,4 @@
+// The CMIS AtomPub binding over HTTP.
 #include "tools/cmis-server/atom_service.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The AtomPub documents of the CMIS binding, written as text.
 #include "tools/cmis-server/atom_xml.h"
 
 #include <libxml/parser.h>

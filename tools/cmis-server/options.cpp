@@ -1,3 +1,4 @@
+// The command line of cmis-server.
 #include "tools/cmis-server/options.h"
 
 #include <algorithm>

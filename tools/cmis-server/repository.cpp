@@ -1,3 +1,4 @@
+// The in-memory content of one CMIS repository.
 #include "tools/cmis-server/repository.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Base64 (RFC 4648) for content bodies and Basic authentication.
 #include "tools/server-support/base64.h"
 
 #include <algorithm>

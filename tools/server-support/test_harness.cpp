@@ -1,3 +1,4 @@
+// What every test server of this project shares.
 #include "tools/server-support/test_harness.h"
 
 #include <arpa/inet.h>

@@ -1,3 +1,4 @@
+// The console editor's commands.
 #include "tools/vesko-editor/console.h"
 
 #include <algorithm>
