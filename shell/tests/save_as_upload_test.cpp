@@ -121,7 +121,8 @@ TEST_F(SaveAsUploadTest, ACloudDocumentIsUploadedAsItsPdf) {
   EXPECT_EQ(SessionInstance->localFilePath, std::wstring(temp, length) + L"plan.pdf");
   automation_.AnswerNextMessageBox(IDNO);
   Upload("plan.pdf", temporary);
-  ASSERT_TRUE(automation_.WaitFor([&] { return server_.exists("/Reports/plan.pdf"); }, 10000));
+  // The upload's result asks whether to open the server copy; No lets the upload go.
+  ASSERT_TRUE(automation_.WaitFor([&] { return !host_.messageBoxes().empty(); }, 10000));
   EXPECT_EQ(server_.content("/Reports/plan.pdf"), std::optional<std::string>("%PDF-1.4 plan\n%%EOF\n"));
   EXPECT_TRUE(IsOpen(cloud));
 }
