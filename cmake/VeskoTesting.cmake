@@ -14,8 +14,10 @@ function(vesko_add_gtest)
   gtest_discover_tests(${ARG_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
   # The whole program in one process, in an order of its own each run (the seed is printed):
   # every test must leave the process as it found it, so that a developer's run of the program
-  # means what it says. Costly, so CTest starts it first.
+  # means what it says. It runs alone, as a developer runs it: beside the one-process entries it
+  # would run each of its tests a second time at once, and the scenarios that start the demo and
+  # its servers on kept ports would meet their own copies.
   add_test(NAME ${ARG_NAME}.WholeShuffled COMMAND ${ARG_NAME} --gtest_shuffle
            WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-  set_tests_properties(${ARG_NAME}.WholeShuffled PROPERTIES TIMEOUT 600 COST 10000)
+  set_tests_properties(${ARG_NAME}.WholeShuffled PROPERTIES TIMEOUT 600 RUN_SERIAL TRUE)
 endfunction()
