@@ -20,6 +20,7 @@
 #include "hostaccess/plugin_app.h"
 #include "hostaccess/result_targets.h"
 #include "hostaccess/server_kind.h"
+#include "hostaccess/upcalls.h"
 #include "hostaccess/worker_messages.h"
 #include "platform/mfc/menu.h"
 #include "repository/account_client.h"
@@ -701,6 +702,108 @@ void DlgEcmFileBrowser::ReportEntriesLeftOut() {
   if (!entriesLeftOut) return;
   entriesLeftOut = false;
   ShowMessageBox(res::kStrReplyUnreadable, kBoxWarning, serverKind, GetSafeHwnd());
+}
+
+// ---- listing results ----
+
+void DlgEcmFileBrowser::OnRootListingCancelled() {
+  if (everShown_)
+    KeepListedRepository();
+  else
+    EndDialog(IDCANCEL);
+}
+
+void DlgEcmFileBrowser::OnFolderListingCancelled() {
+  if (everShown_)
+    KeepShownFolder();
+  else
+    EndDialog(IDCANCEL);
+}
+
+void DlgEcmFileBrowser::OnRootListed(WPARAM code) {
+  HWND owner = GetSafeHwnd();
+  switch (code) {
+    case kRepositoryConnectFailed:
+      ShowMessageBox(failureText ? failureText : res::kStrServiceUnreachable, kBoxWarning, serverKind, owner);
+      KeepListedRepository();
+      return;
+    case kOrganizationInfoFailed:
+      // The organisation text is the archive edition's; an Alfresco server simply failed.
+      ShowMessageBox(failureText                 ? failureText
+                     : IsArchiveKind(serverKind) ? res::kStrNoOrganizationInfo
+                                                 : res::kStrServiceUnreachable,
+                     kBoxWarning, serverKind, owner);
+      EndDialog(IDCANCEL);
+      return;
+    case kNoOrganization: {
+      const CString appStoreUrl(ServiceEndpoints::Instance()->GetAppStoreUrl());
+      int answer = 0;
+      {
+        MessageBoxButtonHook hook(res::kStrCreateOrganization, res::kStrCancel);
+        answer = ShowMessageBox(res::kStrNoOrganization, kBoxOkCancelTask, serverKind, owner);
+      }
+      if (answer == kAnswerOk && !appStoreUrl.IsEmpty()) {
+        ShellExecuteW(nullptr, L"open", appStoreUrl, nullptr, nullptr, SW_SHOWNORMAL);
+      }
+      EndDialog(IDCANCEL);
+      return;
+    }
+    default: break;
+  }
+
+  if (!signInKey.IsEmpty()) upcall::RememberListedAccount(serverKind, signInKey.str(), repositoriesJson.str());
+  EnableBrowserControls(true);
+  UpdateSaveControls();
+  rootListed = true;
+  CenterWindow();
+  FillFileList(true);
+  // The item of the repository now listed, which a failed switch goes back to.
+  lastRepositoryIndex = repositoryCombo.GetCurSel();
+  ShowBrowserWindow();
+  ReportEntriesLeftOut();
+}
+
+void DlgEcmFileBrowser::OnFolderListed(WPARAM code) {
+  HWND owner = GetSafeHwnd();
+  switch (code) {
+    case kFolderNotFound:
+      if (fellBackToRoot == 0) {
+        CString text;
+        text.Format(Text(res::kStrFolderMissing), Utf8ToWide(currentPath).c_str());
+        ShowMessageBox(text, kBoxWarning, serverKind, owner);
+      }
+      if (fileList.GetSafeHwnd()) fileList.EnableWindow(TRUE);
+      FallBackToRootFolder();
+      return;
+    case kFolderListingFailed:
+      ShowMessageBox(res::kStrServiceUnreachable, kBoxWarning, serverKind, owner);
+      EndDialog(IDCANCEL);
+      return;
+    case kFolderListingRefused:
+      // The box names the cause; what the browser shows stays, usable.
+      ShowMessageBox(failureText, kBoxWarning, serverKind, owner);
+      if (!everShown_) {
+        EndDialog(IDCANCEL);
+        return;
+      }
+      KeepShownFolder();
+      return;
+    default: break;
+  }
+
+  EnableBrowserControls(true);
+  UpdateSaveControls();
+  fellBackToRoot = 0;
+  rootListed = false;
+  FillFileList(false);
+  if (fileList.GetSafeHwnd()) {
+    fileList.EnableWindow(TRUE);
+    fileList.SetItemState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    fileList.SetFocus();
+  }
+  ShowBrowserWindow();
+  CenterWindow();
+  ReportEntriesLeftOut();
 }
 
 void DlgEcmFileBrowser::OnBnClickedRefresh() {

@@ -144,6 +144,21 @@ class DlgEcmFileBrowser : public CDialogEx {
   UINT failureText = 0;
   bool entriesLeftOut = false;
 
+  // A listing's result, handed over by the hidden window once TakeWorkerResult returned this
+  // browser: the code of WM_ROOT_LISTED (the repository connected and its start folder listed,
+  // or why not) or of WM_FOLDER_LISTED (a folder listed, or why not). The browser shows the
+  // listing, or says why there is none and stays on what it shows, tries the root folder, or
+  // ends.
+  void OnRootListed(WPARAM code);
+  void OnFolderListed(WPARAM code);
+  // The user cancelled the listing whose result this was: a browser that was shown stays as it
+  // was before the step (the repository with its folder, or the folder), usable; one that
+  // never was ends.
+  void OnRootListingCancelled();
+  void OnFolderListingCancelled();
+
+ private:
+  DECLARE_MESSAGE_MAP()
   // After a failed repository switch: the browser stays on the repository and folder it
   // shows, usable.
   void KeepListedRepository();
@@ -151,9 +166,6 @@ class DlgEcmFileBrowser : public CDialogEx {
   void ReportEntriesLeftOut();
   // After a folder listing failed: the browser stays on the folder it shows, usable.
   void KeepShownFolder();
-
- private:
-  DECLARE_MESSAGE_MAP()
   void StartEnumeration();
   void StartFolderListing();
   // A document was chosen in open mode: opened as a local copy or checked out first.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "browsing/service_endpoints.h"
+#include "history/location_entry.h"
 #include "hostaccess/dialog_colours.h"
 #include "hostaccess/host_api.h"
 #include "hostaccess/host_objects.h"
@@ -20,6 +21,7 @@
 #include "repository/cmis_client_factory.h"
 #include "repository/cmis_object.h"
 #include "repository/connector_session.h"
+#include "repository/protection.h"
 #include "repository/text.h"
 #include "resources/resource_ids.h"
 
@@ -42,6 +44,26 @@ std::string TrimClassicSpace(const std::string& text) {
   const std::size_t first = text.find_first_not_of(space);
   if (first == std::string::npos) return std::string();
   return text.substr(first, text.find_last_not_of(space) - first + 1);
+}
+
+// The message of a failed sign-in by its result code.
+UINT SignInFailureStringId(int resultCode) {
+  switch (resultCode) {
+    case ProbeCredentialsRefused:
+    case ProbeFailed: return res::kStrWrongAccountOrPassword;
+    case ProbeHostNotResolved: return res::kStrCannotConnect;
+    case ProbeTokenOrAddressRefused: return res::kStrIncorrectServerUrl;
+    case ProbeCertificateUntrusted: return res::kStrCheckCertificatePath;
+    case ProbeCaBundleUnreadable: return res::kStrCheckCertificate;
+    default: return res::kStrLoginFailed;
+  }
+}
+
+CString SignInFailureText(int resultCode) {
+  const UINT id = SignInFailureStringId(resultCode);
+  CString text = LanguageResource::Instance().LoadString(id);
+  if (id == res::kStrLoginFailed) text += CString(std::to_wstring(resultCode));
+  return text;
 }
 
 }  // namespace
@@ -239,6 +261,24 @@ void DlgLogin::OnWindowPosChanging(WINDOWPOS* pos) {
   // While a sign-in runs (or before the dialog may show) nothing makes it visible.
   if (mayShow == 0 && pos != nullptr) pos->flags &= ~SWP_SHOWWINDOW;
   CDialogEx::OnWindowPosChanging(pos);
+}
+
+CString SignInAccountKey(const DlgLogin& login) {
+  return login.serverUrl + kKeySeparator + login.userName + kKeySeparator + login.password + kKeySeparator +
+         CString(std::to_wstring(EditionCode(login.serverKind)));
+}
+
+void ReportSignInFailure(DlgLogin& login, int resultCode) {
+  login.mayShow = 1;
+  login.EnableWindow(TRUE);
+  login.ShowWindow(SW_SHOW);
+  ShowMessageBox(SignInFailureText(resultCode), kBoxError, EditionCode(login.serverKind), login.GetSafeHwnd());
+}
+
+CString FinishSignIn(DlgLogin& login) {
+  login.password = CString(ProtectValue(login.password.str()));
+  login.userName.MakeLower();
+  return SignInAccountKey(login);
 }
 
 UINT SignInThreadProc(LPVOID param) {

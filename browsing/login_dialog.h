@@ -64,4 +64,14 @@ class DlgLogin : public CDialogEx {
 // dialog and the probe's result code, and returns 0.
 UINT SignInThreadProc(LPVOID dialog);
 
+// The account key of a finished sign-in: server URL, user name, protected password and the
+// edition code (0 archive, 2 Alfresco), joined with "#{SMX}".
+CString SignInAccountKey(const DlgLogin& login);
+// A failed sign-in: the dialog is shown and usable again, with its fields as typed, and the
+// box of the result code says why.
+void ReportSignInFailure(DlgLogin& login, int resultCode);
+// A successful sign-in: the dialog's password is protected and its user name lower-cased, and
+// the account key made of them is returned.
+CString FinishSignIn(DlgLogin& login);
+
 }  // namespace vesko

@@ -48,6 +48,12 @@ bool HasOpenPagePlace(const std::wstring& accountId) {
   return false;
 }
 
+void RememberListedAccount(int serverKind, const std::wstring& signInKey, const std::wstring& repositoriesJson) {
+  if (installed.rememberListedAccount != nullptr)
+    return installed.rememberListedAccount(serverKind, signInKey, repositoriesJson);
+  NoteUnfinishedCall("RememberListedAccount");
+}
+
 void UploadNewDocument(int serverKind, HWND ownerWindow, const std::string& folderPath, const std::string& fileName,
                        HostHandle temporaryDocument) {
   if (installed.uploadNewDocument != nullptr)

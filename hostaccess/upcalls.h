@@ -35,6 +35,11 @@ struct Upcalls {
   // Whether the account (archive CMIS URL + lower-case user + kind code) already has its page
   // on the File > Open view; UI thread (backstage places, locations/).
   bool (*hasOpenPagePlace)(const std::wstring& accountId) = nullptr;
+  // A signed-in account whose browser has listed its repositories: remembered with its
+  // repository map and given its place on the File > Open view; UI thread (backstage places,
+  // locations/).
+  void (*rememberListedAccount)(int serverKind, const std::wstring& signInKey,
+                                const std::wstring& repositoriesJson) = nullptr;
   // Save As: uploads the session's local file into the server folder as a new document named
   // fileName, through the Check In procedure's upload mode on the UI thread; its result
   // arrives through the hidden window.  temporaryDocument, when not 0, is the editor document
@@ -54,6 +59,7 @@ bool IsProgressCancelled();
 void DeleteVersioningDialog(LPARAM dialog);
 void StopAutoConnectThread();
 bool HasOpenPagePlace(const std::wstring& accountId);
+void RememberListedAccount(int serverKind, const std::wstring& signInKey, const std::wstring& repositoriesJson);
 void UploadNewDocument(int serverKind, HWND ownerWindow, const std::string& folderPath, const std::string& fileName,
                        HostHandle temporaryDocument);
 }  // namespace upcall

@@ -130,6 +130,11 @@ void RestoreSavedPlaces() {
   for (const CString& key : LoadLastEnterLocations(AlfrescoOpen)) AddBackstagePlace(AlfrescoOpen, key);
 }
 
+void RememberListedAccount(int serverKind, const CString& signInKey, const CString& repositoriesJson) {
+  SaveLastEnterLocation(signInKey, serverKind, repositoriesJson);
+  AddBackstagePlace(serverKind, signInKey);
+}
+
 void AddBackstagePlace(int serverKind, const CString& signInKey) {
   CString key = signInKey;
   const SignInKeyParts parts = SplitSignInKey(key);

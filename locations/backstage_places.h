@@ -39,6 +39,9 @@ CString PlaceAccountId(const CString& signInKey);
 // Adds (or refreshes) the account's place on both pages of every frame. A stored key whose
 // user name holds capitals is stored again with the user in lower case (and no repository map).
 void AddBackstagePlace(int serverKind, const CString& signInKey);
+// A signed-in account whose repositories were listed: remembers it with its repository map
+// (SaveLastEnterLocation) and adds its place (AddBackstagePlace).
+void RememberListedAccount(int serverKind, const CString& signInKey, const CString& repositoriesJson);
 // Adds the places of every remembered account (archive accounts first).
 void RestoreSavedPlaces();
 // The host's place notification (its remove button): asks, then removes the account's place

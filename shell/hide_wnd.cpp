@@ -9,7 +9,6 @@
 
 #include "browsing/file_browser.h"
 #include "browsing/login_dialog.h"
-#include "browsing/service_endpoints.h"
 #include "history/location_entry.h"
 #include "history/location_history.h"
 #include "hostaccess/host_api.h"
@@ -21,10 +20,8 @@
 #include "hostaccess/worker_messages.h"
 #include "locations/backstage_places.h"
 #include "locations/recent_lists.h"
-#include "repository/account_client.h"
 #include "repository/cmis_object.h"
 #include "repository/connector_session.h"
-#include "repository/protection.h"
 #include "repository/text.h"
 #include "resources/resource_ids.h"
 #include "shell/document_events.h"
@@ -46,26 +43,6 @@ void ShowBrowserAgain(DlgEcmFileBrowser* browser) {
   browser->CenterWindow();
   browser->EnableWindow(TRUE);
   browser->ShowBrowserWindow();
-}
-
-// The message of a failed sign-in by its result code.
-UINT SignInFailureStringId(int resultCode) {
-  switch (resultCode) {
-    case ProbeCredentialsRefused:
-    case ProbeFailed: return res::kStrWrongAccountOrPassword;
-    case ProbeHostNotResolved: return res::kStrCannotConnect;
-    case ProbeTokenOrAddressRefused: return res::kStrIncorrectServerUrl;
-    case ProbeCertificateUntrusted: return res::kStrCheckCertificatePath;
-    case ProbeCaBundleUnreadable: return res::kStrCheckCertificate;
-    default: return res::kStrLoginFailed;
-  }
-}
-
-CString SignInFailureText(int resultCode) {
-  const UINT id = SignInFailureStringId(resultCode);
-  CString text = LanguageResource::Instance().LoadString(id);
-  if (id == res::kStrLoginFailed) text += CString(std::to_wstring(resultCode));
-  return text;
 }
 
 }  // namespace
@@ -274,24 +251,6 @@ LRESULT CHideWnd::OnProgress(WPARAM wParam, LPARAM lParam) {
 
 // ---- sign-in ----
 
-CString SignInAccountKey(const DlgLogin& login) {
-  return login.serverUrl + kKeySeparator + login.userName + kKeySeparator + login.password + kKeySeparator +
-         CString(std::to_wstring(EditionCode(login.serverKind)));
-}
-
-void ReportSignInFailure(DlgLogin& login, int resultCode) {
-  login.mayShow = 1;
-  login.EnableWindow(TRUE);
-  login.ShowWindow(SW_SHOW);
-  ShowMessageBox(SignInFailureText(resultCode), kBoxError, EditionCode(login.serverKind), login.GetSafeHwnd());
-}
-
-CString FinishSignIn(DlgLogin& login) {
-  login.password = CString(ProtectValue(login.password.str()));
-  login.userName.MakeLower();
-  return SignInAccountKey(login);
-}
-
 LRESULT CHideWnd::OnSignInResult(WPARAM wParam, LPARAM lParam) {
   // A dialog closed before its result arrived is not touched.
   DlgLogin* login = DlgLogin::TakeSignInResult(lParam);
@@ -326,120 +285,23 @@ LRESULT CHideWnd::OnSignInResult(WPARAM wParam, LPARAM lParam) {
 
 // ---- file browser ----
 
-DlgEcmFileBrowser* CHideWnd::BrowserOfListing(LPARAM lParam, void (DlgEcmFileBrowser::*keep)()) {
+DlgEcmFileBrowser* CHideWnd::BrowserOfListing(LPARAM lParam, void (DlgEcmFileBrowser::*cancelled)()) {
   DlgEcmFileBrowser* browser = DlgEcmFileBrowser::TakeWorkerResult(lParam);
   if (browser == nullptr) return nullptr;
-  if (WorkWasCancelled()) {
-    if (browser->everShown()) {
-      // What was shown before the cancelled step stays; the browser is usable again.
-      (browser->*keep)();
-    } else {
-      // Nothing was ever shown: the first listing's cancel leaves the browser.
-      browser->EndDialog(IDCANCEL);
-    }
-    return nullptr;
-  }
-  return browser;
+  if (!WorkWasCancelled()) return browser;
+  (browser->*cancelled)();
+  return nullptr;
 }
 
 LRESULT CHideWnd::OnRootListed(WPARAM wParam, LPARAM lParam) {
-  DlgEcmFileBrowser* browser = BrowserOfListing(lParam, &DlgEcmFileBrowser::KeepListedRepository);
-  if (browser == nullptr) return 0;
-  const int kind = browser->serverKind;
-  HWND owner = browser->GetSafeHwnd();
-
-  switch (wParam) {
-    case kRepositoryConnectFailed:
-      ShowMessageBox(browser->failureText ? browser->failureText : res::kStrServiceUnreachable, kBoxWarning, kind,
-                     owner);
-      browser->KeepListedRepository();
-      return 0;
-    case kOrganizationInfoFailed:
-      // The organisation text is the archive edition's; an Alfresco server simply failed.
-      ShowMessageBox(browser->failureText  ? browser->failureText
-                     : IsArchiveKind(kind) ? res::kStrNoOrganizationInfo
-                                           : res::kStrServiceUnreachable,
-                     kBoxWarning, kind, owner);
-      browser->EndDialog(IDCANCEL);
-      return 0;
-    case kNoOrganization: {
-      const CString appStoreUrl(ServiceEndpoints::Instance()->GetAppStoreUrl());
-      int answer = 0;
-      {
-        MessageBoxButtonHook hook(res::kStrCreateOrganization, res::kStrCancel);
-        answer = ShowMessageBox(res::kStrNoOrganization, kBoxOkCancelTask, kind, owner);
-      }
-      if (answer == kAnswerOk && !appStoreUrl.IsEmpty()) {
-        ShellExecuteW(nullptr, L"open", appStoreUrl, nullptr, nullptr, SW_SHOWNORMAL);
-      }
-      browser->EndDialog(IDCANCEL);
-      return 0;
-    }
-    default: break;
-  }
-
-  if (!browser->signInKey.IsEmpty()) {
-    SaveLastEnterLocation(browser->signInKey, kind, browser->repositoriesJson);
-    AddBackstagePlace(kind, browser->signInKey);
-  }
-  browser->EnableBrowserControls(true);
-  browser->UpdateSaveControls();
-  browser->rootListed = true;
-  browser->CenterWindow();
-  browser->FillFileList(true);
-  // The item of the repository now listed, which a failed switch goes back to.
-  browser->lastRepositoryIndex = browser->repositoryCombo.GetCurSel();
-  browser->ShowBrowserWindow();
-  browser->ReportEntriesLeftOut();
+  if (DlgEcmFileBrowser* browser = BrowserOfListing(lParam, &DlgEcmFileBrowser::OnRootListingCancelled))
+    browser->OnRootListed(wParam);
   return 0;
 }
 
 LRESULT CHideWnd::OnFolderListed(WPARAM wParam, LPARAM lParam) {
-  DlgEcmFileBrowser* browser = BrowserOfListing(lParam, &DlgEcmFileBrowser::KeepShownFolder);
-  if (browser == nullptr) return 0;
-  const int kind = browser->serverKind;
-  HWND owner = browser->GetSafeHwnd();
-
-  switch (wParam) {
-    case kFolderNotFound:
-      if (browser->fellBackToRoot == 0) {
-        CString text;
-        text.Format(LanguageResource::Instance().LoadString(res::kStrFolderMissing),
-                    Utf8ToWide(browser->currentPath).c_str());
-        ShowMessageBox(text, kBoxWarning, kind, owner);
-      }
-      if (browser->fileList.GetSafeHwnd()) browser->fileList.EnableWindow(TRUE);
-      browser->FallBackToRootFolder();
-      return 0;
-    case kFolderListingFailed:
-      ShowMessageBox(res::kStrServiceUnreachable, kBoxWarning, kind, owner);
-      browser->EndDialog(IDCANCEL);
-      return 0;
-    case kFolderListingRefused:
-      // The box names the cause; what the browser shows stays, usable.
-      ShowMessageBox(browser->failureText, kBoxWarning, kind, owner);
-      if (!browser->everShown()) {
-        browser->EndDialog(IDCANCEL);
-        return 0;
-      }
-      browser->KeepShownFolder();
-      return 0;
-    default: break;
-  }
-
-  browser->EnableBrowserControls(true);
-  browser->UpdateSaveControls();
-  browser->fellBackToRoot = 0;
-  browser->rootListed = false;
-  browser->FillFileList(false);
-  if (browser->fileList.GetSafeHwnd()) {
-    browser->fileList.EnableWindow(TRUE);
-    browser->fileList.SetItemState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-    browser->fileList.SetFocus();
-  }
-  browser->ShowBrowserWindow();
-  browser->CenterWindow();
-  browser->ReportEntriesLeftOut();
+  if (DlgEcmFileBrowser* browser = BrowserOfListing(lParam, &DlgEcmFileBrowser::OnFolderListingCancelled))
+    browser->OnFolderListed(wParam);
   return 0;
 }
 
@@ -553,8 +415,7 @@ LRESULT CHideWnd::OnSingleSignOnReady(WPARAM, LPARAM lParam) {
   if (theApp.SingleSignOnKey != CString(result->signInKey)) return 0;
   if (SessionInstance != nullptr && SessionInstance->stopRequested) return 0;
   theApp.SingleSignOnRepositories = CString(result->repositories);
-  SaveLastEnterLocation(theApp.SingleSignOnKey, ArchiveOpen, theApp.SingleSignOnRepositories);
-  AddBackstagePlace(ArchiveOpen, theApp.SingleSignOnKey);
+  RememberListedAccount(ArchiveOpen, theApp.SingleSignOnKey, theApp.SingleSignOnRepositories);
   return 0;
 }
 

@@ -72,10 +72,9 @@ class CHideWnd : public CWnd {
   void CloseProgress(HostHandle progress);
   void OnTimer(UINT_PTR id);
   // The browser a listing result is for; null when it is gone or the user cancelled the
-  // listing, which then leaves a browser that was shown as it was before the step (`keep`:
-  // the folder, or the repository with its folder) and ends one that never was. The cancel
-  // stopped the listing's transfers, so whatever the result says, it is not shown.
-  DlgEcmFileBrowser* BrowserOfListing(LPARAM lParam, void (DlgEcmFileBrowser::*keep)());
+  // listing, which the browser is then told of (`cancelled`). The cancel stopped the
+  // listing's transfers, so whatever the result says, it is not shown.
+  DlgEcmFileBrowser* BrowserOfListing(LPARAM lParam, void (DlgEcmFileBrowser::*cancelled)());
 
   // UI thread: while a progress dialog is open, asks it now and then whether the user has
   // cancelled it, and stops the work that opened it as soon as they have.
@@ -95,16 +94,5 @@ class CHideWnd : public CWnd {
 
 // The one window; null until init creates it and again after unload.
 extern CHideWnd* HideWindowInstance;
-
-class DlgLogin;
-// The account key of a finished sign-in: server URL, user name, protected password and the
-// edition code (0 archive, 2 Alfresco), joined with "#{SMX}".
-CString SignInAccountKey(const DlgLogin& login);
-// A failed sign-in: the dialog is shown and usable again, with its fields as typed, and the
-// box of the result code says why.
-void ReportSignInFailure(DlgLogin& login, int resultCode);
-// A successful sign-in: the dialog's password is protected and its user name lower-cased, and
-// the account key made of them is returned.
-CString FinishSignIn(DlgLogin& login);
 
 }  // namespace vesko

@@ -215,6 +215,9 @@ void InstallShellUpcalls() {
   calls.deleteVersioningDialog = &DeleteVersioningDialog;
   calls.stopAutoConnectThread = &StopAutoConnectThread;
   calls.hasOpenPagePlace = [](const std::wstring& accountId) { return OpenPagePlaces.count(CString(accountId)) != 0; };
+  calls.rememberListedAccount = [](int serverKind, const std::wstring& signInKey, const std::wstring& repositories) {
+    RememberListedAccount(serverKind, CString(signInKey), CString(repositories));
+  };
   calls.uploadNewDocument = &UploadNewDocument;
   InstallUpcalls(calls);
 }
