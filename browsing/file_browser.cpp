@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "browsing/document_open.h"
+#include "browsing/file_names.h"
 #include "browsing/save_as.h"
 #include "browsing/service_endpoints.h"
 #include "hostaccess/dialog_colours.h"
@@ -928,6 +929,45 @@ void DlgEcmFileBrowser::ShowBrowserWindow() {
   mayShow = 1;
   everShown_ = true;
   ShowWindow(SW_SHOW);
+}
+
+// ---- saving ----
+
+void DlgEcmFileBrowser::OnBnClickedSave() {
+  CString name;
+  fileNameEdit.GetWindowText(name);
+  name.Trim();
+  fileNameEdit.SetWindowText(name);
+  if (name.IsEmpty()) {
+    ShowMessageBox(res::kStrEmptyFileName, kBoxError, serverKind, m_hWnd);
+    fileNameEdit.SetFocus();
+    return;
+  }
+  if (HasForbiddenNameCharacter(name)) {
+    ShowMessageBox(res::kStrForbiddenCharacters, kBoxError, serverKind, m_hWnd);
+    fileNameEdit.SetFocus();
+    fileNameEdit.SetSel(name.GetLength(), name.GetLength());
+    return;
+  }
+  SaveAsNewDocument();
+}
+
+void DlgEcmFileBrowser::SaveAsNewDocument() {
+  try {
+    CString typed;
+    fileNameEdit.GetWindowText(typed);
+    const CString name = UploadName(typed);
+    if (!IsNameFreeInFolder(m_hWnd, serverKind, name)) return;
+    // The browser closes once the UI thread is back in its loop, before the upload's
+    // progress and result are handled.
+    PostMessage(WM_CLOSE);
+    const HostHandle temporary = temporaryDocument;
+    temporaryDocument = 0;
+    upcall::UploadNewDocument(serverKind, ownerWindow, currentPath, WideToUtf8(std::wstring(name.GetString())),
+                              temporary);
+  } catch (...) {
+    // Nothing is said: the upload reports its own failures.
+  }
 }
 
 // ---- opening and closing ----

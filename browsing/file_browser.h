@@ -95,8 +95,6 @@ class DlgEcmFileBrowser : public CDialogEx {
   void OnBnClickedSave();
   // Save mode: uploads the saved local file into the folder shown under the typed name.
   void SaveAsNewDocument();
-  // Whether no object of the folder listed last is named exactly `name`; says 12166 if one is.
-  static bool IsNameFreeInFolder(HWND owner, int serverKind, CString name);
   void OnWindowPosChanging(WINDOWPOS* pos);
   void OnBnClickedRefresh();
   void OnNMClickFileList(NMHDR* header, LRESULT* result);

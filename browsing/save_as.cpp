@@ -4,14 +4,11 @@
 #include <cwctype>
 #include <vector>
 
-#include "browsing/file_browser.h"
-#include "browsing/file_names.h"
 #include "hostaccess/host_api.h"
 #include "hostaccess/host_objects.h"
 #include "hostaccess/language_resource.h"
 #include "hostaccess/message_box.h"
 #include "hostaccess/plugin_app.h"
-#include "hostaccess/upcalls.h"
 #include "repository/cmis_object.h"
 #include "repository/connector_session.h"
 #include "repository/local_files.h"
@@ -113,46 +110,7 @@ bool SaveActiveDocumentForUpload(int serverKind, HostHandle* temporaryDocument) 
   return true;
 }
 
-// ---- the browser in save mode ----
-
-void DlgEcmFileBrowser::OnBnClickedSave() {
-  CString name;
-  fileNameEdit.GetWindowText(name);
-  name.Trim();
-  fileNameEdit.SetWindowText(name);
-  if (name.IsEmpty()) {
-    ShowMessageBox(res::kStrEmptyFileName, kBoxError, serverKind, m_hWnd);
-    fileNameEdit.SetFocus();
-    return;
-  }
-  if (HasForbiddenNameCharacter(name)) {
-    ShowMessageBox(res::kStrForbiddenCharacters, kBoxError, serverKind, m_hWnd);
-    fileNameEdit.SetFocus();
-    fileNameEdit.SetSel(name.GetLength(), name.GetLength());
-    return;
-  }
-  SaveAsNewDocument();
-}
-
-void DlgEcmFileBrowser::SaveAsNewDocument() {
-  try {
-    CString typed;
-    fileNameEdit.GetWindowText(typed);
-    const CString name = UploadName(typed);
-    if (!IsNameFreeInFolder(m_hWnd, serverKind, name)) return;
-    // The browser closes once the UI thread is back in its loop, before the upload's
-    // progress and result are handled.
-    PostMessage(WM_CLOSE);
-    const HostHandle temporary = temporaryDocument;
-    temporaryDocument = 0;
-    upcall::UploadNewDocument(serverKind, ownerWindow, currentPath, WideToUtf8(std::wstring(name.GetString())),
-                              temporary);
-  } catch (...) {
-    // Nothing is said: the upload reports its own failures.
-  }
-}
-
-bool DlgEcmFileBrowser::IsNameFreeInFolder(HWND owner, int serverKind, CString name) {
+bool IsNameFreeInFolder(HWND owner, int serverKind, const CString& name) {
   try {
     ConnectorSession* session = SessionInstance;
     const std::vector<boost::shared_ptr<CmisObject>> listing =

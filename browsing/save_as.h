@@ -40,7 +40,10 @@ CString UploadName(const CString& typed);
 // the temporary folder and is closed after a successful upload), else 0.
 bool SaveActiveDocumentForUpload(int serverKind, HostHandle* temporaryDocument);
 
-// The browser's own part of Save As (DlgEcmFileBrowser::ShowBrowser in save mode,
-// OnBnClickedSave, SaveAsNewDocument and IsNameFreeInFolder) is defined in save_as.cpp too.
+// Whether no object of the folder listed last (the session's current listing) is named exactly
+// `name`; says 12166, in a box owned by `owner`, if one is.
+bool IsNameFreeInFolder(HWND owner, int serverKind, const CString& name);
+
+// The file browser (file_browser.h) runs these steps in save mode; they know nothing of it.
 
 }  // namespace vesko

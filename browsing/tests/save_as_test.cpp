@@ -9,7 +9,6 @@
 #include <boost/make_shared.hpp>
 #include <functional>
 
-#include "browsing/file_browser.h"
 #include "hostaccess/host_api.h"
 #include "hostaccess/plugin_app.h"
 #include "hostaccess/tests/host_connection.h"
@@ -180,10 +179,10 @@ TEST_F(SaveAsHostTest, ANameIsTakenOnlyByAnExactMatchInTheFolderListedLast) {
     SessionInstance->currentListing.push_back(object);
   }
   const HWND owner = reinterpret_cast<HWND>(HostMainWindow());
-  EXPECT_TRUE(DlgEcmFileBrowser::IsNameFreeInFolder(owner, 2, L"report.pdf"));  // case is kept: the server decides
+  EXPECT_TRUE(IsNameFreeInFolder(owner, 2, L"report.pdf"));  // case is kept: the server decides
   EXPECT_TRUE(host_.messageBoxes().empty());
-  EXPECT_FALSE(DlgEcmFileBrowser::IsNameFreeInFolder(owner, 2, L"Drafts"));  // folders count too
-  EXPECT_FALSE(DlgEcmFileBrowser::IsNameFreeInFolder(owner, 2, L"Report.pdf"));
+  EXPECT_FALSE(IsNameFreeInFolder(owner, 2, L"Drafts"));  // folders count too
+  EXPECT_FALSE(IsNameFreeInFolder(owner, 2, L"Report.pdf"));
   ASSERT_EQ(host_.messageBoxes().size(), 2u);
   EXPECT_EQ(host_.messageBoxes()[1].text,
             L"The destination already has a file named 'Report.pdf'. You don't have permission to replace this file.");
