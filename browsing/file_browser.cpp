@@ -53,6 +53,35 @@ const char* DefaultRoot(int kind) { return IsArchiveKind(kind) ? kArchiveRoot : 
 
 ResultTargets<DlgEcmFileBrowser> browsers;
 
+// The longest name that can be typed for Save As.
+constexpr int kTypedNameLimit = 80;
+
+// What a mode does with one of the dialog's controls: shows and enables it, hides and disables
+// it, or leaves it as the dialog template has it; ArchiveOnly hides it in the Alfresco edition
+// and leaves it in the archive's.
+enum class ControlUse { Untouched, Shown, Hidden, ArchiveOnly };
+
+struct ModeControl {
+  int id;
+  ControlUse save;
+  ControlUse open;
+};
+
+// The controls that depend on the mode, in the order they are set.
+constexpr ModeControl kModeControls[] = {
+    {res::kIdcBrowserCheckOutAndOpen, ControlUse::Hidden, ControlUse::Untouched},
+    {res::kIdcBrowserOpen, ControlUse::Hidden, ControlUse::Shown},
+    {res::kIdcBrowserOpenCancel, ControlUse::Hidden, ControlUse::Shown},
+    {res::kIdcBrowserTypeCombo, ControlUse::Hidden, ControlUse::Shown},
+    {res::kIdcBrowserTypeLabel, ControlUse::Hidden, ControlUse::Shown},
+    {res::kIdcBrowserWebsiteLink, ControlUse::Hidden, ControlUse::ArchiveOnly},
+    {res::kIdcBrowserFileNameLabel, ControlUse::Shown, ControlUse::Hidden},
+    {res::kIdcBrowserFileName, ControlUse::Shown, ControlUse::Hidden},
+    {res::kIdcBrowserSave, ControlUse::Shown, ControlUse::Hidden},
+    {res::kIdcBrowserSaveCancel, ControlUse::Shown, ControlUse::Hidden},
+    {res::kIdcBrowserNewFolder, ControlUse::Untouched, ControlUse::Hidden},
+};
+
 CString Text(UINT id) { return LanguageResource::Instance().LoadString(id); }
 
 // What a path holds before its last "/": the folder of a document or the parent of a folder,
@@ -268,64 +297,64 @@ BOOL DlgEcmFileBrowser::OnInitDialog() {
   mayShow = 0;
   InitListColumns();
   InitImageList();
+  CreateToolTip();
+  refreshButton = WrapHostButton(res::kIdcBrowserRefresh, res::kPngRefresh, res::kStrRefreshTip);
+  if (saveMode)
+    PrepareSaveMode();
+  else
+    PrepareOpenMode();
+  InitTypeCombo();
+  if (toolTip) toolTip->Activate(TRUE);
 
+  StartEnumeration();
+  return TRUE;
+}
+
+void DlgEcmFileBrowser::CreateToolTip() {
   toolTip = new CToolTipCtrl;
   if (!toolTip->Create(this)) {
     delete toolTip;
     toolTip = nullptr;
   }
-  refreshButton = WrapHostButton(res::kIdcBrowserRefresh, res::kPngRefresh, res::kStrRefreshTip);
+}
 
-  if (saveMode) {
-    SetWindowText(Text(res::kStrSaveAsTitle));
-    const std::wstring& local = SessionInstance ? SessionInstance->localFilePath : std::wstring();
-    const std::size_t slash = local.find_last_of(L"/");
-    fileNameEdit.SetWindowText(slash == std::wstring::npos ? local.c_str() : local.substr(slash + 1).c_str());
-    for (int id : {res::kIdcBrowserCheckOutAndOpen, res::kIdcBrowserOpen, res::kIdcBrowserOpenCancel,
-                   res::kIdcBrowserTypeCombo, res::kIdcBrowserTypeLabel, res::kIdcBrowserWebsiteLink}) {
-      EnableItem(id, false);
-      ShowItem(id, false);
-    }
-    for (int id :
-         {res::kIdcBrowserFileNameLabel, res::kIdcBrowserFileName, res::kIdcBrowserSave, res::kIdcBrowserSaveCancel}) {
-      EnableItem(id, true);
-      ShowItem(id, true);
-    }
-    fileNameEdit.SetLimitText(80);
-    newFolderButton = WrapHostButton(res::kIdcBrowserNewFolder, res::kPngNewFolder, res::kStrNewFolderTip);
-  } else {
-    SetWindowText(Text(res::kStrOpenTitle));
-    for (int id :
-         {res::kIdcBrowserOpen, res::kIdcBrowserOpenCancel, res::kIdcBrowserTypeCombo, res::kIdcBrowserTypeLabel}) {
-      EnableItem(id, true);
-      ShowItem(id, true);
-    }
-    for (int id : {res::kIdcBrowserFileNameLabel, res::kIdcBrowserFileName, res::kIdcBrowserSave,
-                   res::kIdcBrowserSaveCancel, res::kIdcBrowserNewFolder}) {
-      EnableItem(id, false);
-      ShowItem(id, false);
-    }
-    // The path line reaches as far right as the New Folder button would.
-    CRect path, newFolder;
-    pathLabel.GetWindowRect(&path);
-    if (CWnd* button = GetDlgItem(res::kIdcBrowserNewFolder)) button->GetWindowRect(&newFolder);
-    path.right = newFolder.right;
-    ScreenToClient(&path);
-    pathLabel.MoveWindow(&path);
-    if (!IsArchiveKind(serverKind)) {
-      EnableItem(res::kIdcBrowserWebsiteLink, false);
-      ShowItem(res::kIdcBrowserWebsiteLink, false);
-    }
+void DlgEcmFileBrowser::PrepareSaveMode() {
+  SetWindowText(Text(res::kStrSaveAsTitle));
+  // Before Save is shown: the edit's change notification sets Save from the name.
+  fileNameEdit.SetWindowText(
+      ProposedSaveName(SessionInstance ? SessionInstance->localFilePath : std::wstring()).c_str());
+  ShowControlsOfMode();
+  fileNameEdit.SetLimitText(kTypedNameLimit);
+  newFolderButton = WrapHostButton(res::kIdcBrowserNewFolder, res::kPngNewFolder, res::kStrNewFolderTip);
+}
+
+void DlgEcmFileBrowser::PrepareOpenMode() {
+  SetWindowText(Text(res::kStrOpenTitle));
+  ShowControlsOfMode();
+  // The path line reaches as far right as the New Folder button would.
+  CRect path, newFolder;
+  pathLabel.GetWindowRect(&path);
+  if (CWnd* button = GetDlgItem(res::kIdcBrowserNewFolder)) button->GetWindowRect(&newFolder);
+  path.right = newFolder.right;
+  ScreenToClient(&path);
+  pathLabel.MoveWindow(&path);
+}
+
+void DlgEcmFileBrowser::ShowControlsOfMode() {
+  for (const ModeControl& control : kModeControls) {
+    ControlUse use = saveMode ? control.save : control.open;
+    if (use == ControlUse::ArchiveOnly) use = IsArchiveKind(serverKind) ? ControlUse::Untouched : ControlUse::Hidden;
+    if (use == ControlUse::Untouched) continue;
+    EnableItem(control.id, use == ControlUse::Shown);
+    ShowItem(control.id, use == ControlUse::Shown);
   }
+}
 
+void DlgEcmFileBrowser::InitTypeCombo() {
   for (int i = 0; i < 3; ++i) typeCombo.InsertString(i, kTypeFilterItems[i]);
   typeCombo.InsertString(3, Text(res::kStrAllFiles));
   typeCombo.SetCurSel(0);
   CurrentTypeFilter = kTypeKeyPdfAndPpdf;
-  if (toolTip) toolTip->Activate(TRUE);
-
-  StartEnumeration();
-  return TRUE;
 }
 
 void DlgEcmFileBrowser::InitListColumns() {

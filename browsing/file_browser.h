@@ -168,6 +168,14 @@ class DlgEcmFileBrowser : public CDialogEx {
   void StartFolderListing();
   // A document was chosen in open mode: opened as a local copy or checked out first.
   void OpenSelectedDocument(const ListingItem& document, bool checkOut);
+  // OnInitDialog's steps: the tool tip (none when it cannot be made), the title and controls of
+  // save or open mode, and the type filter's items with the first chosen.
+  void CreateToolTip();
+  void PrepareSaveMode();
+  void PrepareOpenMode();
+  // Shows and enables, or hides and disables, the controls that depend on the mode.
+  void ShowControlsOfMode();
+  void InitTypeCombo();
   // Makes a host-styled button over a dialog item; 0 when the host made none.
   HostHandle WrapHostButton(int itemId, UINT pngId, UINT tipId);
   void EnableItem(int itemId, bool enable);

@@ -64,6 +64,8 @@ std::wstring UploadSourcePath(const std::wstring& documentPath, bool isNew, cons
   return documentPath;
 }
 
+std::wstring ProposedSaveName(const std::wstring& localFilePath) { return FileNamePart(localFilePath); }
+
 CString UploadName(const CString& typed) {
   CString name = typed;
   name.Trim();

@@ -28,6 +28,10 @@ extern const wchar_t* const CloudDocumentExtension;
 // document is saved where it is. File names are the text after the last "/".
 std::wstring UploadSourcePath(const std::wstring& documentPath, bool isNew, const std::wstring& tempFolder);
 
+// The name Save As proposes for the local file at `localFilePath`: its file name, the text after
+// the last "/".
+std::wstring ProposedSaveName(const std::wstring& localFilePath);
+
 // The name a typed name is uploaded under: it keeps a ".pdf" ending of any case when it is
 // longer than those four characters, and gets ".pdf" otherwise.
 CString UploadName(const CString& typed);
