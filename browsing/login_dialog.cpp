@@ -248,6 +248,12 @@ DlgLogin* DlgLogin::TakeSignInResult(LPARAM lParam) {
   return login;
 }
 
+void DlgLogin::ShowAgain() {
+  mayShow = 1;
+  EnableWindow(TRUE);
+  ShowWindow(SW_SHOW);
+}
+
 HBRUSH DlgLogin::OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor) {
   if (ctlColor == CTLCOLOR_STATIC && wnd != nullptr && (wnd == signUpLink || wnd == forgotPasswordLink)) {
     dc->SetTextColor(kLinkColor);
@@ -269,9 +275,7 @@ CString SignInAccountKey(const DlgLogin& login) {
 }
 
 void ReportSignInFailure(DlgLogin& login, int resultCode) {
-  login.mayShow = 1;
-  login.EnableWindow(TRUE);
-  login.ShowWindow(SW_SHOW);
+  login.ShowAgain();
   ShowMessageBox(SignInFailureText(resultCode), kBoxError, EditionCode(login.serverKind), login.GetSafeHwnd());
 }
 

@@ -39,6 +39,9 @@ class DlgLogin : public CDialogEx {
   // work again on the dialog returned.
   static DlgLogin* TakeSignInResult(LPARAM lParam);
   bool signingIn() const { return signingIn_; }
+  // After a sign-in that did not succeed: the dialog is shown and usable again, with its fields
+  // as typed.
+  void ShowAgain();
 
   int mayShow = 0;
   CString startPath;

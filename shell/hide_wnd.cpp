@@ -258,9 +258,7 @@ LRESULT CHideWnd::OnSignInResult(WPARAM wParam, LPARAM lParam) {
   if (wParam != 0) {
     if (WorkWasCancelled()) {
       // The user stopped the sign-in: the dialog is back as it was, with nothing to report.
-      login->mayShow = 1;
-      login->EnableWindow(TRUE);
-      login->ShowWindow(SW_SHOW);
+      login->ShowAgain();
       return 0;
     }
     ReportSignInFailure(*login, static_cast<int>(wParam));
