@@ -10,6 +10,7 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "browsing/document_open.h"
@@ -51,6 +52,8 @@ struct CheckInUser {
   int choice = res::kIdcCheckInMinor;
   bool acted = false;
   bool tryCancelWhileWorking = false;
+  // Reads the labels and presses Cancel instead of choosing.
+  bool cancel = false;
   // Called now and then once OK was pressed, while the dialog still shows.
   std::function<void()> whileWorking;
   std::vector<std::wstring> labels;  // major, minor, and whether None showed
@@ -72,6 +75,10 @@ void CALLBACK ActInCheckIn(HWND, UINT, UINT_PTR, DWORD) {
       if (c.id == id) checkInUser.labels.push_back(c.visible ? c.text : L"(hidden)");
     }
   }
+  if (checkInUser.cancel) {
+    d.Click(IDCANCEL, &checkInUser.error, res::kDlgCheckIn);
+    return;
+  }
   d.Click(checkInUser.choice, &checkInUser.error, res::kDlgCheckIn);
   d.Click(IDOK, &checkInUser.error, res::kDlgCheckIn);
   if (checkInUser.tryCancelWhileWorking) {
@@ -89,7 +96,8 @@ class DocumentWorkflowTest : public ::testing::Test {
   // First, so that they come back after everything else of the test has gone.
   vtest::SavedEnv savedTmpdir_{"TMPDIR"}, savedKeyFile_{"VESKO_CONNECTOR_KEY_FILE"};
 
-  DocumentWorkflowTest() : module_(host_), automation_(host_) {
+  explicit DocumentWorkflowTest(vtest::CmisServerOptions options = vtest::CmisServerOptions())
+      : server_(std::move(options)), module_(host_), automation_(host_) {
     setenv("VESKO_CONNECTOR_KEY_FILE", (dir_.path() + "/protection.key").c_str(), 1);
     setenv("TMPDIR", dir_.path().c_str(), 1);
     vhost::ClearProblems();
@@ -650,6 +658,232 @@ TEST_F(DocumentWorkflowTest, BrowserOpenOfADeletedDocumentForgetsItAndListsAgain
   platform::PumpMessages();
   EXPECT_TRUE(LoadFileEntries(AlfrescoOpen, false).empty());
   EXPECT_FALSE(SessionInstance->client->findCached("/Reports/q1.pdf"));
+}
+
+// The check-out goes through on the server, but its working copy cannot be read back: the user
+// is asked whether to open the document all the same. Yes opens the document itself as a local
+// copy; No opens nothing.
+TEST_F(DocumentWorkflowTest, ACheckOutWithoutItsWorkingCopyAsksAndYesOpensTheDocumentAsALocalCopy) {
+  const struct {
+    int answer;
+    const char* name;
+    const char* content;
+  } cases[] = {{IDNO, "q1.pdf", kQ1}, {IDYES, "q2.pdf", kQ2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string doc = std::string("/Reports/") + c.name;
+    const CmisObjectPtr listed = Listed("/Reports", c.name);
+    ASSERT_TRUE(listed);
+    // Every re-read of the document by its path fails; the check-out itself is not refused.
+    server_.failAlways("GET", std::string("path=[^&]*") + c.name, 500);
+    const std::size_t documents = host_.documents().size();
+    automation_.AnswerNextMessageBox(c.answer);
+    const DocumentOpenStep step = PrepareDocumentOpen(listed, true, AlfrescoOpen, nullptr);
+    server_.clearFaults();
+    EXPECT_EQ(Box(), L"Check out failed, do you still want to open the document?");
+    EXPECT_EQ(Property(doc, "cmis:versionSeriesCheckedOutBy"), "alice");  // it did go through
+    if (c.answer == IDNO) {
+      EXPECT_EQ(step, DocumentOpenStep::Stop);
+      continue;
+    }
+    ASSERT_EQ(step, DocumentOpenStep::Download);
+    EXPECT_EQ(SessionInstance->currentObject, listed);
+    ASSERT_TRUE(DownloadSessionDocument());
+    ASSERT_TRUE(OpenDownloadedDocument());
+    ASSERT_EQ(host_.documents().size(), documents + 1);
+    const std::wstring path = automation_.DocumentPath(host_.activeDocument());
+    EXPECT_EQ(vtest::readFile(WideToUtf8(path)), c.content);
+    EXPECT_EQ(theApp.OpenDocuments.at(path), listed);
+    EXPECT_NE(listed->id, WorkingCopyId(doc));
+  }
+}
+
+// A server that names no holder of a check-out: Check Out and Open does not take it for
+// somebody else's, asks nothing and checks nothing out; the document opens as it is.
+class DocumentWorkflowWithoutHolders : public DocumentWorkflowTest {
+ protected:
+  static vtest::CmisServerOptions Options() {
+    vtest::CmisServerOptions options;
+    options.extraArguments = {"--omit-property", "cmis:versionSeriesCheckedOutBy"};
+    return options;
+  }
+  DocumentWorkflowWithoutHolders() : DocumentWorkflowTest(Options()) {}
+};
+
+TEST_F(DocumentWorkflowWithoutHolders, CheckOutAndOpenOfADocumentCheckedOutByNobodyNamedAsksNothing) {
+  server_.checkOutAs("/Reports/q1.pdf", vtest::CmisServer::kBob);
+  const CmisObjectPtr listed = Listed("/Reports", "q1.pdf");
+  ASSERT_TRUE(listed);
+  ASSERT_TRUE(listed->isVersionSeriesCheckedOut);
+  ASSERT_EQ(listed->checkedOutBy, "");
+  server_.clearLog();
+  const std::size_t boxes = host_.messageBoxes().size();
+  ASSERT_EQ(PrepareDocumentOpen(listed, true, AlfrescoOpen, nullptr), DocumentOpenStep::Download);
+  EXPECT_EQ(host_.messageBoxes().size(), boxes) << "asked: " << WideToUtf8(Box());
+  EXPECT_EQ(server_.countRequests("POST", "/checkedout"), 0u);
+  EXPECT_EQ(SessionInstance->currentObject, listed);
+  ASSERT_TRUE(DownloadSessionDocument());
+  ASSERT_TRUE(OpenDownloadedDocument());
+  EXPECT_EQ(vtest::readFile(WideToUtf8(automation_.DocumentPath(host_.activeDocument()))), kQ1);
+  EXPECT_EQ(Property("/Reports/q1.pdf", "cmis:versionSeriesCheckedOutBy"), "bob");
+}
+
+// A copy of somebody else's check-out cannot go back to the server: saving it says so with the
+// buttons "Save as" and "Continue", uploads nothing, and "Save as" opens the Save As page.
+TEST_F(DocumentWorkflowTest, SavingSomebodyElsesCheckOutOffersSaveAsAndItOpensTheSaveAsPage) {
+  server_.checkOutAs("/Reports/q2.pdf", vtest::CmisServer::kBob);
+  const HostHandle document = Open("/Reports", "q2.pdf");
+  ASSERT_NE(document, 0u);
+  ASSERT_TRUE(CurrentDocument);
+  ASSERT_FALSE(CurrentDocument->canCheckIn || CurrentDocument->canCheckOut);
+  server_.clearLog();
+  for (int answer : {IDCANCEL, IDOK}) {
+    SCOPED_TRACE(answer == IDOK ? "save as" : "continue");
+    ASSERT_TRUE(automation_.EditDocument("edited", document));
+    automation_.AnswerNextMessageBox(answer);
+    Save(document);
+    const vhost::MessageBoxRecord box = host_.messageBoxes().back();
+    EXPECT_EQ(box.text,
+              L"We just save it in a temp file, and will discard it when you shut down your computer.\r\nIf you want "
+              L"to save the file, please click save as.");
+    std::vector<std::pair<int, std::wstring>> buttons;
+    for (const auto& button : box.buttons) buttons.emplace_back(button.id, button.text);
+    EXPECT_EQ(buttons, (std::vector<std::pair<int, std::wstring>>{{IDOK, L"Save as"}, {IDCANCEL, L"Continue"}}));
+    EXPECT_EQ(automation_.ShownBackstagePage(), answer == IDOK ? "File_Main_FilePageSaveAs" : "");
+  }
+  EXPECT_EQ(server_.countRequests("PUT", ""), 0u);
+  EXPECT_EQ(server_.content("/Reports/q2.pdf"), std::string(kQ2));
+}
+
+// The radio buttons' texts for the version label the document carries; an empty label offers
+// None.
+TEST_F(DocumentWorkflowTest, TheVersionChoicesCountOnFromTheDocumentsLabel) {
+  ASSERT_NE(Open("/Reports", "q1.pdf"), 0u);
+  CheckOut();
+  const CmisObjectPtr copy = CurrentDocument;
+  ASSERT_TRUE(copy);
+  const std::string label = copy->versionLabel, checkedOutLabel = copy->checkedOutVersionLabel;
+  const struct {
+    const char* label;
+    std::vector<std::wstring> shown;  // major, minor, None
+  } cases[] = {
+      {"1.0", {L"Major Version 2.0", L"Minor Version 1.1", L"(hidden)"}},
+      {"1.9", {L"Major Version 2.0", L"Minor Version 1.10", L"(hidden)"}},
+      {"2.10", {L"Major Version 3.0", L"Minor Version 2.11", L"(hidden)"}},
+      // Without a dot the minor number is read from the label's first characters, all but one.
+      {"3", {L"Major Version 4.0", L"Minor Version 3.1", L"(hidden)"}},
+      {"12", {L"Major Version 13.0", L"Minor Version 12.2", L"(hidden)"}},
+      {"pwc", {L"Major Version 1.0", L"Minor Version 0.1", L"(hidden)"}},
+      {"abc", {L"Major Version 1.0", L"Minor Version 0.1", L"(hidden)"}},
+      // No label: None, and the texts worked out from " No Version" as for "abc".
+      {"", {L"Major Version 1.0", L"Minor Version 0.1", L"None"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    copy->versionLabel = c.label;
+    copy->checkedOutVersionLabel.clear();
+    checkInUser.acted = false;
+    checkInUser.labels.clear();
+    checkInUser.cancel = true;
+    const std::size_t boxes = host_.messageBoxes().size();
+    ASSERT_TRUE(automation_.PressRibbonButton(kCheckIn));
+    EXPECT_TRUE(checkInUser.acted);
+    EXPECT_EQ(checkInUser.labels, c.shown);
+    EXPECT_EQ(host_.messageBoxes().size(), boxes);
+  }
+  copy->versionLabel = label;
+  copy->checkedOutVersionLabel = checkedOutLabel;
+  EXPECT_FALSE(WorkingCopyId("/Reports/q1.pdf").empty());  // nothing was checked in
+}
+
+// Check In saves the document first, and that save is its own: the edit goes up once, as the
+// check-in's content, and not before it as an upload of the save.
+TEST_F(DocumentWorkflowTest, CheckInSavesTheEditAndSendsItOnceWithTheCheckIn) {
+  const HostHandle document = Open("/Reports", "q1.pdf");
+  ASSERT_NE(document, 0u);
+  const std::wstring path = automation_.DocumentPath(document);
+  CheckOut();
+  ASSERT_TRUE(automation_.EditDocument("edited, not saved", document));
+  server_.clearLog();
+  automation_.AnswerNextMessageBox(IDOK);
+  ASSERT_TRUE(automation_.PressRibbonButton(kCheckIn));
+  ASSERT_TRUE(automation_.WaitFor([] { return !SaveUploadRunning() && RunningModuleWorkers() == 0; }, 20000));
+  EXPECT_EQ(Box(), L"The document has been checked in successfully");
+  const std::string saved = vtest::readFile(WideToUtf8(path));
+  EXPECT_NE(saved.find("edited, not saved"), std::string::npos) << "Check In did not save the document";
+  EXPECT_EQ(server_.content("/Reports/q1.pdf"), saved);
+  std::vector<std::string> puts;
+  for (const vtest::LogRecord& r : server_.log()) {
+    if (r.method != "PUT") continue;
+    puts.push_back(r.target.find("checkin=true") != std::string::npos ? "checkin" : r.path().substr(r.path().rfind('/')));
+  }
+  EXPECT_EQ(puts, (std::vector<std::string>{"/content", "checkin"}));
+}
+
+// A server that gives no version labels. Working copies the module reaches are labelled "pwc";
+// a document checked out by the user elsewhere and checked in through the document itself has
+// no label: None is offered, and None checks in a minor version.
+class DocumentWorkflowWithoutLabels : public DocumentWorkflowTest {
+ protected:
+  static vtest::CmisServerOptions Options() {
+    vtest::CmisServerOptions options;
+    options.extraArguments = {"--omit-property", "cmis:versionLabel"};
+    return options;
+  }
+  DocumentWorkflowWithoutLabels() : DocumentWorkflowTest(Options()) {}
+};
+
+TEST_F(DocumentWorkflowWithoutLabels, NoneIsOfferedAndChecksInAMinorVersion) {
+  ASSERT_NE(Open("/Reports", "q1.pdf"), 0u);
+  server_.checkOutAs("/Reports/q1.pdf", vtest::CmisServer::kAlice);
+  ASSERT_TRUE(CurrentDocument);
+  ASSERT_TRUE(CurrentDocument->tryRefresh());
+  EXPECT_EQ(CurrentDocument->versionLabel, "");
+  ASSERT_TRUE(Enabled(kCheckIn));
+  checkInUser.choice = res::kIdcCheckInNone;
+  automation_.AnswerNextMessageBox(IDOK);
+  ASSERT_TRUE(automation_.PressRibbonButton(kCheckIn));
+  EXPECT_EQ(checkInUser.labels, (std::vector<std::wstring>{L"Major Version 1.0", L"Minor Version 0.1", L"None"}));
+  EXPECT_EQ(Box(), L"The document has been checked in successfully");
+  EXPECT_EQ(server_.versionLabels("/Reports/q1.pdf"), (std::vector<std::string>{"1.0", "1.1"}));
+}
+
+// A check-in the server refuses leaves the working copy where it was: still the editor's
+// document, checked out and offered for check-in, and the next Check In makes the version.
+TEST_F(DocumentWorkflowTest, AfterAFailedCheckInTheWorkingCopyStaysAndTheNextCheckInSucceeds) {
+  const HostHandle document = Open("/Reports", "q1.pdf");
+  const std::wstring path = automation_.DocumentPath(document);
+  CheckOut();
+  const std::string pwc = WorkingCopyId("/Reports/q1.pdf");
+  const CmisObjectPtr copy = CurrentDocument;
+  ASSERT_TRUE(automation_.EditDocument("edited once", document));
+  Save(document);
+
+  server_.failOnce("PUT", "checkin=true", 500);
+  automation_.AnswerNextMessageBox(IDOK);
+  ASSERT_TRUE(automation_.PressRibbonButton(kCheckIn));
+  EXPECT_EQ(Box(), L"Failed to check in file, please try later.");
+  EXPECT_EQ(WorkingCopyId("/Reports/q1.pdf"), pwc);
+  EXPECT_EQ(CurrentDocument, copy);
+  EXPECT_EQ(theApp.OpenDocuments.at(path), copy);
+  EXPECT_EQ(copy->id, pwc);
+  EXPECT_EQ(copy->localFilePath, path);
+  EXPECT_TRUE(Enabled(kCheckIn));
+  EXPECT_TRUE(Enabled(kDiscard));
+  std::vector<std::string> listed;
+  for (const CmisObjectPtr& child : SessionInstance->client->getChildren("/Reports")) listed.push_back(child->name);
+  EXPECT_EQ(listed, server_.childNames("/Reports"));
+
+  checkInUser.acted = false;
+  checkInUser.choice = res::kIdcCheckInMajor;
+  automation_.AnswerNextMessageBox(IDOK);
+  ASSERT_TRUE(automation_.PressRibbonButton(kCheckIn));
+  EXPECT_TRUE(checkInUser.acted);
+  EXPECT_EQ(Box(), L"The document has been checked in successfully");
+  EXPECT_EQ(Property("/Reports/q1.pdf", "cmis:versionLabel"), "2.0");
+  EXPECT_EQ(server_.content("/Reports/q1.pdf"), vtest::readFile(WideToUtf8(path)));
+  EXPECT_TRUE(WorkingCopyId("/Reports/q1.pdf").empty());
+  EXPECT_FALSE(Enabled(kCheckIn));
 }
 
 }  // namespace
