@@ -337,9 +337,10 @@ TEST_F(PlacePagesTest, ANewPasswordMovesTheAccountsEntriesAndKeepsTheCurrentFold
                                 "Alfresco\\UnPinned\\Files", "Alfresco\\CurrentFolder", "Alfresco\\LastEnterLocation"})
       host_.preferences().RemoveSection(Utf8ToWide(section));
     const std::wstring oldPassword = L"alice-test-password", newPassword = L"alice-new-password";
-    LocationEntry document = Folder(L"/Reports/q1.pdf", 7);
-    document.IsFile = 1;
+    LocationEntry document = Folder(L"/Reports/q1.pdf", 7), pinnedDocument = Folder(L"/Reports/q2.pdf", 2);
+    document.IsFile = pinnedDocument.IsFile = 1;
     SaveFileEntry(document, false, false);
+    SaveFileEntry(pinnedDocument, true, false);
     SaveFolderEntry(Folder(L"/Pinned/A", 5), true, false);
     SaveFolderEntry(Folder(L"/Pinned/B", 4), true, false);
     SaveFolderEntry(Folder(L"/Bob", 6, L"bob", L"bob-test-password"), false, false);
@@ -415,6 +416,88 @@ TEST_F(PlacePagesTest, RemovingAPlaceForgetsOnlyThatAccount) {
   EXPECT_NE(items[0].text.find(L"b.pdf"), std::wstring::npos);
   EXPECT_EQ(factory->clientCount(), clients - 1);
   factory->removeClients(url, "", "", AlfrescoOpen);
+}
+
+// Forgetting an account leaves the edition's current folder alone when it is another account's.
+TEST_F(PlacePagesTest, RemovingAPlaceKeepsAnotherAccountsCurrentFolder) {
+  SaveFolderEntry(Folder(L"/Reports", 3), false, false);
+  SaveFolderEntry(Folder(L"/Bob", 6, L"bob", L"bob-test-password"), false, false);  // the current folder
+  SignedIn(AccountKey(L"bob", L"bob-test-password"));
+  SignedIn(AccountKey());
+  std::string name;
+  for (const auto& [placeId, key] : PlaceSignInKeys)
+    if (key == AccountKey()) name = WideToUtf8(placeId.str());
+  host_.QueueMessageBoxAnswer(IDYES);
+  automation_.ActOnPlace(name);
+  EXPECT_EQ(Store(), std::vector<std::wstring>{L"bob /Bob bob-test-password 6 Alfresco\\UnPinned\\Folders"});
+  const LocationEntry current = LoadCurrentFolder(AlfrescoOpen);
+  EXPECT_EQ(current.Path, L"/Bob");
+  EXPECT_EQ(current.User, L"bob");
+  CCmisClientFactory::Instance()->removeClients(server_.bindingUrl(), "", "", AlfrescoOpen);
+}
+
+// An address typed with capitals stays so in the account's key, while the folders remembered
+// for it carry it in lower case: the place page still shows them, and removing the place
+// forgets them.
+TEST_F(PlacePagesTest, AnAddressTypedWithCapitalsFindsItsFoldersAndItsRemovalForgetsThem) {
+  std::wstring typed = Url().str();
+  typed.replace(0, 4, L"HTTP");
+  const std::size_t at = typed.find(L"/alfresco/");
+  ASSERT_NE(at, std::wstring::npos);
+  typed.replace(at, 10, L"/Alfresco/");
+  auto folder = [&](const std::wstring& path, std::uint32_t stamp) {
+    LocationEntry entry;
+    entry.Assign(0, L"alice", L"alice-test-password", typed, Utf8ToWide(server_.repositoryId()), L"alice", path,
+                 AlfrescoOpen, stamp);
+    return entry;
+  };
+  SaveFolderEntry(folder(L"/A", 10), false, false);
+  SaveFolderEntry(folder(L"/B", 20), true, false);
+  ASSERT_EQ(LoadFolderEntries(AlfrescoOpen, false).at(0).ServerUrl, CString(AsciiLower(CString(typed))));
+  const CString key = CString(typed) + kKeySeparator + L"alice" + kKeySeparator +
+                      CString(ProtectValue(L"alice-test-password")) + kKeySeparator + L"2";
+  SignedIn(key);
+  const std::string name = PlaceNames(0, kOpenPage).at(0);
+  ASSERT_TRUE(automation_.ShowPlace(kOpenPage, name));
+  DlgLastLocation* page = Page(key);
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(Rows(page->recentList), (std::vector<std::wstring>{L"B (pinned)", L"A"}));
+  EXPECT_TRUE(automation_.LeavePlace(kOpenPage, name));
+
+  host_.QueueMessageBoxAnswer(IDYES);
+  automation_.ActOnPlace(name);
+  EXPECT_EQ(Store(), std::vector<std::wstring>{});
+  EXPECT_TRUE(LoadCurrentFolder(AlfrescoOpen).Section.IsEmpty());
+  EXPECT_TRUE(LoadLastEnterLocations(AlfrescoOpen).empty());
+}
+
+// A remembered key whose user name has capitals is written again with the user field alone in
+// lower case. With the one-letter user "A" the protected password holds the same letter, and
+// it must stay as it was: the page still reads the password, and a new sign-in's key matches.
+TEST_F(PlacePagesTest, TheCapitalLetterKeyRewriteLowersTheUserFieldOnly) {
+  std::wstring password, protectedPassword;
+  for (int i = 0; i < 100 && protectedPassword.find(L'A') == std::wstring::npos; ++i) {
+    password = L"password-" + std::to_wstring(i);
+    protectedPassword = ProtectValue(password);
+  }
+  ASSERT_NE(protectedPassword.find(L'A'), std::wstring::npos);
+  const CString key = AccountKey(L"A", password);
+  SaveFolderEntry(Folder(L"/Reports", 10, L"A", password), false, false);
+  SignedIn(key);
+
+  const CString lowered = AccountKey(L"a", password);
+  EXPECT_EQ(LoadLastEnterLocations(AlfrescoOpen), std::vector<CString>{lowered});
+  DlgLastLocation* page = Page(lowered);
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->signInKey, lowered);
+  EXPECT_EQ(page->userName, L"a");
+  EXPECT_EQ(page->password, CString(password));
+  // The first display rewrites the account's folders with the lower-case user, same stamp.
+  const std::string name = PlaceNames(0, kOpenPage).at(0);
+  ASSERT_TRUE(automation_.ShowPlace(kOpenPage, name));
+  EXPECT_EQ(Rows(page->recentList), std::vector<std::wstring>{L"Reports"});
+  EXPECT_EQ(Store(), std::vector<std::wstring>{L"a /Reports " + password + L" 10 Alfresco\\UnPinned\\Folders"});
+  EXPECT_TRUE(automation_.LeavePlace(kOpenPage, name));
 }
 
 }  // namespace

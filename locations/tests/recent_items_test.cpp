@@ -136,5 +136,29 @@ TEST_F(RecentItemsTest, AnItemWithoutAKeyStartsNoWorker) {
   EXPECT_TRUE(host.progressHistory.empty());
 }
 
+// The editor may name a list in other letter case: the module takes the notification as its
+// list's, and hands the removal back under the name the editor gave.
+TEST_F(RecentItemsTest, NotificationsNamingTheListInOtherLetterCaseAreHandled) {
+  vhost::Host host(Options());
+  vtest::LocationsInEditor locations(host);
+  SaveFileEntry(Entry(L"/a.pdf", 10), false, false);
+  SaveFileEntry(Entry(L"/b.pdf", 20), false, false);
+  RebuildRecentFileList(AlfrescoOpen);
+
+  host.FireRecentPinChanged("ribbon_recent_file_list_id_alfresco", Entry(L"/a.pdf", 0).ToKey().str(), 1);
+  ASSERT_EQ(LoadFileEntries(AlfrescoOpen, true).size(), 1u);
+  EXPECT_EQ(LoadFileEntries(AlfrescoOpen, true)[0].Path, L"/a.pdf");
+  EXPECT_EQ(LoadFileEntries(AlfrescoOpen, true)[0].Stamp, 10u);
+  EXPECT_EQ(Texts(host, kAlfrescoRecentListName),
+            (std::vector<std::wstring>{L"b.pdf\n/b.pdf", L"a.pdf\n/a.pdf (pinned)"}));
+
+  host.FireRecentRemoved("RIBBON_RECENT_FILE_LIST_ID_ALFRESCO", Entry(L"/b.pdf", 0).ToKey().str());
+  EXPECT_TRUE(LoadFileEntries(AlfrescoOpen, false).empty());
+  // The stand-in keeps its lists under their exact names, so it has none by the name it gave.
+  EXPECT_EQ(vhost::Problems(),
+            std::vector<std::string>{"recent-file list \"RIBBON_RECENT_FILE_LIST_ID_ALFRESCO\" does not exist"});
+  vhost::ClearProblems();
+}
+
 }  // namespace
 }  // namespace vesko
