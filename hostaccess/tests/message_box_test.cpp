@@ -6,6 +6,7 @@
 #include "hostaccess/server_kind.h"
 #include "hostaccess/tests/host_connection.h"
 #include "platform/host/host.h"
+#include "platform/mfc/dialog.h"
 #include "resources/resource_ids.h"
 
 namespace vesko {
@@ -125,6 +126,65 @@ TEST_F(MessageBoxTest, TheButtonHookPassesEveryCodeToTheHookBeforeIt) {
   EXPECT_EQ(outerCodes, (std::vector<int>{HCBT_CREATEWND, HCBT_ACTIVATE}))
       << "both codes reached the hook installed before the button hook";
   UnhookWindowsHookEx(outerHook);
+}
+
+// The relabelled buttons in the box's own coordinates: Cancel from 160 to 20 left of the
+// client area's right edge and from 30 to 7 above its bottom, OK 150 wide and 160 left of
+// Cancel; scaled, each value cut to a whole pixel as it is worked out.
+TEST_F(MessageBoxTest, RelabelledButtonsSitAtTheirPlacesInTheBox) {
+  for (double scale : {1.0, 1.25, 1.75}) {
+    SCOPED_TRACE(scale);
+    theApp.DpiScale = scale;
+    CRect client;
+    const int observer = platform::AddDialogObserver([&](CDialog& dialog, platform::DialogEvent event) {
+      if (event == platform::DialogEvent::Opened) dialog.GetClientRect(&client);
+    });
+    host_.QueueMessageBoxAnswer(kAnswerOk);
+    {
+      MessageBoxButtonHook hook(res::kStrSaveAsButton, res::kStrContinueButton);
+      ShowMessageBox(res::kStrSavedToTempFile, kBoxOkCancelTask, AlfrescoOpen, nullptr);
+    }
+    platform::RemoveDialogObserver(observer);
+    ASSERT_GT(client.Width(), 0);
+    const auto box = host_.messageBoxes().back();
+    const auto* ok = ButtonOf(box, 1);
+    const auto* cancel = ButtonOf(box, 2);
+    ASSERT_TRUE(ok && cancel);
+    const int cancelLeft = static_cast<int>(client.right - 160 * scale);
+    const int top = static_cast<int>(client.bottom - 30 * scale);
+    const int bottom = static_cast<int>(client.bottom - 7 * scale);
+    const int okLeft = static_cast<int>(cancelLeft - 160 * scale);
+    EXPECT_EQ((std::vector<int>{cancel->left, cancel->top, cancel->right, cancel->bottom}),
+              (std::vector<int>{cancelLeft, top, static_cast<int>(client.right - 20 * scale), bottom}));
+    EXPECT_EQ((std::vector<int>{ok->left, ok->top, ok->right, ok->bottom}),
+              (std::vector<int>{okLeft, top, static_cast<int>(okLeft + 150 * scale), bottom}));
+  }
+}
+
+// A box with OK alone is shown as it is, and the hook goes with it: the next box with OK and
+// Cancel keeps its own labels too.
+TEST_F(MessageBoxTest, ABoxWithoutCancelIsLeftAsItIsAndTakesTheHookAlong) {
+  theApp.DpiScale = 1.0;
+  ShowMessageBox(res::kStrDownloadFailed, kBoxWarning, AlfrescoOpen, nullptr);
+  const auto plain = host_.messageBoxes().back();
+  {
+    MessageBoxButtonHook hook(res::kStrSaveAsButton, res::kStrContinueButton);
+    ShowMessageBox(res::kStrDownloadFailed, kBoxWarning, AlfrescoOpen, nullptr);
+    EXPECT_FALSE(hook.installed());
+    host_.QueueMessageBoxAnswer(kAnswerCancel);
+    ShowMessageBox(res::kStrSavedToTempFile, kBoxOkCancelTask, AlfrescoOpen, nullptr);
+  }
+  const auto boxes = host_.messageBoxes();
+  ASSERT_EQ(boxes.size(), 3u);
+  const auto* ok = ButtonOf(boxes[1], 1);
+  const auto* plainOk = ButtonOf(plain, 1);
+  ASSERT_TRUE(ok && plainOk);
+  EXPECT_EQ(ok->text, L"OK");
+  EXPECT_EQ((std::vector<int>{ok->left, ok->top, ok->right, ok->bottom}),
+            (std::vector<int>{plainOk->left, plainOk->top, plainOk->right, plainOk->bottom}));
+  ASSERT_TRUE(ButtonOf(boxes[2], 1) && ButtonOf(boxes[2], 2));
+  EXPECT_EQ(ButtonOf(boxes[2], 1)->text, L"OK");
+  EXPECT_EQ(ButtonOf(boxes[2], 2)->text, L"Cancel");
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "locations/backstage_places.h"
 #include "locations/recent_lists.h"
 #include "platform/host/host.h"
+#include "platform/win/shell.h"
 #include "repository/cmis_object.h"
 #include "repository/connector_session.h"
 #include "repository/protection.h"
@@ -422,6 +423,60 @@ TEST_F(HideWndTest, SelectionMovesAndUploadResultsReachTheirDialogs) {
   EXPECT_TRUE(UnfinishedCallsReached().empty());
   ASSERT_EQ(Boxes().size(), 1u);
   EXPECT_EQ(Boxes()[0].text, L"The document '' has been saved successfully. Would you like to open it now?");
+}
+
+// The first listing failed before a repository was chosen: the box says why and the browser
+// ends. For the archive service that is its organisation information; for an Alfresco server,
+// that the service could not be reached.
+TEST_F(HideWndTest, AFailedFirstListingSaysWhyAndEndsTheBrowser) {
+  const struct {
+    int kind;
+    std::wstring text;
+  } cases[] = {
+      {ArchiveOpen, L"Could not retrieve organization information. Check your account info and network connection."},
+      {AlfrescoSaveAs, L"Failed to connect to the service, please check the network status and try again later."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    DlgEcmFileBrowser browser(c.kind, nullptr);
+    ASSERT_TRUE(browser.StartBrowserWorker(&NoWork));
+    const std::size_t boxes = Boxes().size();
+    Post(WM_ROOT_LISTED, kOrganizationInfoFailed, reinterpret_cast<LPARAM>(&browser));
+    ASSERT_EQ(Boxes().size(), boxes + 1);
+    EXPECT_EQ(Boxes().back().text, c.text);
+    EXPECT_EQ(Boxes().back().style, 0x30u);
+    EXPECT_EQ(browser.Result(), IDCANCEL);
+  }
+  EXPECT_TRUE(platform::ShellRequests().empty());
+  StopModuleWorkers();
+}
+
+// No organisation: "Create an Organization" opens the app-store page with the account's token,
+// Cancel opens nothing; either way the browser ends.
+TEST_F(HideWndTest, WithoutAnOrganisationCreateOpensTheAppStorePage) {
+  ConnectorSession::Instance()->accessToken = "token-123";
+  const std::wstring appStore = ServiceEndpoints::Instance()->GetAppStoreUrl();
+  ASSERT_NE(appStore.find(L"access_token=token-123"), std::wstring::npos);
+  platform::ClearShellRequests();
+  for (int answer : {IDCANCEL, IDOK}) {
+    SCOPED_TRACE(answer);
+    DlgEcmFileBrowser browser(ArchiveOpen, nullptr);
+    ASSERT_TRUE(browser.StartBrowserWorker(&NoWork));
+    host_.QueueMessageBoxAnswer(answer);
+    Post(WM_ROOT_LISTED, kNoOrganization, reinterpret_cast<LPARAM>(&browser));
+    ASSERT_FALSE(Boxes().empty());
+    EXPECT_EQ(Boxes().back().style, 0x2041u);
+    ASSERT_EQ(Boxes().back().buttons.size(), 2u);
+    EXPECT_EQ(Boxes().back().buttons[0].text, L"Create an Organization");
+    EXPECT_EQ(browser.Result(), IDCANCEL);
+  }
+  const auto requests = platform::ShellRequests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].verb, L"open");
+  EXPECT_EQ(requests[0].file, appStore);
+  EXPECT_EQ(requests[0].showCommand, SW_SHOWNORMAL);
+  platform::ClearShellRequests();
+  StopModuleWorkers();
 }
 
 }  // namespace

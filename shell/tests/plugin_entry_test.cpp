@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 
+#include "browsing/login_dialog.h"
 #include "browsing/service_endpoints.h"
 #include "history/location_history.h"
 #include "hostaccess/module_workers.h"
@@ -421,11 +422,15 @@ TEST_F(PluginEntryTest, ExportsTheAlfrescoTableWhoseEntriesRunTheSignInDialog) {
   ASSERT_EQ(table, ExportedHftHandle);
   auto entry = reinterpret_cast<decltype(hostfn::HftGetEntry)::Pointer>(
       vhost::FunctionRegistry::Current().Fetch(hostfn::HftGetEntry.table, hostfn::HftGetEntry.function, 0));
-  // Each entry runs the Alfresco Sign In dialog modally; the user closes it at once.
+  // Each entry runs the Alfresco Sign In dialog modally, for its own kind; the user closes it
+  // at once.
   std::vector<std::wstring> captions;
+  std::vector<int> kinds;
   const int observer = platform::AddDialogObserver([&](CDialog& dialog, platform::DialogEvent event) {
     if (event != platform::DialogEvent::Opened || dialog.TemplateId() != res::kDlgSignIn) return;
     captions.push_back(dialog.GetWindowTextString().str());
+    auto* login = dynamic_cast<DlgLogin*>(&dialog);
+    kinds.push_back(login ? login->serverKind : -1);
     dialog.PostMessage(WM_CLOSE);
   });
   for (int index : {0, 1}) {
@@ -435,6 +440,7 @@ TEST_F(PluginEntryTest, ExportsTheAlfrescoTableWhoseEntriesRunTheSignInDialog) {
   }
   platform::RemoveDialogObserver(observer);
   EXPECT_EQ(captions, (std::vector<std::wstring>{L"Alfresco Login", L"Alfresco Login"}));
+  EXPECT_EQ(kinds, (std::vector<int>{AlfrescoOpen, AlfrescoSaveAs}));
 }
 
 // One module start per test program run: the module opens the editor's resource service once
