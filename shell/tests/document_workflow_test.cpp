@@ -815,7 +815,8 @@ TEST_F(DocumentWorkflowTest, CheckInSavesTheEditAndSendsItOnceWithTheCheckIn) {
   std::vector<std::string> puts;
   for (const vtest::LogRecord& r : server_.log()) {
     if (r.method != "PUT") continue;
-    puts.push_back(r.target.find("checkin=true") != std::string::npos ? "checkin" : r.path().substr(r.path().rfind('/')));
+    puts.push_back(r.target.find("checkin=true") != std::string::npos ? "checkin"
+                                                                      : r.path().substr(r.path().rfind('/')));
   }
   EXPECT_EQ(puts, (std::vector<std::string>{"/content", "checkin"}));
 }
