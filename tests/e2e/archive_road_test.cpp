@@ -8,14 +8,9 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include "platform/host/automation.h"
-#include "platform/host/dialog_automation.h"
-#include "platform/host/plugin_loader.h"
-#include "platform/mfc/dialog.h"
 #include "platform/mfc/thread.h"
+#include "tests/e2e/scenario.h"
 #include "tests/fixtures/archive_service.h"
-#include "tests/fixtures/scoped.h"
-#include "tests/fixtures/temp_dir.h"
 #include "tests/fixtures/test_certificates.h"
 
 namespace vhost {
@@ -23,46 +18,9 @@ namespace {
 
 using vtest::ArchiveService;
 
-constexpr unsigned kSignIn = 12005, kBrowser = 12008, kPlacePage = 12050, kCheckIn = 12144;
-constexpr int kFileList = 12040, kCheckOutAndOpen = 12079, kBrowse = 12051, kMajor = 12058;
-constexpr int kPlaceRecentFolders = 12115, kPlaceCurrentFolder = 12140;
-constexpr const char* kOpenPage = "File_Main_FilePageOpen";
-constexpr const char* kArchiveRecentList = "Ribbon_Recent_File_List_ID_VESKO_ARCHIVE";
 constexpr const char* kRepository = "S1:Contracts";
 constexpr const char* kDocument = "/Archive/My Archives/deal.pdf";
 constexpr const char* kContent = "%PDF-1.4 deal\n%%EOF\n";
-
-// What the user does next, tried whenever the editor's loops are idle.
-struct User {
-  DialogAutomation* dialogs = nullptr;
-  int step = 0;
-  std::vector<std::wstring> listing;
-  bool signInShown = false;
-  std::string error;
-};
-User user;
-
-void CALLBACK Act(HWND, UINT, UINT_PTR, DWORD) {
-  DialogAutomation& d = *user.dialogs;
-  if (auto signIn = d.Dialog(kSignIn)) user.signInShown = user.signInShown || signIn->visible;
-  if (user.step == 0) {
-    auto browser = d.Dialog(kBrowser);
-    if (!browser || !browser->visible) return;
-    int row = RowNamed(*browser, kFileList, L"deal.pdf");
-    if (row < 0) return;
-    user.step = 1;
-    for (const ControlView& c : browser->controls)
-      if (c.id == kFileList) user.listing = c.items;
-    d.Select(kFileList, row, &user.error, kBrowser);
-    d.Click(kCheckOutAndOpen, &user.error, kBrowser);
-  } else if (user.step == 2) {
-    auto checkIn = d.Dialog(kCheckIn);
-    if (!checkIn || !checkIn->visible) return;
-    user.step = 3;
-    d.Click(kMajor, &user.error, kCheckIn);
-    d.Click(IDOK, &user.error, kCheckIn);
-  }
-}
 
 std::vector<std::wstring> RecentItems(Automation& automation, const std::string& name) {
   std::vector<std::wstring> items;
@@ -94,21 +52,18 @@ TEST(ArchiveRoad, HostAccountPlaceBrowseCheckOutEditSaveCheckInThenRecentAndPlac
   const std::string origin = service.origin();
   // The module reads the archive's hosts at init; the setting goes with the test.
   vtest::ScopedEnv hostsSetting("VESKO_ARCHIVE_SERVICE_HOSTS", origin.substr(origin.find("://") + 3));
-  vtest::TempDir dir;
-  vtest::ScopedEnv tmpdir("TMPDIR", dir.path());
-  vtest::ScopedEnv keyFile("VESKO_CONNECTOR_KEY_FILE", dir.file("protection.key"));
-  dir.write("editor/plugins/cacert.pem", vtest::TestCertificates::readPem(vtest::TestCertificates::get().caPath()));
-  HostOptions options;
-  options.configDirectory = dir.file("config");
-  options.executablePath = Widen(dir.file("editor/vesko-editor"));
+  ScenarioFolder folder;
+  folder.dir.write("editor/plugins/cacert.pem",
+                   vtest::TestCertificates::readPem(vtest::TestCertificates::get().caPath()));
+  HostOptions options = folder.options;
+  options.executablePath = Widen(folder.dir.file("editor/vesko-editor"));
   const std::string token = service.controlGet("/token", {{"email", ArchiveService::kAlice}});
   ASSERT_FALSE(token.empty());
   {
     Host host(options);
     Automation automation(host);
     DialogAutomation dialogs;
-    user = User();
-    user.dialogs = &dialogs;
+    ScriptedUser user(dialogs);
     std::string error;
     ASSERT_NE(host.LoadPlugin(VESKO_PLUGIN_PATH, &error), nullptr) << error;
 
@@ -120,15 +75,26 @@ TEST(ArchiveRoad, HostAccountPlaceBrowseCheckOutEditSaveCheckInThenRecentAndPlac
     ASSERT_TRUE(automation.ShowPlace(kOpenPage, place, &error)) << error;
 
     // Browse: the remembered account signs in and the workspace is listed.
-    platform::SetModalTimeout(30000);
-    UINT_PTR timer = ::SetTimer(nullptr, 0, 20, &Act);
+    std::vector<std::wstring> listing;
+    bool signInShown = false;
+    user.watch = [&] {
+      if (auto signIn = dialogs.Dialog(res::kDlgSignIn)) signInShown = signInShown || signIn->visible;
+    };
+    user.Start({
+        [&] {
+          if (user.BrowserRow(L"deal.pdf") < 0) return false;
+          listing = user.Control(res::kDlgFileBrowser, res::kIdcBrowserFileList)->items;
+          return user.SelectRowAndClick(L"deal.pdf", res::kIdcBrowserCheckOutAndOpen)();
+        },
+        user.CheckIn(res::kIdcCheckInMajor),  // once the check-in below shows its dialog
+    });
     automation.AnswerNextMessageBox(IDOK);  // checked out
-    EXPECT_TRUE(dialogs.Click(kBrowse, &error, kPlacePage)) << error;
+    EXPECT_TRUE(dialogs.Click(res::kIdcPlaceBrowse, &error, res::kDlgPlacePage)) << error;
     EXPECT_TRUE(automation.WaitFor([&] { return host.documents().size() == 1; }, 30000));
-    EXPECT_EQ(user.step, 1);
+    EXPECT_EQ(user.StepsDone(), 1u);
     EXPECT_EQ(user.error, "");
-    EXPECT_EQ(user.listing, std::vector<std::wstring>{L"deal.pdf"});
-    EXPECT_FALSE(user.signInShown);  // the remembered account signed in
+    EXPECT_EQ(listing, std::vector<std::wstring>{L"deal.pdf"});
+    EXPECT_FALSE(signInShown);  // the remembered account signed in
     ASSERT_EQ(host.documents().size(), 1u);
     const std::wstring path = automation.DocumentPath(host.activeDocument());
     EXPECT_NE(path.find(L"deal.pdf"), std::wstring::npos) << Narrow(path);
@@ -136,7 +102,7 @@ TEST(ArchiveRoad, HostAccountPlaceBrowseCheckOutEditSaveCheckInThenRecentAndPlac
     EXPECT_EQ(service.property(kRepository, kDocument, "cmis:versionSeriesCheckedOutBy"),
               ArchiveService::kAliceOrgUserName);
     EXPECT_EQ(automation.ActiveCategory(), "Ribbon_Category_Vesko_Archive");
-    EXPECT_TRUE(automation.RibbonButton("VeskoArchive_Toolbar_ID_Check_In")->enabled);
+    EXPECT_TRUE(automation.RibbonButton(kCheckInButton)->enabled);
 
     ASSERT_TRUE(automation.EditDocument("edited in the editor"));
     ASSERT_TRUE(automation.SaveDocument());
@@ -147,28 +113,27 @@ TEST(ArchiveRoad, HostAccountPlaceBrowseCheckOutEditSaveCheckInThenRecentAndPlac
     ASSERT_FALSE(pwc.empty());
     EXPECT_EQ(service.content(kRepository, pwc), edited);
 
-    user.step = 2;
     automation.AnswerNextMessageBox(IDOK);  // checked in
-    ASSERT_TRUE(automation.PressRibbonButton("VeskoArchive_Toolbar_ID_Check_In", &error)) << error;
-    ::KillTimer(nullptr, timer);
-    EXPECT_EQ(user.step, 3);
+    ASSERT_TRUE(automation.PressRibbonButton(kCheckInButton, &error)) << error;
+    user.Stop();
+    EXPECT_TRUE(user.Finished());
     EXPECT_EQ(user.error, "");
     EXPECT_EQ(service.property(kRepository, kDocument, "cmis:versionLabel"), "2.0");
     EXPECT_EQ(service.content(kRepository, kDocument), edited);
-    EXPECT_TRUE(automation.RibbonButton("VeskoArchive_Toolbar_ID_Check_Out")->enabled);
+    EXPECT_TRUE(automation.RibbonButton(kCheckOutButton)->enabled);
 
     // The document is on the archive's recent list, its folder on the place's page.
     EXPECT_EQ(RecentItems(automation, kArchiveRecentList),
               std::vector<std::wstring>{L"deal.pdf\n/Archive/My Archives/deal.pdf"});
-    EXPECT_TRUE(RecentItems(automation, "Ribbon_Recent_File_List_ID_ALFRESCO").empty());
+    EXPECT_TRUE(RecentItems(automation, kAlfrescoRecentList).empty());
     // The page that was shown has its rows at once, and again when it is built anew.
     const std::vector<std::wstring> folder = {L"My Archives\n/Archive/My Archives\nAcme:/Archive/My Archives"};
-    EXPECT_EQ(HostListRows(host, automation, kPlaceRecentFolders), folder);
-    EXPECT_EQ(HostListRows(host, automation, kPlaceCurrentFolder), folder);
+    EXPECT_EQ(HostListRows(host, automation, res::kIdcPlaceRecentList), folder);
+    EXPECT_EQ(HostListRows(host, automation, res::kIdcPlaceCurrentList), folder);
     ASSERT_TRUE(automation.LeavePlace(kOpenPage, place));
     ASSERT_TRUE(automation.ShowPlace(kOpenPage, place, &error)) << error;
-    EXPECT_EQ(HostListRows(host, automation, kPlaceRecentFolders), folder);
-    EXPECT_EQ(HostListRows(host, automation, kPlaceCurrentFolder), folder);
+    EXPECT_EQ(HostListRows(host, automation, res::kIdcPlaceRecentList), folder);
+    EXPECT_EQ(HostListRows(host, automation, res::kIdcPlaceCurrentList), folder);
     host.UnloadPlugins();
   }
   // The editor again, with the same configuration: the document and its folder are remembered

@@ -3,18 +3,12 @@
 // on what it shows and goes on working.
 #include <curl/curl.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include "resources/resource_ids.h"
-#include "tests/e2e/open_entry_driver.h"
+#include "tests/e2e/scenario.h"
 #include "tests/fixtures/cmis_server.h"
-#include "tests/fixtures/scoped.h"
-#include "tests/fixtures/temp_dir.h"
 
 namespace vhost {
 namespace {
-
-namespace res = vesko::res;
 
 size_t Append(char* data, size_t size, size_t count, void* text) {
   static_cast<std::string*>(text)->append(data, size * count);
@@ -42,7 +36,7 @@ const std::wstring kUnreadable = L"The server's reply could not be read as CMIS;
 
 class BrowserFailures : public ::testing::Test {
  protected:
-  vtest::SavedEnv savedTmpdir_{"TMPDIR"};  // first: it comes back after everything else has gone
+  ScenarioFolder folder_;  // first: TMPDIR comes back after everything else has gone
 
   BrowserFailures() {
     vtest::CmisServerOptions options;
@@ -55,28 +49,20 @@ class BrowserFailures : public ::testing::Test {
     server_->addDocument("/Docs/d.pdf", "%PDF-1.4 d\n", "application/pdf", vtest::CmisServer::kAlice, "r2");
     server_->addDocument("/other.pdf", "%PDF-1.4 other\n", "application/pdf", vtest::CmisServer::kAlice, "r2");
     ClearProblems();
-    setenv("TMPDIR", dir_.path().c_str(), 1);  // working copies of this test's own
-    hostOptions_.configDirectory = dir_.file("config");
     platform::SetModalTimeout(60000);
   }
   void TearDown() override { EXPECT_EQ(Problems(), std::vector<std::string>{}); }
 
   void RunOpenEntry(const std::function<void(Automation&, DialogAutomation&)>& user,
                     const std::function<void(Host&, Automation&)>& after = nullptr) {
-    RunAlfrescoOpenEntry(hostOptions_, user, after);
+    RunAlfrescoOpenEntry(folder_.options, user, after);
   }
 
   void SignIn(DialogAutomation& dialogs) {
-    ASSERT_TRUE(Eventually([&] {
-      auto login = dialogs.Dialog(res::kDlgSignIn);
-      return login && login->visible;
-    }));
     std::string error;
-    ASSERT_TRUE(dialogs.Type(res::kIdcSignInServerUrl, Widen(server_->bindingUrl()), &error, res::kDlgSignIn));
-    ASSERT_TRUE(dialogs.Type(res::kIdcSignInUser, L"alice", &error, res::kDlgSignIn));
     ASSERT_TRUE(
-        dialogs.Type(res::kIdcSignInPassword, Widen(vtest::CmisServer::kAlicePassword), &error, res::kDlgSignIn));
-    ASSERT_TRUE(dialogs.Click(res::kIdcSignInButton, &error, res::kDlgSignIn)) << error;
+        SignInFromDriver(dialogs, server_->bindingUrl(), L"alice", Widen(vtest::CmisServer::kAlicePassword), &error))
+        << error;
     ASSERT_TRUE(ShowsRows(dialogs, kRoot)) << "the browser showed no listing";
   }
 
@@ -97,8 +83,6 @@ class BrowserFailures : public ::testing::Test {
   }
 
   const std::vector<std::wstring> kRoot{L"Reports", L"b.pdf", L"c.pdf"};
-  vtest::TempDir dir_;
-  HostOptions hostOptions_;
   std::unique_ptr<vtest::CmisServer> server_;
 };
 

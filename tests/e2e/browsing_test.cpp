@@ -3,44 +3,14 @@
 // entry (and with it the modal dialogs) while a driver thread acts as the user.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
 #include <functional>
-#include <thread>
 
-#include "platform/host/automation.h"
-#include "platform/host/dialog_automation.h"
-#include "platform/host/plugin_loader.h"
-#include "platform/mfc/dialog.h"
 #include "platform/win/messages.h"
-#include "resources/resource_ids.h"
+#include "tests/e2e/scenario.h"
 #include "tests/fixtures/cmis_server.h"
-#include "tests/fixtures/temp_dir.h"
 
 namespace vhost {
 namespace {
-
-namespace res = vesko::res;
-
-constexpr int kWaitMs = 20000;
-
-// Polls until the condition holds; false when the time is up.
-bool Eventually(const std::function<bool()>& condition, int timeoutMs = kWaitMs) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (std::chrono::steady_clock::now() < end) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return condition();
-}
-
-std::optional<ControlView> Control(const DialogAutomation& dialogs, unsigned templateId, int id) {
-  auto dialog = dialogs.Dialog(templateId);
-  if (!dialog) return std::nullopt;
-  for (const ControlView& control : dialog->controls)
-    if (control.id == id) return control;
-  return std::nullopt;
-}
 
 std::vector<std::wstring> Names(const DialogAutomation& dialogs) {
   auto list = Control(dialogs, res::kDlgFileBrowser, res::kIdcBrowserFileList);
@@ -61,7 +31,6 @@ class Browsing : public ::testing::Test {
     server_->addDocument("/readme.txt", "text", "text/plain");
     server_->addDocument("/other.pdf", "%PDF-1.4 other\n", "application/pdf", vtest::CmisServer::kAlice, "r2");
     ClearProblems();
-    hostOptions_.configDirectory = dir_.file("config");
     // A dialog left running by a fault ends the test instead of hanging it.
     platform::SetModalTimeout(60000);
   }
@@ -70,37 +39,15 @@ class Browsing : public ::testing::Test {
   // Runs entry 0 of the exported table (Alfresco open) on this, the UI thread, while `user`
   // acts on a thread of its own; returns when both are done.
   void RunOpenEntry(const std::function<void(Automation&, DialogAutomation&)>& user) {
-    Host host(hostOptions_);
-    std::string error;
-    PluginModule* module = host.LoadPlugin(VESKO_PLUGIN_PATH, &error);
-    ASSERT_NE(module, nullptr) << error;
-    Automation automation(host);
-    DialogAutomation dialogs;
-    std::atomic<bool> done{false};
-    std::thread driver([&] {
-      user(automation, dialogs);
-      done = true;
-    });
-    EXPECT_TRUE(automation.CallTableEntry("Alfresco Extension HFT", 1, 0, &error)) << error;
-    // The driver's last look at the dialogs is answered here.
-    EXPECT_TRUE(platform::PumpUntil([&] { return done.load(); }, 60000));
-    driver.join();
-    module->Unload();
+    RunAlfrescoOpenEntry(folder_.options, user);
   }
 
   // The Sign In dialog filled in and sent; then the browser's first listing.
   void SignIn(DialogAutomation& dialogs) {
-    ASSERT_TRUE(Eventually([&] {
-      auto login = dialogs.Dialog(res::kDlgSignIn);
-      return login && login->visible;
-    }));
     std::string error;
-    ASSERT_TRUE(dialogs.Type(res::kIdcSignInServerUrl, Widen(server_->bindingUrl()), &error, res::kDlgSignIn)) << error;
-    ASSERT_TRUE(dialogs.Type(res::kIdcSignInUser, L"  alice\t", &error, res::kDlgSignIn)) << error;
-    ASSERT_TRUE(
-        dialogs.Type(res::kIdcSignInPassword, Widen(vtest::CmisServer::kAlicePassword), &error, res::kDlgSignIn))
+    ASSERT_TRUE(SignInFromDriver(dialogs, server_->bindingUrl(), L"  alice\t", Widen(vtest::CmisServer::kAlicePassword),
+                                 &error))
         << error;
-    ASSERT_TRUE(dialogs.Click(res::kIdcSignInButton, &error, res::kDlgSignIn)) << error;
     ASSERT_TRUE(Eventually([&] {
       auto browser = dialogs.Dialog(res::kDlgFileBrowser);
       return browser && browser->visible && !Names(dialogs).empty();
@@ -115,8 +62,7 @@ class Browsing : public ::testing::Test {
     });
   }
 
-  vtest::TempDir dir_;
-  HostOptions hostOptions_;
+  ScenarioFolder folder_;
   std::unique_ptr<vtest::CmisServer> server_;
 };
 

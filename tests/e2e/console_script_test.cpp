@@ -4,33 +4,24 @@
 #include <optional>
 #include <string>
 
-#include "platform/host/host.h"
 #include "repository/protection.h"
-#include "tests/fixtures/child_process.h"
+#include "tests/e2e/scenario.h"
 #include "tests/fixtures/cmis_server.h"
-#include "tests/fixtures/scoped.h"
-#include "tests/fixtures/temp_dir.h"
 
+namespace vhost {
 namespace {
 
-// The module keeps its temporary files under $TMPDIR: a test's own folder while it runs.
-struct TemporaryFilesIn : vtest::ScopedEnv {
-  explicit TemporaryFilesIn(const std::string& folder) : ScopedEnv("TMPDIR", folder) {}
-};
-
 TEST(ConsoleScript, LoadsTheModuleAndUnloadsItClean) {
-  vtest::TempDir dir;
-  std::string script = dir.write("commands.txt",
-                                 "plugins\n"
-                                 "expect VeskoInnerPluginVeskoArchiveConnector \"Alfresco\", "
-                                 "steps: main handshake register export import init, init 1\n"
-                                 "expect login callback set, logout callback set\n"
-                                 "tables\n"
-                                 "expect \"Alfresco Extension HFT\" version 1: 2 of 2 entries set\n"
-                                 "quit\n");
-  vtest::ProcessResult run = vtest::runProcess(
-      VESKO_EDITOR_EXE, {"--plugin", VESKO_PLUGIN_PATH, "--config", dir.file("config"), "--script", script},
-      std::chrono::milliseconds(60000));
+  ScenarioFolder folder;
+  std::string script = folder.dir.write("commands.txt",
+                                        "plugins\n"
+                                        "expect VeskoInnerPluginVeskoArchiveConnector \"Alfresco\", "
+                                        "steps: main handshake register export import init, init 1\n"
+                                        "expect login callback set, logout callback set\n"
+                                        "tables\n"
+                                        "expect \"Alfresco Extension HFT\" version 1: 2 of 2 entries set\n"
+                                        "quit\n");
+  vtest::ProcessResult run = RunConsoleEditor(folder.options, script);
   EXPECT_FALSE(run.timedOut);
   EXPECT_EQ(run.exitStatus, 0) << run.standardOutput;
   EXPECT_NE(run.standardOutput.find("init returned 1"), std::string::npos) << run.standardOutput;
@@ -38,12 +29,9 @@ TEST(ConsoleScript, LoadsTheModuleAndUnloadsItClean) {
 }
 
 TEST(ConsoleScript, InactiveModeLoadsTheModuleWithoutStartingIt) {
-  vtest::TempDir dir;
-  std::string script = dir.write("commands.txt", "ribbon\nquit\n");
-  vtest::ProcessResult run = vtest::runProcess(
-      VESKO_EDITOR_EXE,
-      {"--plugin", VESKO_PLUGIN_PATH, "--config", dir.file("config"), "--script", script, "--inactive", "--quiet"},
-      std::chrono::milliseconds(60000));
+  ScenarioFolder folder;
+  std::string script = folder.dir.write("commands.txt", "ribbon\nquit\n");
+  vtest::ProcessResult run = RunConsoleEditor(folder.options, script, {"--inactive", "--quiet"});
   EXPECT_EQ(run.exitStatus, 0) << run.standardOutput;
   EXPECT_NE(run.standardOutput.find("init returned 0"), std::string::npos) << run.standardOutput;
   EXPECT_EQ(run.standardOutput.find("Ribbon_Category_Vesko_Archive"), std::string::npos) << run.standardOutput;
@@ -51,15 +39,10 @@ TEST(ConsoleScript, InactiveModeLoadsTheModuleWithoutStartingIt) {
 }
 
 TEST(ConsoleScript, APlacePageShowsTheEditorsControlsAndItsMenuIsAnswered) {
-  vtest::TempDir dir;
-  vtest::ScopedEnv keyFile("VESKO_CONNECTOR_KEY_FILE", dir.file("protection.key"));
+  ScenarioFolder folder;
   {
     // What earlier runs left in the preferences: an account and one of its folders.
-    vhost::Host host([&] {
-      vhost::HostOptions options;
-      options.configDirectory = dir.file("config");
-      return options;
-    }());
+    Host host(folder.options);
     const std::wstring s = L"#{SMX}", password = vesko::ProtectValue(L"pw");
     host.preferences().Set(L"Alfresco\\LastEnterLocation", L"http://h/atom" + s + L"bob" + s + password + s + L"2",
                            L"");
@@ -67,25 +50,23 @@ TEST(ConsoleScript, APlacePageShowsTheEditorsControlsAndItsMenuIsAnswered) {
         L"Alfresco\\UnPinned\\Folders",
         L"bob" + s + password + s + L"http://h/atom" + s + L"repo" + s + L"bob" + s + L"/Sites/hr" + s + L"2", L"10");
   }
-  std::string script = dir.write("commands.txt",
-                                 "place show File_Main_FilePageOpen Alfresco_bob_0\n"
-                                 "dialog 12050\n"
-                                 "expect Dialog 12050\n"
-                                 "hostlists\n"
-                                 "expect place Alfresco_bob_0 on File_Main_FilePageOpen:\n"
-                                 "expect list over item 12115 \"Recent Folders\": 1 rows\n"
-                                 "expect label over item 1038 \"bob\" font size 14 text colour B7B7B7\n"
-                                 "expect button over item 12051 \"Browse\" icon fill_page_browse_netdisc\n"
-                                 "menu 12134\n"
-                                 "row menu 12115 0\n"
-                                 "expect 12134 \"Pin to list\"\n"
-                                 "expect chosen: 12134\n"
-                                 "hostlists\n"
-                                 "expect 0 pinned \"hr\n"
-                                 "quit\n");
-  vtest::ProcessResult run = vtest::runProcess(
-      VESKO_EDITOR_EXE, {"--plugin", VESKO_PLUGIN_PATH, "--config", dir.file("config"), "--script", script},
-      std::chrono::milliseconds(60000));
+  std::string script = folder.dir.write("commands.txt",
+                                        "place show File_Main_FilePageOpen Alfresco_bob_0\n"
+                                        "dialog 12050\n"
+                                        "expect Dialog 12050\n"
+                                        "hostlists\n"
+                                        "expect place Alfresco_bob_0 on File_Main_FilePageOpen:\n"
+                                        "expect list over item 12115 \"Recent Folders\": 1 rows\n"
+                                        "expect label over item 1038 \"bob\" font size 14 text colour B7B7B7\n"
+                                        "expect button over item 12051 \"Browse\" icon fill_page_browse_netdisc\n"
+                                        "menu 12134\n"
+                                        "row menu 12115 0\n"
+                                        "expect 12134 \"Pin to list\"\n"
+                                        "expect chosen: 12134\n"
+                                        "hostlists\n"
+                                        "expect 0 pinned \"hr\n"
+                                        "quit\n");
+  vtest::ProcessResult run = RunConsoleEditor(folder.options, script);
   EXPECT_FALSE(run.timedOut);
   EXPECT_EQ(run.exitStatus, 0) << run.standardOutput;
   EXPECT_NE(run.standardOutput.find("unloaded; no problems"), std::string::npos) << run.standardOutput;
@@ -94,47 +75,37 @@ TEST(ConsoleScript, APlacePageShowsTheEditorsControlsAndItsMenuIsAnswered) {
 // A server document opened from the browser, its properties shown and its description edited,
 // typed into the console editor.
 TEST(ConsoleScript, DocumentPropertiesOfAnOpenedServerDocument) {
-  vtest::TempDir dir;
-  vtest::ScopedEnv keyFile("VESKO_CONNECTOR_KEY_FILE", dir.file("protection.key"));
-  TemporaryFilesIn temporaryFiles(dir.path());
+  ScenarioFolder folder;
   vtest::CmisServer server;
   server.addDocument("/Reports/q1.pdf", "%PDF-1.4 q1\n%%EOF\n");
-  {
-    vhost::HostOptions options;
-    options.configDirectory = dir.file("config");
-    vhost::Host host(options);
-    host.preferences().Set(L"Plugins\\ECMServerAlfresco\\Preferences", L"ECMServerAlfresco",
-                           std::wstring(server.bindingUrl().begin(), server.bindingUrl().end()));
-  }
-  std::string script = dir.write("commands.txt",
-                                 "call \"Alfresco Extension HFT\" 1 0\n"
-                                 "waitfor dialog 12005\n"
-                                 "type 12018 alice\n"
-                                 "type 12009 alice-test-password\n"
-                                 "click 12014\n"
-                                 "waitfor dialog 12008\n"
-                                 "waitfor idle\n"
-                                 "dblclick 12040 0\n"
-                                 "waitfor idle\n"
-                                 "dialog 12008\n"
-                                 "expect \"q1.pdf\"\n"
-                                 "dblclick 12040 1\n"
-                                 "waitfor document q1.pdf\n"
-                                 "press VeskoArchive_Toolbar_ID_Document_Properties\n"
-                                 "dialog 12085\n"
-                                 "expect first column 150 px\n"
-                                 "expect 0 \"Name\" = \"q1.pdf\" disabled\n"
-                                 "expect 3 \"Description\" = \"\" editable\n"
-                                 "expect 4 \"Path\" = \"/Reports/q1.pdf\" disabled\n"
-                                 "property 12090 3 Numbers of the quarter\n"
-                                 "dialog 12085\n"
-                                 "expect 3 \"Description\" = \"Numbers of the quarter\" editable modified\n"
-                                 "click 1\n"
-                                 "waitfor nodialog 12085\n"
-                                 "quit\n");
-  vtest::ProcessResult run = vtest::runProcess(
-      VESKO_EDITOR_EXE, {"--plugin", VESKO_PLUGIN_PATH, "--config", dir.file("config"), "--script", script},
-      std::chrono::milliseconds(60000));
+  RememberServerAddress(folder.options, server.bindingUrl());
+  std::string script = folder.dir.write("commands.txt",
+                                        "call \"Alfresco Extension HFT\" 1 0\n"
+                                        "waitfor dialog 12005\n"
+                                        "type 12018 alice\n"
+                                        "type 12009 alice-test-password\n"
+                                        "click 12014\n"
+                                        "waitfor dialog 12008\n"
+                                        "waitfor idle\n"
+                                        "dblclick 12040 0\n"
+                                        "waitfor idle\n"
+                                        "dialog 12008\n"
+                                        "expect \"q1.pdf\"\n"
+                                        "dblclick 12040 1\n"
+                                        "waitfor document q1.pdf\n"
+                                        "press VeskoArchive_Toolbar_ID_Document_Properties\n"
+                                        "dialog 12085\n"
+                                        "expect first column 150 px\n"
+                                        "expect 0 \"Name\" = \"q1.pdf\" disabled\n"
+                                        "expect 3 \"Description\" = \"\" editable\n"
+                                        "expect 4 \"Path\" = \"/Reports/q1.pdf\" disabled\n"
+                                        "property 12090 3 Numbers of the quarter\n"
+                                        "dialog 12085\n"
+                                        "expect 3 \"Description\" = \"Numbers of the quarter\" editable modified\n"
+                                        "click 1\n"
+                                        "waitfor nodialog 12085\n"
+                                        "quit\n");
+  vtest::ProcessResult run = RunConsoleEditor(folder.options, script);
   EXPECT_FALSE(run.timedOut);
   EXPECT_EQ(run.exitStatus, 0) << run.standardOutput;
   EXPECT_EQ(server.property("/Reports/q1.pdf", "cmis:description"), "Numbers of the quarter");
@@ -156,40 +127,30 @@ TEST(ConsoleScript, SaveAsAnswersTheQuestionTheUploadsResultAsks) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.order);
-    vtest::TempDir dir;
-    vtest::ScopedEnv keyFile("VESKO_CONNECTOR_KEY_FILE", dir.file("protection.key"));
-    TemporaryFilesIn temporaryFiles(dir.path());
+    ScenarioFolder folder;
     vtest::CmisServer server;
     server.addDocument("/Reports/q1.pdf", "%PDF-1.4 q1\n%%EOF\n");
-    {
-      vhost::HostOptions options;
-      options.configDirectory = dir.file("config");
-      vhost::Host host(options);
-      host.preferences().Set(L"Plugins\\ECMServerAlfresco\\Preferences", L"ECMServerAlfresco",
-                             std::wstring(server.bindingUrl().begin(), server.bindingUrl().end()));
-    }
-    const std::string local = dir.write("Report.pdf", "%PDF-1.4 my report\n%%EOF\n");
-    std::string script = dir.write("commands.txt", "open \"" + local +
-                                                       "\"\n"
-                                                       "call \"Alfresco Extension HFT\" 1 1\n"
-                                                       "waitfor dialog 12005\n"
-                                                       "type 12018 alice\n"
-                                                       "type 12009 alice-test-password\n"
-                                                       "click 12014\n"
-                                                       "waitfor dialog 12008\n"
-                                                       "waitfor idle\n"
-                                                       "dblclick 12040 0\n"
-                                                       "waitfor idle\n"
-                                                       "dialog 12008\n"
-                                                       "expect \"q1.pdf\"\n"
-                                                       "type 12062 report\n" +
-                                                       c.beforeSave + "click 12028\n" + c.afterSave +
-                                                       "docs\n"
-                                                       "expect report.pdf\n"
-                                                       "quit\n");
-    vtest::ProcessResult run = vtest::runProcess(
-        VESKO_EDITOR_EXE, {"--plugin", VESKO_PLUGIN_PATH, "--config", dir.file("config"), "--script", script},
-        std::chrono::milliseconds(60000));
+    RememberServerAddress(folder.options, server.bindingUrl());
+    const std::string local = folder.dir.write("Report.pdf", "%PDF-1.4 my report\n%%EOF\n");
+    std::string script = folder.dir.write("commands.txt", "open \"" + local +
+                                                              "\"\n"
+                                                              "call \"Alfresco Extension HFT\" 1 1\n"
+                                                              "waitfor dialog 12005\n"
+                                                              "type 12018 alice\n"
+                                                              "type 12009 alice-test-password\n"
+                                                              "click 12014\n"
+                                                              "waitfor dialog 12008\n"
+                                                              "waitfor idle\n"
+                                                              "dblclick 12040 0\n"
+                                                              "waitfor idle\n"
+                                                              "dialog 12008\n"
+                                                              "expect \"q1.pdf\"\n"
+                                                              "type 12062 report\n" +
+                                                              c.beforeSave + "click 12028\n" + c.afterSave +
+                                                              "docs\n"
+                                                              "expect report.pdf\n"
+                                                              "quit\n");
+    vtest::ProcessResult run = RunConsoleEditor(folder.options, script);
     EXPECT_FALSE(run.timedOut);
     EXPECT_EQ(run.exitStatus, 0) << run.standardOutput;
     EXPECT_EQ(server.content("/Reports/report.pdf"), std::optional<std::string>("%PDF-1.4 my report\n%%EOF\n"));
@@ -216,10 +177,8 @@ TEST(ConsoleScript, EveryQuestionTakesItsAnswerInEveryOrder) {
     const char* before;  // lines before the command
     const char* after;   // lines after it
   };
-  vtest::TempDir dir;
-  vtest::ScopedEnv keyFile("VESKO_CONNECTOR_KEY_FILE", dir.file("protection.key"));
-  TemporaryFilesIn temporaryFiles(dir.path());
-  const std::string local = dir.write("Report.pdf", "%PDF-1.4 my report\n%%EOF\n");
+  ScenarioFolder folder;
+  const std::string local = folder.dir.write("Report.pdf", "%PDF-1.4 my report\n%%EOF\n");
   // Each run signs in to a server of its own: the address goes where "URL" stands.
   const std::string signIn =
       "waitfor dialog 12005\ntype 12012 URL\ntype 12018 alice\ntype 12009 alice-test-password\nclick 12014\n"
@@ -244,18 +203,15 @@ TEST(ConsoleScript, EveryQuestionTakesItsAnswerInEveryOrder) {
     };
     for (const Box& box : boxes) {
       SCOPED_TRACE(std::string(box.name) + ", " + order.name);
-      vtest::TempDir run;
       // Each run's server is another server: its q1.pdf gets working copies of its own.
-      TemporaryFilesIn runFiles(run.path());
+      ScenarioFolder run;
       vtest::CmisServer server;
       server.addDocument("/q1.pdf", "%PDF-1.4 q1\n%%EOF\n");
       std::string setUp = box.setUp;
       setUp.replace(setUp.find("URL"), 3, server.bindingUrl());
       std::string script =
-          run.write("commands.txt", setUp + order.before + box.raises + "\n" + order.after + box.after + "quit\n");
-      vtest::ProcessResult result = vtest::runProcess(
-          VESKO_EDITOR_EXE, {"--plugin", VESKO_PLUGIN_PATH, "--config", run.file("config"), "--script", script},
-          std::chrono::milliseconds(60000));
+          run.dir.write("commands.txt", setUp + order.before + box.raises + "\n" + order.after + box.after + "quit\n");
+      vtest::ProcessResult result = RunConsoleEditor(run.options, script);
       EXPECT_FALSE(result.timedOut);
       EXPECT_EQ(result.exitStatus, 0) << result.standardOutput;
       const std::size_t answered = result.standardOutput.find("] answered 7 button");
@@ -271,50 +227,47 @@ TEST(ConsoleScript, EveryQuestionTakesItsAnswerInEveryOrder) {
 // The browser as the console shows it: a table of every column with the row images and the
 // selected rows; a header click, Ctrl and a click, and Escape typed into the list.
 TEST(ConsoleScript, TheBrowserIsATableThatTakesColumnClicksSelectionsAndKeys) {
-  vtest::TempDir dir;
-  vtest::ScopedEnv keyFile("VESKO_CONNECTOR_KEY_FILE", dir.file("protection.key"));
+  ScenarioFolder folder;
   vtest::CmisServer server;
   server.addDocument("/Reports/q1.pdf", "%PDF-1.4 q1\n%%EOF\n");
   server.addDocument("/b.pdf", std::string(2048, 'b'));
-  dir.write("editor/rqdsdk.config", "{}");
-  std::string script = dir.write("commands.txt",
-                                 "call \"Alfresco Extension HFT\" 1 0\n"
-                                 "waitfor dialog 12005\n"
-                                 "type 12012 " +
-                                     server.bindingUrl() +
-                                     "\n"
-                                     "type 12018 alice\n"
-                                     "type 12009 alice-test-password\n"
-                                     "click 12014\n"
-                                     "waitfor dialog 12008\n"
-                                     "waitfor idle\n"
-                                     "dialog 12008\n"
-                                     "expect columns: \"Name\" \"Date Modified\" \"Size\" \"type\"\n"
-                                     "expect 0 > \"Reports\"\n"
-                                     "expect \"2 KB\" | \"0\"  image 6\n"
-                                     "column 12040 0\n"
-                                     "waitfor idle\n"
-                                     "dialog 12008\n"
-                                     "expect 0 > \"b.pdf\"\n"
-                                     "expect 1   \"Reports\"\n"
-                                     "ctrlclick 12040 1\n"
-                                     "dialog 12008\n"
-                                     "expect 0 > \"b.pdf\"\n"
-                                     "expect 1 > \"Reports\"\n"
-                                     "key 12040 escape\n"
-                                     "waitfor idle\n"
-                                     "dialog 12008\n"
-                                     "expect Dialog 12008 \"Open\" modal:\n"
-                                     "closedialog\n"
-                                     "waitfor nodialog 12008\n"
-                                     "quit\n");
-  vtest::ProcessResult run = vtest::runProcess(VESKO_EDITOR_EXE,
-                                               {"--plugin", VESKO_PLUGIN_PATH, "--config", dir.file("config"),
-                                                "--editor-folder", dir.file("editor"), "--script", script},
-                                               std::chrono::milliseconds(60000));
+  folder.dir.write("editor/rqdsdk.config", "{}");
+  std::string script = folder.dir.write("commands.txt",
+                                        "call \"Alfresco Extension HFT\" 1 0\n"
+                                        "waitfor dialog 12005\n"
+                                        "type 12012 " +
+                                            server.bindingUrl() +
+                                            "\n"
+                                            "type 12018 alice\n"
+                                            "type 12009 alice-test-password\n"
+                                            "click 12014\n"
+                                            "waitfor dialog 12008\n"
+                                            "waitfor idle\n"
+                                            "dialog 12008\n"
+                                            "expect columns: \"Name\" \"Date Modified\" \"Size\" \"type\"\n"
+                                            "expect 0 > \"Reports\"\n"
+                                            "expect \"2 KB\" | \"0\"  image 6\n"
+                                            "column 12040 0\n"
+                                            "waitfor idle\n"
+                                            "dialog 12008\n"
+                                            "expect 0 > \"b.pdf\"\n"
+                                            "expect 1   \"Reports\"\n"
+                                            "ctrlclick 12040 1\n"
+                                            "dialog 12008\n"
+                                            "expect 0 > \"b.pdf\"\n"
+                                            "expect 1 > \"Reports\"\n"
+                                            "key 12040 escape\n"
+                                            "waitfor idle\n"
+                                            "dialog 12008\n"
+                                            "expect Dialog 12008 \"Open\" modal:\n"
+                                            "closedialog\n"
+                                            "waitfor nodialog 12008\n"
+                                            "quit\n");
+  vtest::ProcessResult run = RunConsoleEditor(folder.options, script, {"--editor-folder", folder.dir.file("editor")});
   EXPECT_FALSE(run.timedOut);
   EXPECT_EQ(run.exitStatus, 0) << run.standardOutput;
   EXPECT_NE(run.standardOutput.find("unloaded; no problems"), std::string::npos) << run.standardOutput;
 }
 
 }  // namespace
+}  // namespace vhost

@@ -5,34 +5,23 @@
 // working copy's place; a download that fails right after the check-out says that the
 // document is checked out to the user, and the browser's listing shows the server's children.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <atomic>
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <thread>
 
-#include "platform/host/automation.h"
-#include "platform/host/dialog_automation.h"
-#include "platform/host/plugin_loader.h"
-#include "platform/mfc/dialog.h"
 #include "platform/mfc/thread.h"
 #include "platform/win/messages.h"
-#include "resources/resource_ids.h"
+#include "tests/e2e/scenario.h"
 #include "tests/fixtures/cmis_server.h"
-#include "tests/fixtures/scoped.h"
-#include "tests/fixtures/temp_dir.h"
 
 namespace vhost {
 namespace {
 
-namespace res = vesko::res;
-
 constexpr int kWaitMs = 20000;
 const char kQ1[] = "%PDF-1.4 first quarter\n%%EOF\n";
 const char kDoc[] = "/Reports/q1.pdf";
-const char kRecentList[] = "Ribbon_Recent_File_List_ID_ALFRESCO";
 const std::wstring kParentRow = L"...parent folder...";
 const std::wstring kCheckInQuestion =
     L"Do you want to check the file in before closing to make changes available for other users?";
@@ -40,25 +29,8 @@ const std::wstring kDownloadFailed = L"Download failed";
 const std::wstring kCheckedOut =
     L"File checked out successfully. Remember to check this file in once you are done editing it.";
 
-bool Eventually(const std::function<bool()>& condition, int timeoutMs = kWaitMs) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (std::chrono::steady_clock::now() < end) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return condition();
-}
-
-std::optional<ControlView> Control(const DialogAutomation& dialogs, unsigned templateId, int id) {
-  auto dialog = dialogs.Dialog(templateId);
-  if (!dialog || !dialog->visible) return std::nullopt;
-  for (const ControlView& control : dialog->controls)
-    if (control.id == id) return control;
-  return std::nullopt;
-}
-
 std::vector<std::wstring> Rows(const DialogAutomation& dialogs) {
-  auto list = Control(dialogs, res::kDlgFileBrowser, res::kIdcBrowserFileList);
+  auto list = ShownControl(dialogs, res::kDlgFileBrowser, res::kIdcBrowserFileList);
   return list && list->enabled ? list->items : std::vector<std::wstring>{};
 }
 
@@ -116,16 +88,14 @@ struct Editor {
 
 class HeldCheckOut : public ::testing::Test {
  protected:
-  // First, so that they come back after everything else of the test has gone.
-  vtest::SavedEnv savedTmpdir_{"TMPDIR"}, savedKeyFile_{"VESKO_CONNECTOR_KEY_FILE"};
+  // First, so that TMPDIR and the key file's setting come back after everything else of the
+  // test has gone.
+  ScenarioFolder folder_;
 
   explicit HeldCheckOut(vtest::CmisServerOptions options = vtest::CmisServerOptions()) : server_(std::move(options)) {
     ClearProblems();
     server_.addDocument(kDoc, kQ1);
     server_.addDocument("/Reports/q2.pdf", "%PDF-1.4 second quarter\n%%EOF\n");
-    setenv("TMPDIR", dir_.path().c_str(), 1);
-    setenv("VESKO_CONNECTOR_KEY_FILE", dir_.file("protection.key").c_str(), 1);
-    options_.configDirectory = dir_.file("config");
     platform::SetModalTimeout(60000);
   }
   void TearDown() override {
@@ -136,11 +106,9 @@ class HeldCheckOut : public ::testing::Test {
   // The user signs in and enters /Reports in the browser that `ui` opened.
   void SignInAndEnterReports(DialogAutomation& dialogs) {
     std::string error;
-    ASSERT_TRUE(Eventually([&] { return Control(dialogs, res::kDlgSignIn, res::kIdcSignInUser).has_value(); }));
-    dialogs.Type(res::kIdcSignInServerUrl, Widen(server_.bindingUrl()), &error, res::kDlgSignIn);
-    dialogs.Type(res::kIdcSignInUser, L"alice", &error, res::kDlgSignIn);
-    dialogs.Type(res::kIdcSignInPassword, Widen(vtest::CmisServer::kAlicePassword), &error, res::kDlgSignIn);
-    ASSERT_TRUE(dialogs.Click(res::kIdcSignInButton, &error, res::kDlgSignIn)) << error;
+    ASSERT_TRUE(
+        SignInFromDriver(dialogs, server_.bindingUrl(), L"alice", Widen(vtest::CmisServer::kAlicePassword), &error))
+        << error;
     ASSERT_TRUE(Eventually([&] { return RowOf(dialogs, L"Reports") >= 0; })) << "no root listing";
     ASSERT_TRUE(dialogs.DoubleClick(res::kIdcBrowserFileList, RowOf(dialogs, L"Reports"), &error, res::kDlgFileBrowser))
         << error;
@@ -152,7 +120,7 @@ class HeldCheckOut : public ::testing::Test {
     std::string error;
     EXPECT_TRUE(dialogs.Select(res::kIdcBrowserFileList, RowOf(dialogs, L"q1.pdf"), &error, res::kDlgFileBrowser))
         << error;
-    auto button = Control(dialogs, res::kDlgFileBrowser, res::kIdcBrowserCheckOutAndOpen);
+    auto button = ShownControl(dialogs, res::kDlgFileBrowser, res::kIdcBrowserCheckOutAndOpen);
     return button && button->enabled;
   }
 
@@ -163,7 +131,7 @@ class HeldCheckOut : public ::testing::Test {
     editor.WithUser(
         [&] {
           std::string error;
-          EXPECT_TRUE(editor.automation.CallTableEntry("Alfresco Extension HFT", 1, 0, &error)) << error;
+          EXPECT_TRUE(editor.automation.CallTableEntry(kAlfrescoTable, 1, kOpenEntry, &error)) << error;
         },
         [&](DialogAutomation& dialogs) {
           SignInAndEnterReports(dialogs);
@@ -179,7 +147,7 @@ class HeldCheckOut : public ::testing::Test {
   void OpenRecentQ1(Editor& editor) {
     const std::size_t before = editor.host.documents().size();
     std::string error;
-    ASSERT_TRUE(editor.automation.OpenRecentItem(kRecentList, 0, &error)) << error;
+    ASSERT_TRUE(editor.automation.OpenRecentItem(kAlfrescoRecentList, 0, &error)) << error;
     EXPECT_TRUE(editor.automation.WaitFor([&] { return editor.host.documents().size() == before + 1; }, kWaitMs));
     EXPECT_TRUE(editor.automation.WaitFor([] { return platform::LiveWorkerCount() == 0; }, kWaitMs));
   }
@@ -188,11 +156,11 @@ class HeldCheckOut : public ::testing::Test {
     editor.WithUser(
         [&] {
           std::string error;
-          EXPECT_TRUE(editor.automation.PressRibbonButton("VeskoArchive_Toolbar_ID_Check_In", &error)) << error;
+          EXPECT_TRUE(editor.automation.PressRibbonButton(kCheckInButton, &error)) << error;
         },
         [&](DialogAutomation& dialogs) {
           std::string error;
-          ASSERT_TRUE(Eventually([&] { return Control(dialogs, res::kDlgCheckIn, version).has_value(); }));
+          ASSERT_TRUE(Eventually([&] { return ShownControl(dialogs, res::kDlgCheckIn, version).has_value(); }));
           dialogs.Click(version, &error, res::kDlgCheckIn);
           ASSERT_TRUE(dialogs.Click(IDOK, &error, res::kDlgCheckIn)) << error;
           EXPECT_TRUE(Eventually([&] { return !dialogs.Dialog(res::kDlgCheckIn).has_value(); }));
@@ -213,8 +181,7 @@ class HeldCheckOut : public ::testing::Test {
   }
 
   vtest::CmisServer server_;
-  vtest::TempDir dir_;
-  HostOptions options_;
+  const HostOptions& options_ = folder_.options;
 };
 
 TEST_F(HeldCheckOut, TheBrowserReopensTheCheckOutAndAfterTheCheckInTheDocumentTakesItsPlace) {
@@ -299,9 +266,9 @@ TEST_F(HeldCheckOut, AfterARestartTheRecentListAndThePlacePageOpenTheCheckOut) {
   ASSERT_TRUE(editor.loaded);
   server_.clearLog();
   // The account's place on the File > Open page: its folder opens the browser there.
-  const std::vector<PlaceView> places = editor.automation.Places("File_Main_FilePageOpen");
+  const std::vector<PlaceView> places = editor.automation.Places(kOpenPage);
   ASSERT_EQ(places.size(), 1u);
-  ASSERT_TRUE(editor.automation.ShowPlace("File_Main_FilePageOpen", places[0].name));
+  ASSERT_TRUE(editor.automation.ShowPlace(kOpenPage, places[0].name));
   const std::optional<HostHandle> folders = editor.automation.HostList(res::kIdcPlaceRecentList);
   ASSERT_TRUE(folders);
   bool offered = false;
@@ -338,7 +305,7 @@ TEST_F(HeldCheckOut, ADownloadFailedAfterTheCheckOutSaysSoAndTheListingKeepsTheS
   editor.WithUser(
       [&] {
         std::string error;
-        EXPECT_TRUE(editor.automation.CallTableEntry("Alfresco Extension HFT", 1, 0, &error)) << error;
+        EXPECT_TRUE(editor.automation.CallTableEntry(kAlfrescoTable, 1, kOpenEntry, &error)) << error;
       },
       [&](DialogAutomation& dialogs) {
         SignInAndEnterReports(dialogs);
@@ -375,14 +342,14 @@ TEST_F(HeldCheckOut, ADownloadFailedAfterTheCheckOutSaysSoAndTheListingKeepsTheS
   EXPECT_EQ(WorkingCopyOnServer(), saved);
 
   // After the discard the listing is the server's again.
-  ASSERT_TRUE(editor.automation.PressRibbonButton("VeskoArchive_Toolbar_ID_Discard_CheckOut"));
+  ASSERT_TRUE(editor.automation.PressRibbonButton(kDiscardCheckOutButton));
   EXPECT_EQ(server_.property(kDoc, "cmis:isVersionSeriesCheckedOut"), "false");
   ASSERT_TRUE(editor.automation.CloseDocument());
   std::vector<std::wstring> rowsAfterDiscard;
   editor.WithUser(
       [&] {
         std::string error;
-        EXPECT_TRUE(editor.automation.CallTableEntry("Alfresco Extension HFT", 1, 0, &error)) << error;
+        EXPECT_TRUE(editor.automation.CallTableEntry(kAlfrescoTable, 1, kOpenEntry, &error)) << error;
       },
       [&](DialogAutomation& dialogs) {
         SignInAndEnterReports(dialogs);
@@ -414,7 +381,7 @@ TEST_F(HeldCheckOutWithoutItsId, OpeningItSaysDownloadFailedAndDownloadsNothing)
   editor.WithUser(
       [&] {
         std::string error;
-        EXPECT_TRUE(editor.automation.CallTableEntry("Alfresco Extension HFT", 1, 0, &error)) << error;
+        EXPECT_TRUE(editor.automation.CallTableEntry(kAlfrescoTable, 1, kOpenEntry, &error)) << error;
       },
       [&](DialogAutomation& dialogs) {
         SignInAndEnterReports(dialogs);

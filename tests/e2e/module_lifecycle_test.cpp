@@ -4,27 +4,21 @@
 
 #include <algorithm>
 
-#include "platform/host/automation.h"
-#include "platform/host/plugin_loader.h"
-#include "tests/fixtures/temp_dir.h"
+#include "tests/e2e/scenario.h"
 
 namespace vhost {
 namespace {
 
 class ModuleLifecycle : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ClearProblems();
-    options_.configDirectory = dir_.file("config");
-  }
+  void SetUp() override { ClearProblems(); }
   void TearDown() override { EXPECT_EQ(Problems(), std::vector<std::string>{}); }
 
-  vtest::TempDir dir_;
-  HostOptions options_;
+  ScenarioFolder folder_;
 };
 
 TEST_F(ModuleLifecycle, TheModuleRefusesAHandshakeOfAnotherVersion) {
-  Host host(options_);
+  Host host(folder_.options);
   for (int version : {0x10001, 0x0FFFF, 0x20000}) {
     SCOPED_TRACE(version);
     std::string error;
@@ -48,7 +42,7 @@ std::vector<RecordKind> RegisteredKinds(const Host& host) {
 }
 
 TEST_F(ModuleLifecycle, UnloadDropsThePlaceAndRecentListRecordsAndKeepsTheOthers) {
-  Host host(options_);
+  Host host(folder_.options);
   std::string error;
   PluginModule* module = host.LoadPlugin(VESKO_PLUGIN_PATH, &error);
   ASSERT_NE(module, nullptr) << error;
@@ -61,8 +55,8 @@ TEST_F(ModuleLifecycle, UnloadDropsThePlaceAndRecentListRecordsAndKeepsTheOthers
 }
 
 TEST_F(ModuleLifecycle, DocumentEventsAfterUnloadReachTheModuleSafely) {
-  std::string path = dir_.write("local.pdf", "%PDF-1.4\n%%EOF\n");
-  Host host(options_);
+  std::string path = folder_.dir.write("local.pdf", "%PDF-1.4\n%%EOF\n");
+  Host host(folder_.options);
   std::string error;
   PluginModule* module = host.LoadPlugin(VESKO_PLUGIN_PATH, &error);
   ASSERT_NE(module, nullptr) << error;

@@ -4,21 +4,16 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include "platform/host/automation.h"
-#include "platform/host/plugin_loader.h"
 #include "repository/protection.h"
-#include "tests/fixtures/scoped.h"
-#include "tests/fixtures/temp_dir.h"
+#include "tests/e2e/scenario.h"
 
 namespace vhost {
 namespace {
 
 TEST(ModuleUi, InitBuildsTheHiddenTabAndBothRecentLists) {
   ClearProblems();
-  vtest::TempDir dir;
-  HostOptions options;
-  options.configDirectory = dir.file("config");
-  Host host(options);
+  ScenarioFolder folder;
+  Host host(folder.options);
   Automation automation(host);
   std::string error;
   ASSERT_NE(host.LoadPlugin(VESKO_PLUGIN_PATH, &error), nullptr) << error;
@@ -62,13 +57,10 @@ std::vector<std::wstring> Items(Automation& automation, const std::string& name)
 
 TEST(ModuleUi, RecentItemsPinnedAndRemovedStaySoAfterARestart) {
   ClearProblems();
-  vtest::TempDir dir;
-  vtest::ScopedEnv keyFile("VESKO_CONNECTOR_KEY_FILE", dir.file("protection.key"));
-  HostOptions options;
-  options.configDirectory = dir.file("config");
-  const std::string alfresco = "Ribbon_Recent_File_List_ID_ALFRESCO";
+  ScenarioFolder folder;
+  const std::string alfresco = kAlfrescoRecentList;
   {
-    Host host(options);
+    Host host(folder.options);
     host.preferences().Set(L"Alfresco\\UnPinned\\Files", DocumentKey(L"/a.pdf"), L"10");
     host.preferences().Set(L"Alfresco\\UnPinned\\Files", DocumentKey(L"/b.pdf"), L"20");
     host.preferences().Set(L"Alfresco\\Pinned\\Files", DocumentKey(L"/c.pdf"), L"30");
@@ -84,7 +76,7 @@ TEST(ModuleUi, RecentItemsPinnedAndRemovedStaySoAfterARestart) {
     ASSERT_TRUE(automation.RemoveRecentItem(alfresco, 1, &error)) << error;      // b
     host.UnloadPlugins();
   }
-  Host host(options);
+  Host host(folder.options);
   Automation automation(host);
   std::string error;
   ASSERT_NE(host.LoadPlugin(VESKO_PLUGIN_PATH, &error), nullptr) << error;
@@ -95,31 +87,28 @@ TEST(ModuleUi, RecentItemsPinnedAndRemovedStaySoAfterARestart) {
 
 TEST(ModuleUi, RememberedAccountsArePlacesOnEveryFrameAndUnloadWithAPageShownLeavesNothing) {
   ClearProblems();
-  vtest::TempDir dir;
-  vtest::ScopedEnv keyFile("VESKO_CONNECTOR_KEY_FILE", dir.file("protection.key"));
-  HostOptions options;
-  options.configDirectory = dir.file("config");
-  options.frameCount = 2;
+  ScenarioFolder folder;
+  folder.options.frameCount = 2;
   const std::wstring s = L"#{SMX}";
   const std::wstring key = L"http://h/atom" + s + L"bob" + s + vesko::ProtectValue(L"pw") + s + L"2";
-  Host host(options);
+  Host host(folder.options);
   host.preferences().Set(L"Alfresco\\LastEnterLocation", key, L"");
   Automation automation(host);
   std::string error;
   ASSERT_NE(host.LoadPlugin(VESKO_PLUGIN_PATH, &error), nullptr) << error;
   for (HostHandle frame : host.frameOrder)
-    for (const char* name : {"File_Main_FilePageOpen", "File_Main_FilePageSaveAs"}) {
+    for (const char* name : {kOpenPage, kSaveAsPage}) {
       auto page = host.backstagePages.Get(host.FindBackstagePage(host.frames.Get(frame)->ribbonBar, name));
       ASSERT_EQ(page->places.size(), 1u) << name;
       EXPECT_EQ(page->places[0].name, "Alfresco_bob_0");
       EXPECT_EQ(page->places[0].title, L"bob");
     }
-  ASSERT_TRUE(automation.ShowPlace("File_Main_FilePageSaveAs", "Alfresco_bob_0", &error)) << error;
+  ASSERT_TRUE(automation.ShowPlace(kSaveAsPage, "Alfresco_bob_0", &error)) << error;
   EXPECT_FALSE(automation.HostControls().empty());
 
   host.UnloadPlugins();
   for (HostHandle frame : host.frameOrder)
-    for (const char* name : {"File_Main_FilePageOpen", "File_Main_FilePageSaveAs"})
+    for (const char* name : {kOpenPage, kSaveAsPage})
       EXPECT_TRUE(
           host.backstagePages.Get(host.FindBackstagePage(host.frames.Get(frame)->ribbonBar, name))->places.empty());
   EXPECT_TRUE(host.recentLists.empty());
@@ -130,16 +119,13 @@ TEST(ModuleUi, RememberedAccountsArePlacesOnEveryFrameAndUnloadWithAPageShownLea
 
 TEST(ModuleUi, FoldersPinnedAndRemovedFromAPageStaySoAfterARestart) {
   ClearProblems();
-  vtest::TempDir dir;
-  vtest::ScopedEnv keyFile("VESKO_CONNECTOR_KEY_FILE", dir.file("protection.key"));
-  HostOptions options;
-  options.configDirectory = dir.file("config");
+  ScenarioFolder folder;
   const std::wstring s = L"#{SMX}", password = vesko::ProtectValue(L"pw");
   auto folderKey = [&](const std::wstring& path) {
     return L"bob" + s + password + s + L"http://h/atom" + s + L"repo" + s + L"bob" + s + path + s + L"2";
   };
   {
-    Host host(options);
+    Host host(folder.options);
     host.preferences().Set(L"Alfresco\\LastEnterLocation", L"http://h/atom" + s + L"bob" + s + password + s + L"2",
                            L"");
     host.preferences().Set(L"Alfresco\\UnPinned\\Folders", folderKey(L"/A"), L"10");
@@ -147,16 +133,16 @@ TEST(ModuleUi, FoldersPinnedAndRemovedFromAPageStaySoAfterARestart) {
     Automation automation(host);
     std::string error;
     ASSERT_NE(host.LoadPlugin(VESKO_PLUGIN_PATH, &error), nullptr) << error;
-    ASSERT_TRUE(automation.ShowPlace("File_Main_FilePageOpen", "Alfresco_bob_0", &error)) << error;
-    auto list = automation.HostList(12115);
+    ASSERT_TRUE(automation.ShowPlace(kOpenPage, "Alfresco_bob_0", &error)) << error;
+    auto list = automation.HostList(res::kIdcPlaceRecentList);
     ASSERT_TRUE(list.has_value());
-    automation.AnswerNextPopupMenu(12134);  // pin B, the first row
+    automation.AnswerNextPopupMenu(res::kCmdRecentFolderPin);  // pin B, the first row
     ASSERT_TRUE(automation.RightClickHostList(*list, 0, &error)) << error;
-    automation.AnswerNextPopupMenu(12136);  // remove A, now the second row
+    automation.AnswerNextPopupMenu(res::kCmdRecentFolderRemove);  // remove A, now the second row
     ASSERT_TRUE(automation.RightClickHostList(*list, 1, &error)) << error;
     host.UnloadPlugins();
   }
-  Host host(options);
+  Host host(folder.options);
   EXPECT_EQ(host.preferences().Keys(L"Alfresco\\Pinned\\Folders"), std::vector<std::wstring>{folderKey(L"/B")});
   EXPECT_EQ(host.preferences().Get(L"Alfresco\\Pinned\\Folders", folderKey(L"/B")), std::optional<std::wstring>(L"20"));
   EXPECT_TRUE(host.preferences().Keys(L"Alfresco\\UnPinned\\Folders").empty());

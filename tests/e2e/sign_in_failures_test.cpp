@@ -4,31 +4,25 @@
 // what libcmis leaves behind when a session cannot be opened).
 #include <gtest/gtest.h>
 
-#include "resources/resource_ids.h"
-#include "tests/e2e/open_entry_driver.h"
+#include "tests/e2e/scenario.h"
 #include "tests/fixtures/cmis_server.h"
-#include "tests/fixtures/temp_dir.h"
 
 namespace vhost {
 namespace {
-
-namespace res = vesko::res;
 
 class SignInFailures : public ::testing::Test {
  protected:
   SignInFailures() {
     ClearProblems();
-    hostOptions_.configDirectory = dir_.file("config");
     platform::SetModalTimeout(60000);
   }
   void TearDown() override { EXPECT_EQ(Problems(), std::vector<std::string>{}); }
 
   void RunOpenEntry(const std::function<void(Automation&, DialogAutomation&)>& user) {
-    RunAlfrescoOpenEntry(hostOptions_, user);
+    RunAlfrescoOpenEntry(folder_.options, user);
   }
 
-  vtest::TempDir dir_;
-  HostOptions hostOptions_;
+  ScenarioFolder folder_;
 };
 
 TEST_F(SignInFailures, ASuccessfulSignInReadsTheRepositoriesOnceForTheBrowser) {
@@ -37,16 +31,10 @@ TEST_F(SignInFailures, ASuccessfulSignInReadsTheRepositoriesOnceForTheBrowser) {
   vtest::CmisServer server(options);
   server.addDocument("/b.pdf", "%PDF-1.4 b\n");
   RunOpenEntry([&](Automation&, DialogAutomation& dialogs) {
-    ASSERT_TRUE(Eventually([&] {
-      auto login = dialogs.Dialog(res::kDlgSignIn);
-      return login && login->visible;
-    }));
     std::string error;
-    ASSERT_TRUE(dialogs.Type(res::kIdcSignInServerUrl, Widen(server.bindingUrl()), &error, res::kDlgSignIn));
-    ASSERT_TRUE(dialogs.Type(res::kIdcSignInUser, L"alice", &error, res::kDlgSignIn));
     ASSERT_TRUE(
-        dialogs.Type(res::kIdcSignInPassword, Widen(vtest::CmisServer::kAlicePassword), &error, res::kDlgSignIn));
-    ASSERT_TRUE(dialogs.Click(res::kIdcSignInButton, &error, res::kDlgSignIn)) << error;
+        SignInFromDriver(dialogs, server.bindingUrl(), L"alice", Widen(vtest::CmisServer::kAlicePassword), &error))
+        << error;
     ASSERT_TRUE(Eventually([&] {
       auto list = Control(dialogs, res::kDlgFileBrowser, res::kIdcBrowserFileList);
       return list && list->visible && list->items == std::vector<std::wstring>{L"b.pdf"};

@@ -9,11 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/host.h"
-#include "tests/fixtures/child_process.h"
+#include "tests/e2e/scenario.h"
 #include "tests/fixtures/cmis_server.h"
-#include "tests/fixtures/temp_dir.h"
 
+namespace vhost {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -57,20 +56,14 @@ TEST(StalledTransfers, TheEditorTakesInputAndQuitsAtOnceWhileAServerHoldsItsAnsw
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    vtest::TempDir dir;
+    ScenarioFolder folder;
     vtest::CmisServer server;
     server.addDocument("/Reports/q1.pdf", "%PDF-1.4 q1\n" + std::string(4000, 'x') + "\n%%EOF\n");
-    {
-      vhost::HostOptions options;
-      options.configDirectory = dir.file("config");
-      vhost::Host host(options);
-      host.preferences().Set(L"Plugins\\ECMServerAlfresco\\Preferences", L"ECMServerAlfresco",
-                             std::wstring(server.bindingUrl().begin(), server.bindingUrl().end()));
-    }
+    RememberServerAddress(folder.options, server.bindingUrl());
     // The fault goes in when the console echoes "docs", just before the step.
     const std::string script =
-        dir.write("commands.txt", row.before + "docs\nwait 300\n" + row.trigger + "\nwait 300\nprogress\nexpect " +
-                                      row.progress + "\nquit\n");
+        folder.dir.write("commands.txt", row.before + "docs\nwait 300\n" + row.trigger +
+                                             "\nwait 300\nprogress\nexpect " + row.progress + "\nquit\n");
     vtest::Fault fault;
     fault.method = row.method;
     fault.pattern = row.pattern;
@@ -78,9 +71,11 @@ TEST(StalledTransfers, TheEditorTakesInputAndQuitsAtOnceWhileAServerHoldsItsAnsw
     fault.milliseconds = row.action == A::Trickle ? 500 : 60000;
     fault.times = 0;
     vtest::ChildProcessOptions child;
-    child.environment = {{"TMPDIR", dir.path()}, {"VESKO_CONNECTOR_KEY_FILE", dir.file("protection.key")}};
+    child.environment = {{"TMPDIR", folder.dir.path()},
+                         {"VESKO_CONNECTOR_KEY_FILE", folder.dir.file("protection.key")}};
     vtest::ChildProcess editor(
-        VESKO_EDITOR_EXE, {"--plugin", VESKO_PLUGIN_PATH, "--config", dir.file("config"), "--script", script}, child);
+        VESKO_EDITOR_EXE,
+        {"--plugin", VESKO_PLUGIN_PATH, "--config", folder.options.configDirectory, "--script", script}, child);
     std::string output;
     std::optional<Clock::time_point> quit;
     const auto deadline = Clock::now() + std::chrono::seconds(40);
@@ -105,3 +100,4 @@ TEST(StalledTransfers, TheEditorTakesInputAndQuitsAtOnceWhileAServerHoldsItsAnsw
 }
 
 }  // namespace
+}  // namespace vhost

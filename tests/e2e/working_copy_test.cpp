@@ -8,25 +8,18 @@
 
 #include <algorithm>
 
-#include "platform/host/automation.h"
-#include "platform/host/dialog_automation.h"
-#include "platform/host/plugin_loader.h"
-#include "platform/mfc/dialog.h"
 #include "platform/win/files.h"
 #include "repository/protection.h"
+#include "tests/e2e/scenario.h"
 #include "tests/fixtures/cmis_server.h"
-#include "tests/fixtures/scoped.h"
-#include "tests/fixtures/temp_dir.h"
 
 namespace vhost {
 namespace {
 
-const std::string kRecentList = "Ribbon_Recent_File_List_ID_ALFRESCO";
-
 // Opens the first recent item; false when no document opened.
 bool OpenFirstRecentItem(Host& host, Automation& automation) {
   std::string error;
-  if (!automation.OpenRecentItem(kRecentList, 0, &error)) {
+  if (!automation.OpenRecentItem(kAlfrescoRecentList, 0, &error)) {
     ADD_FAILURE() << error;
     return false;
   }
@@ -37,18 +30,14 @@ TEST(WorkingCopy, ASaveTheServerRefusedSurvivesARestartAndGoesWithTheNextSave) {
   ClearProblems();
   vtest::CmisServer server;
   server.addDocument("/Reports/q1.pdf", "%PDF-1.4 first quarter\n%%EOF\n");
-  vtest::TempDir dir;
-  vtest::ScopedEnv tmpdir("TMPDIR", dir.path());
-  vtest::ScopedEnv keyFile("VESKO_CONNECTOR_KEY_FILE", dir.file("protection.key"));
-  HostOptions options;
-  options.configDirectory = dir.file("config");
+  ScenarioFolder folder;
   const std::wstring s = L"#{SMX}";
   const std::wstring key = L"alice" + s + vesko::ProtectValue(Widen(vtest::CmisServer::kAlicePassword)) + s +
                            Widen(server.bindingUrl()) + s + Widen(server.repositoryId()) + s + L"alice" + s +
                            L"/Reports/q1.pdf" + s + L"2";
   std::string path, edited;
   {
-    Host host(options);
+    Host host(folder.options);
     host.preferences().Set(L"Alfresco\\UnPinned\\Files", key, L"10");
     Automation automation(host);
     std::string error;
@@ -66,7 +55,7 @@ TEST(WorkingCopy, ASaveTheServerRefusedSurvivesARestartAndGoesWithTheNextSave) {
   }
   ASSERT_NE(edited, *server.content("/Reports/q1.pdf"));
 
-  Host host(options);
+  Host host(folder.options);
   Automation automation(host);
   std::string error;
   ASSERT_NE(host.LoadPlugin(VESKO_PLUGIN_PATH, &error), nullptr) << error;
@@ -87,79 +76,41 @@ TEST(WorkingCopy, ASaveTheServerRefusedSurvivesARestartAndGoesWithTheNextSave) {
   EXPECT_EQ(Problems(), std::vector<std::string>{});
 }
 
-constexpr unsigned kSignIn = 12005, kBrowser = 12008;
-constexpr int kUser = 12018, kPassword = 12009, kSignInButton = 12014, kFileList = 12040, kCheckOutAndOpen = 12079;
-
-// Signs in, checks q1.pdf of /Reports out and opens it, and closes the browser once it shows
-// again after the failure.
-struct CheckOutUser {
-  DialogAutomation* dialogs = nullptr;
-  Automation* automation = nullptr;
-  int step = 0;
-  std::string error;
-};
-CheckOutUser checkOutUser;
-
-void CALLBACK ActAsCheckOutUser(HWND, UINT, UINT_PTR, DWORD) {
-  DialogAutomation& d = *checkOutUser.dialogs;
-  if (checkOutUser.step == 0) {
-    auto signIn = d.Dialog(kSignIn);
-    if (!signIn || !signIn->visible) return;
-    checkOutUser.step = 1;
-    d.Type(kUser, L"alice", &checkOutUser.error, kSignIn);
-    d.Type(kPassword, Widen(vtest::CmisServer::kAlicePassword), &checkOutUser.error, kSignIn);
-    d.Click(kSignInButton, &checkOutUser.error, kSignIn);
-    return;
-  }
-  auto browser = d.Dialog(kBrowser);
-  if (!browser || !browser->visible) return;
-  if (checkOutUser.step == 1) {
-    const int row = RowNamed(*browser, kFileList, L"Reports");
-    if (row < 0) return;
-    checkOutUser.step = 2;
-    d.DoubleClick(kFileList, row, &checkOutUser.error, kBrowser);
-  } else if (checkOutUser.step == 2) {
-    const int row = RowNamed(*browser, kFileList, L"q1.pdf");
-    if (row < 0) return;
-    checkOutUser.step = 3;
-    d.Select(kFileList, row, &checkOutUser.error, kBrowser);
-    d.Click(kCheckOutAndOpen, &checkOutUser.error, kBrowser);
-  } else if (checkOutUser.step == 3 && !checkOutUser.automation->MessageBoxes().empty()) {
-    checkOutUser.step = 4;
-    d.Close(&checkOutUser.error, kBrowser);
-  }
-}
-
 TEST(WorkingCopy, AWorkingCopyThatCannotBeWrittenAfterCheckOutAndOpenSaysSo) {
   ClearProblems();
   vtest::CmisServer server;
   server.addDocument("/Reports/q1.pdf", "%PDF-1.4 first quarter\n%%EOF\n");
-  vtest::TempDir dir;
-  vtest::ScopedEnv tmpdir("TMPDIR", dir.path());
-  vtest::ScopedEnv keyFile("VESKO_CONNECTOR_KEY_FILE", dir.file("protection.key"));
+  ScenarioFolder folder;
   // A folder stands where the working copy would go.
   wchar_t temp[MAX_PATH];
-  const std::string folder = Narrow(std::wstring(temp, GetTempPathW(MAX_PATH, temp))) + "ALF_2_alice-default-";
-  ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
-  ASSERT_EQ(::mkdir((folder + "/q1.pdf").c_str(), 0700), 0);
-  HostOptions options;
-  options.configDirectory = dir.file("config");
-  Host host(options);
-  host.preferences().Set(L"Plugins\\ECMServerAlfresco\\Preferences", L"ECMServerAlfresco", Widen(server.bindingUrl()));
+  const std::string copies = Narrow(std::wstring(temp, GetTempPathW(MAX_PATH, temp))) + "ALF_2_alice-default-";
+  ASSERT_EQ(::mkdir(copies.c_str(), 0700), 0);
+  ASSERT_EQ(::mkdir((copies + "/q1.pdf").c_str(), 0700), 0);
+  Host host(folder.options);
+  OfferServer(host, server.bindingUrl());
   Automation automation(host);
   DialogAutomation dialogs;
-  checkOutUser = CheckOutUser();
-  checkOutUser.dialogs = &dialogs;
-  checkOutUser.automation = &automation;
+  ScriptedUser user(dialogs);
   std::string error;
   ASSERT_NE(host.LoadPlugin(VESKO_PLUGIN_PATH, &error), nullptr) << error;
 
-  platform::SetModalTimeout(30000);
-  UINT_PTR timer = ::SetTimer(nullptr, 0, 20, &ActAsCheckOutUser);
-  EXPECT_TRUE(automation.CallTableEntry("Alfresco Extension HFT", 1, 0, &error)) << error;
-  EXPECT_TRUE(automation.WaitFor([&] { return checkOutUser.step == 4 && !dialogs.Dialog(kBrowser); }, 30000));
-  ::KillTimer(nullptr, timer);
-  EXPECT_EQ(checkOutUser.error, "");
+  // Signs in, checks q1.pdf of /Reports out and opens it, and closes the browser once it
+  // shows again after the failure.
+  user.Start({
+      user.SignIn(L"alice", Widen(vtest::CmisServer::kAlicePassword)),
+      user.DoubleClickRow(L"Reports"),
+      user.SelectRowAndClick(L"q1.pdf", res::kIdcBrowserCheckOutAndOpen),
+      [&] {
+        if (automation.MessageBoxes().empty() || !user.Control(res::kDlgFileBrowser, res::kIdcBrowserFileList))
+          return false;
+        dialogs.Close(&user.error, res::kDlgFileBrowser);
+        return true;
+      },
+  });
+  EXPECT_TRUE(automation.CallTableEntry(kAlfrescoTable, 1, kOpenEntry, &error)) << error;
+  EXPECT_TRUE(automation.WaitFor([&] { return user.Finished() && !dialogs.Dialog(res::kDlgFileBrowser); }, 30000));
+  user.Stop();
+  EXPECT_EQ(user.error, "");
   std::vector<std::wstring> texts;
   for (const MessageBoxRecord& box : automation.MessageBoxes()) texts.push_back(box.text);
   EXPECT_NE(std::find(texts.begin(), texts.end(), L"The document could not be written to its local working copy."),
