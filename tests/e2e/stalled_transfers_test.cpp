@@ -56,7 +56,7 @@ TEST(StalledTransfers, TheEditorTakesInputAndQuitsAtOnceWhileAServerHoldsItsAnsw
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    ScenarioFolder folder;
+    ScenarioFolder folder;  // the editor takes TMPDIR and the key file from this process
     vtest::CmisServer server;
     server.addDocument("/Reports/q1.pdf", "%PDF-1.4 q1\n" + std::string(4000, 'x') + "\n%%EOF\n");
     RememberServerAddress(folder.options, server.bindingUrl());
@@ -70,17 +70,16 @@ TEST(StalledTransfers, TheEditorTakesInputAndQuitsAtOnceWhileAServerHoldsItsAnsw
     fault.action = row.action;
     fault.milliseconds = row.action == A::Trickle ? 500 : 60000;
     fault.times = 0;
-    vtest::ChildProcessOptions child;
-    child.environment = {{"TMPDIR", folder.dir.path()},
-                         {"VESKO_CONNECTOR_KEY_FILE", folder.dir.file("protection.key")}};
-    vtest::ChildProcess editor(
-        VESKO_EDITOR_EXE,
-        {"--plugin", VESKO_PLUGIN_PATH, "--config", folder.options.configDirectory, "--script", script}, child);
+    vtest::ChildProcess editor(VESKO_EDITOR_EXE, {"--plugin", VESKO_PLUGIN_PATH, "--config",
+                                                  folder.options.configDirectory, "--script", script});
     std::string output;
     std::optional<Clock::time_point> quit;
     const auto deadline = Clock::now() + std::chrono::seconds(40);
     while (Clock::now() < deadline) {
       std::optional<std::string> line = editor.readLine(std::chrono::milliseconds(100));
+      // The last lines may still be on their way when the editor has ended: they are read
+      // before the loop ends.
+      if (!line && !editor.running()) line = editor.readLine(std::chrono::milliseconds(2000));
       if (!line) {
         if (!editor.running()) break;
         continue;
