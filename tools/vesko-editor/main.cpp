@@ -16,18 +16,21 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
-#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/host/automation.h"
 #include "platform/host/plugin_loader.h"
 #include "platform/mfc/dialog.h"
 #include "platform/win/messages.h"
 #include "platform/win/shell.h"
+#include "tools/vesko-editor/arguments.h"
 #include "tools/vesko-editor/console.h"
 
 namespace {
@@ -62,55 +65,10 @@ void OpenInBrowser(const std::wstring& url) {
   }).detach();
 }
 
-struct Arguments {
-  std::string plugin;
-  std::string script;
-  std::string config;
-  std::string editorFolder;
-  int dpi = 96;
-  int language = 0;
-  bool inactive = false;
-  bool quiet = false;
-  bool openUrls = false;
-};
-
-constexpr const char* kUsage =
-    "usage: vesko-editor [--plugin PATH] [--script FILE] [--config DIR] [--editor-folder DIR]\n"
-    "                    [--dpi N] [--language N] [--inactive] [--quiet] [--open-urls]\n";
-
 // A bad command line: what is wrong, then the usage, on standard error.
 int Usage(const std::string& why) {
-  std::cerr << "vesko-editor: " << why << "\n" << kUsage << "vesko-editor --help explains every option.\n";
+  std::cerr << "vesko-editor: " << why << "\n" << vconsole::kUsage << "vesko-editor --help explains every option.\n";
   return 2;
-}
-
-int Help() {
-  std::cout << kUsage
-            << "\n"
-               "The stand-in editor as a terminal program: it loads a plug-in module, prints what the\n"
-               "editor shows and takes commands (type help once it runs).\n"
-               "\n"
-               "  --plugin PATH         the module to load (default: plugins/VeskoArchiveConnector.so in the\n"
-               "                        editor's folder)\n"
-               "  --script FILE         run the commands of FILE unattended instead of reading the terminal;\n"
-               "                        the exit code is 1 when a command failed, an expect did not match or\n"
-               "                        the editor noticed a problem in the module's calls\n"
-               "  --config DIR          the editor's configuration folder: its preferences and registry\n"
-               "                        (default: $XDG_CONFIG_HOME/vesko-editor or ~/.config/vesko-editor);\n"
-               "                        the folder is made private to the user\n"
-               "  --editor-folder DIR   the folder the editor is taken to live in: the module finds its\n"
-               "                        plugins/cacert.pem (CA bundle) and rqdsdk.config there (default: the\n"
-               "                        folder of this program)\n"
-               "  --dpi N               the screen's pixels per inch at start (default 96, which is 100%)\n"
-               "  --language N          the language of the module's texts: 0 the first, 1 the second (test)\n"
-               "                        language\n"
-               "  --inactive            start the editor in its inactive mode: the module is loaded, but its\n"
-               "                        init refuses to start (no ribbon, no places)\n"
-               "  --quiet               do not print everything the editor shows after loading\n"
-               "  --open-urls           open the https pages the module asks for in the browser (xdg-open);\n"
-               "                        otherwise they are only printed, with any token hidden\n"
-               "  --help                this text\n";
-  return 0;
 }
 
 // Lines typed at the terminal, read as they come: while a command still runs, the console can
@@ -228,39 +186,40 @@ class CommandFeeder {
   std::atomic<bool> scriptFailed_{false};
 };
 
+// Runs the commands of the script, or those typed at the terminal, until the input ends or
+// one of them quits; true when a script's command failed.
+bool RunCommands(vconsole::Console& console, bool interactive, std::istream& script) {
+  // The terminal is read on a thread of its own, which may wait for a line until the end.
+  auto typed = std::make_shared<TypedLines>();
+  if (interactive)
+    std::thread([typed] {
+      std::string line;
+      while (std::getline(std::cin, line)) typed->Push(line);
+      typed->Close();
+    }).detach();
+  CommandFeeder feeder = interactive ? CommandFeeder(typed, console) : CommandFeeder(script, console);
+  std::thread reader([&] { feeder.Run(); });
+  while (!console.quitRequested() && !feeder.finished())
+    platform::PumpUntil([&] { return console.quitRequested() || feeder.finished(); }, 200);
+  platform::PumpMessages();
+  feeder.Stop();
+  reader.join();
+  return feeder.scriptFailed();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  Arguments args;
-  for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    bool takesValue = a == "--plugin" || a == "--script" || a == "--config" || a == "--editor-folder" || a == "--dpi" ||
-                      a == "--language";
-    if (takesValue && i + 1 >= argc) return Usage(a + " needs a value");
-    if (a == "--plugin")
-      args.plugin = argv[++i];
-    else if (a == "--script")
-      args.script = argv[++i];
-    else if (a == "--config")
-      args.config = argv[++i];
-    else if (a == "--editor-folder")
-      args.editorFolder = argv[++i];
-    else if (a == "--dpi")
-      args.dpi = std::atoi(argv[++i]);
-    else if (a == "--language")
-      args.language = std::atoi(argv[++i]);
-    else if (a == "--inactive")
-      args.inactive = true;
-    else if (a == "--quiet")
-      args.quiet = true;
-    else if (a == "--open-urls")
-      args.openUrls = true;
-    else if (a == "--help" || a == "-h")
-      return Help();
-    else
-      return Usage("unknown argument " + a);
+  vconsole::EditorArguments args;
+  try {
+    args = vconsole::ParseArguments(std::vector<std::string>(argv + 1, argv + argc));
+  } catch (const std::invalid_argument& e) {
+    return Usage(e.what());
   }
-  if (args.dpi <= 0) return Usage("--dpi takes a positive number of pixels per inch");
+  if (args.help) {
+    std::cout << vconsole::kUsage << vconsole::kHelp;
+    return 0;
+  }
 
   std::ifstream scriptFile;
   if (!args.script.empty()) {
@@ -271,34 +230,7 @@ int main(int argc, char** argv) {
   // A script never waits for ever: a dialog nobody ends is cancelled after this long.
   if (!interactive) platform::SetModalTimeout(120000);
 
-  vhost::HostOptions options;
-  // The editor's configuration folder: given, or the user's own.
-  if (args.config.empty()) {
-    const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    const char* home = std::getenv("HOME");
-    if (xdg && *xdg)
-      args.config = std::string(xdg) + "/vesko-editor";
-    else if (home && *home)
-      args.config = std::string(home) + "/.config/vesko-editor";
-  }
-  // Only the folders above it are made here: the editor makes its own folder private (0700).
-  if (!args.config.empty()) {
-    std::filesystem::path folder(args.config);
-    if (!folder.has_filename()) folder = folder.parent_path();  // written with a trailing "/"
-    std::filesystem::path parent = folder.parent_path();
-    std::error_code ignored;
-    if (!parent.empty()) std::filesystem::create_directories(parent, ignored);
-  }
-  options.configDirectory = args.config;
-  if (!args.editorFolder.empty()) {
-    std::string folder = args.editorFolder;
-    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-    options.executablePath = vhost::Widen(folder + "/vesko-editor");
-    options.hostDirectory = vhost::Widen(folder + "/");
-  }
-  options.dpi = args.dpi;
-  options.language = args.language;
-  options.inactiveMode = args.inactive;
+  const vhost::HostOptions options = vconsole::HostOptionsFor(args);
   std::unique_ptr<vhost::Host> editor;
   try {
     editor = std::make_unique<vhost::Host>(options);
@@ -333,24 +265,10 @@ int main(int argc, char** argv) {
   if (!args.quiet) console.PrintState();
   if (interactive) std::cout << "Type help for the commands.\n";
 
-  // The terminal is read on a thread of its own, which may wait for a line until the end.
-  auto typed = std::make_shared<TypedLines>();
-  if (interactive)
-    std::thread([typed] {
-      std::string line;
-      while (std::getline(std::cin, line)) typed->Push(line);
-      typed->Close();
-    }).detach();
-  CommandFeeder feeder = interactive ? CommandFeeder(typed, console) : CommandFeeder(scriptFile, console);
-  std::thread reader([&] { feeder.Run(); });
-  while (!console.quitRequested() && !feeder.finished())
-    platform::PumpUntil([&] { return console.quitRequested() || feeder.finished(); }, 200);
-  platform::PumpMessages();
-  feeder.Stop();
-  reader.join();
+  const bool scriptFailed = RunCommands(console, interactive, scriptFile);
 
   host.UnloadPlugins();
   console.PrintProblems("unloaded; ");
-  bool failed = feeder.scriptFailed() || console.failures() > 0 || !vhost::Problems().empty();
+  bool failed = scriptFailed || console.failures() > 0 || !vhost::Problems().empty();
   return !interactive && failed ? 1 : 0;
 }
