@@ -175,7 +175,7 @@ TEST_F(WorkflowServerTest, UploadFailures) {
     server.clearLog();
     EXPECT_FALSE(pwc->uploadContent());
     EXPECT_GE(server.countRequests("PUT", "content"), 1u);
-    EXPECT_EQ(server.countRequests("GET", ""), 0u);
+    EXPECT_EQ(server.log().size(), server.countRequests("PUT", "content"));  // and nothing after it
     server.clearFaults();
     close(refusing);
   }

@@ -27,6 +27,17 @@ thread_local std::optional<int> trickleEvery;
 thread_local std::optional<int> answerLate;
 thread_local std::optional<size_t> shortenTo;
 
+// The answer of a status or redirect fault; a redirect's body already holds its Location.
+void answerWith(const Fault& fault, httplib::Response& res) {
+  res.status = fault.status;
+  if (fault.action == Fault::Action::Redirect) {
+    res.set_header("Location", fault.body);
+    res.set_content("", "text/plain");
+  } else {
+    res.set_content(fault.body, "text/plain");
+  }
+}
+
 // Lets only the first `limit` bytes of the answer's body out; then the connection is closed,
 // as if the server had gone away in the middle of the transfer. The headers still announce the
 // whole length.
@@ -426,8 +437,7 @@ void ServerRunner::installHooks() {
             deferredFault = std::move(fault);
             break;
           }
-          res.status = fault->status;
-          res.set_content(fault->body, "text/plain");
+          answerWith(*fault, res);
           return httplib::Server::HandlerResponse::Handled;
         case Fault::Action::Drop:
           droppedOnThisThread = true;
@@ -466,9 +476,12 @@ void ServerRunner::installHooks() {
         }
         case Fault::Action::Redirect:
           // To the same target on the origin in `body`.
-          res.status = fault->status;
-          res.set_header("Location", fault->body + req.target);
-          res.set_content("", "text/plain");
+          fault->body += req.target;
+          if (deferBodyFaults_ && hasRequestBody(req)) {
+            deferredFault = std::move(fault);
+            break;
+          }
+          answerWith(*fault, res);
           return httplib::Server::HandlerResponse::Handled;
       }
     }
@@ -506,8 +519,7 @@ void ServerRunner::installHooks() {
 
 bool ServerRunner::answerDeferredFault(httplib::Response& res) {
   if (!deferredFault) return false;
-  res.status = deferredFault->status;
-  res.set_content(deferredFault->body, "text/plain");
+  answerWith(*deferredFault, res);
   deferredFault.reset();
   return true;
 }

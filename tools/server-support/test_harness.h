@@ -103,8 +103,8 @@ class ServerRunner {
 
   // httplib runs the pre-routing step before it reads a request's body, and leaves an unread
   // body on the connection when that step answers. A server whose handlers read bodies turns
-  // this on: a status fault for a request that carries a body is then kept until the handler
-  // has read the body and calls answerDeferredFault.
+  // this on: a status or redirect fault for a request that carries a body is then kept until
+  // the handler has read the body and calls answerDeferredFault.
   void deferFaultsOnRequestsWithBody(bool defer) { deferBodyFaults_ = defer; }
   // True when a fault was kept for the current request; `res` then holds its answer.
   bool answerDeferredFault(httplib::Response& res);

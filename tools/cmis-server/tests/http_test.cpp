@@ -77,13 +77,16 @@ TEST_F(HttpAgainstServer, RefusedRequestsWithABodyLeaveTheConnectionUsable) {
   c.set_keep_alive(true);
   EXPECT_EQ(c.Post(path("children?id=root"), folder, "application/atom+xml;type=entry")->status, 401);
   c.set_basic_auth(CmisServer::kAlice, CmisServer::kAlicePassword);
+  server_.redirect("POST", "/children", "http://127.0.0.1:1");
+  EXPECT_EQ(c.Post(path("children?id=root"), folder, "application/atom+xml;type=entry")->status, 307);
+  server_.clearFaults();
   server_.failOnce("POST", "/children", 503);
   EXPECT_EQ(c.Post(path("children?id=root"), folder, "application/atom+xml;type=entry")->status, 503);
   EXPECT_EQ(c.Post(path("children?id=root"), folder, "application/atom+xml;type=entry")->status, 201);
   EXPECT_EQ(c.Get(path("path?path=%2FF"))->status, 200);
   std::vector<int> statuses;
   for (const auto& r : server_.log()) statuses.push_back(r.status);
-  EXPECT_EQ(statuses, (std::vector<int>{401, 503, 201, 200}));
+  EXPECT_EQ(statuses, (std::vector<int>{401, 307, 503, 201, 200}));
 }
 
 TEST_F(HttpAgainstServer, LogsEveryRequestWithUserAndStatusButNoPassword) {
