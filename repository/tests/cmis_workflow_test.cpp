@@ -13,6 +13,8 @@
 
 #include <boost/weak_ptr.hpp>
 
+#include <functional>
+
 namespace vesko {
 namespace {
 
@@ -323,6 +325,60 @@ TEST(UnlinkedWorkingCopyTest, DiscardNeverDeletesTheDocumentAndTheCopyIsKnownByI
     EXPECT_EQ(pwc->versionLabel, "2.0");
 
     CCmisClientFactory::Instance()->removeClients(server.bindingUrl(), "", "", 2);
+  }
+}
+
+// A server that flags no working copy (no cmis:isPrivateWorkingCopy) but names it in its
+// series: a copy reached by its id, not made by a check-out of this process, is still known by
+// that id. Read again, it stays the copy rather than turning into the document of its path,
+// and discarding it cancels the check-out.
+TEST(UnflaggedWorkingCopyTest, ACopyReachedByItsIdIsKnownAsOneAndKeepsItsIdAndLabel) {
+  vtest::CmisServerOptions options;
+  options.extraArguments = {"--omit-property", "cmis:isPrivateWorkingCopy"};
+  CmisServer server(options);
+  server.addDocument("/Reports/q1.pdf", "%PDF-1.4 first");
+  struct ForgetClients {
+    std::string url;
+    ~ForgetClients() { CCmisClientFactory::Instance()->removeClients(url, "", "", 2); }
+  } forget{server.bindingUrl()};
+  boost::shared_ptr<CCmisClient> client = CCmisClientFactory::Instance()->getClient(
+      server.bindingUrl(), CmisServer::kAlice, CmisServer::kAlicePassword, server.repositoryId(), 2);
+  const struct {
+    const char* name;
+    std::function<CmisObjectPtr(const CmisObject& document, const std::string& copyId)> reach;
+  } ways[] = {
+      {"the copy the document's series names",
+       [&](const CmisObject& d, const std::string&) { return client->fetchWorkingCopy(d); }},
+      {"the object of that id",
+       [&](const CmisObject&, const std::string& copyId) {
+         return client->wrapObject(client->fetchObjectById(copyId));
+       }},
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.name);
+    CmisObjectPtr document = client->getObjectByPath("/Reports/q1.pdf", true);
+    const std::string documentId = document->id;
+    const std::string copyId = server.checkOutAs("/Reports/q1.pdf", CmisServer::kAlice);
+    document->refresh();
+    ASSERT_TRUE(document->isCheckedOutBy(CmisServer::kAlice));
+    EXPECT_FALSE(document->isPrivateWorkingCopy());
+
+    CmisObjectPtr copy = way.reach(*document, copyId);
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->id, copyId);
+    EXPECT_TRUE(copy->isPrivateWorkingCopy());
+    ASSERT_TRUE(copy->tryRefresh());
+    EXPECT_EQ(copy->id, copyId);
+    EXPECT_EQ(copy->versionLabel, "pwc");
+    EXPECT_TRUE(copy->isPrivateWorkingCopy());
+
+    server.clearLog();
+    ASSERT_TRUE(copy->cancelCheckOut());
+    for (const vtest::LogRecord& r : server.requests("DELETE", ""))
+      EXPECT_EQ(r.target.find(UrlEncode(documentId)), std::string::npos) << r.target;
+    EXPECT_EQ(server.content("/Reports/q1.pdf"), std::optional<std::string>("%PDF-1.4 first"));
+    EXPECT_FALSE(server.exists(copyId));
+    EXPECT_EQ(copy->id, documentId);  // read again as the document
   }
 }
 
