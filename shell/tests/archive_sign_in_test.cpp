@@ -10,18 +10,23 @@
 #include <chrono>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <thread>
+#include <utility>
 
 #include "browsing/file_browser.h"
 #include "browsing/login_dialog.h"
 #include "browsing/service_endpoints.h"
+#include "history/location_entry.h"
 #include "hostaccess/host_api.h"
 #include "hostaccess/server_kind.h"
+#include "locations/backstage_places.h"
 #include "platform/host/automation.h"
 #include "platform/host/dialog_automation.h"
 #include "platform/mfc/dialog.h"
 #include "repository/cmis_client.h"
 #include "repository/connector_session.h"
+#include "repository/protection.h"
 #include "resources/resource_ids.h"
 #include "shell/plugin_entry.h"
 #include "shell/tests/linked_module.h"
@@ -393,9 +398,15 @@ class AlfrescoSignIn : public ::testing::Test {
   }
   void TearDown() override { EXPECT_EQ(vhost::Problems(), std::vector<std::string>{}); }
 
-  // Runs the Alfresco Sign In dialog modally on this, the UI thread, while `user` acts.
-  void Run(const std::function<void(vhost::Automation&, vhost::DialogAutomation&)>& user) {
+  // Runs the Alfresco Sign In dialog modally on this, the UI thread, while `user` acts;
+  // `preset` fills it before it runs, as a place page does. The editor's preferences hold
+  // `preferredUrl` as the Alfresco server address, when given.
+  void Run(const std::function<void(vhost::Automation&, vhost::DialogAutomation&)>& user,
+           const std::function<void(DlgLogin&)>& preset = nullptr,
+           const std::optional<std::wstring>& preferredUrl = std::nullopt) {
     vhost::Host host(hostOptions_);
+    if (preferredUrl)
+      host.preferences().Set(L"Plugins\\ECMServerAlfresco\\Preferences", L"ECMServerAlfresco", *preferredUrl);
     vtest::LinkedModule module(host);
     ASSERT_EQ(module.Start(), 1);
     vhost::Automation automation(host);
@@ -407,14 +418,28 @@ class AlfrescoSignIn : public ::testing::Test {
     });
     {
       DlgLogin login(AlfrescoOpen, CWnd::FromHandle(reinterpret_cast<HWND>(HostMainWindow())));
+      if (preset) preset(login);
+      login_ = &login;
       login.DoModal();
+      login_ = nullptr;
     }
     EXPECT_TRUE(platform::PumpUntil([&] { return done.load(); }, 60000));
     driver.join();
   }
 
+  // The address edit's selection, read on the UI thread.
+  std::pair<int, int> UrlSelection() {
+    std::pair<int, int> selection{-1, -1};
+    platform::RunOnUiThread([&] {
+      if (auto* edit = login_ ? dynamic_cast<CEdit*>(login_->GetDlgItem(res::kIdcSignInServerUrl)) : nullptr)
+        edit->GetSel(selection.first, selection.second);
+    });
+    return selection;
+  }
+
   vtest::TempDir dir_;
   vhost::HostOptions hostOptions_;
+  DlgLogin* login_ = nullptr;  // while it runs
 };
 
 TEST_F(AlfrescoSignIn, EachFailureSaysItsCauseAndTheDialogKeepsWhatWasTyped) {
@@ -497,6 +522,128 @@ TEST_F(AlfrescoSignIn, EachFailureSaysItsCauseAndTheDialogKeepsWhatWasTyped) {
     EXPECT_TRUE(untrusted.requests("", "").empty());
     ASSERT_TRUE(dialogs.Close(&error, res::kDlgSignIn)) << error;
   });
+}
+
+TEST_F(AlfrescoSignIn, TheProposedAddressHasItsHostSelectedAndAPreferredOneIsTrimmedWithTheUserFocused) {
+  const std::wstring proposed = L"http://<host>/alfresco/api/-default-/public/cmis/versions/1.1/atom";
+  const struct {
+    const char* name;
+    std::optional<std::wstring> preference;
+    std::wstring shown;
+    int focused;
+    std::pair<int, int> selection;  // of the address edit, when it has the focus
+  } cases[] = {
+      {"no preference", std::nullopt, proposed, res::kIdcSignInServerUrl, {7, 13}},
+      {"an empty preference", L"", proposed, res::kIdcSignInServerUrl, {7, 13}},
+      {"a preference with blanks around it",
+       L" \thttp://cmis.example/atom  ",
+       L"http://cmis.example/atom",
+       res::kIdcSignInUser,
+       {-1, -1}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Run(
+        [&](vhost::Automation&, vhost::DialogAutomation& dialogs) {
+          ASSERT_TRUE(Eventually([&] { return Visible(dialogs, res::kDlgSignIn); }));
+          EXPECT_EQ(Control(dialogs, res::kDlgSignIn, res::kIdcSignInServerUrl)->text, c.shown);
+          for (const int id : {res::kIdcSignInServerUrl, res::kIdcSignInUser, res::kIdcSignInPassword})
+            EXPECT_EQ(Control(dialogs, res::kDlgSignIn, id)->focused, id == c.focused) << id;
+          if (c.focused == res::kIdcSignInServerUrl) {
+            EXPECT_EQ(UrlSelection(), c.selection);
+            EXPECT_EQ(c.shown.substr(c.selection.first, c.selection.second - c.selection.first), L"<host>");
+          }
+          std::string error;
+          ASSERT_TRUE(dialogs.Close(&error, res::kDlgSignIn)) << error;
+        },
+        nullptr, c.preference);
+  }
+}
+
+TEST_F(AlfrescoSignIn, AMissingAddressOrUserIsSaidAndNothingIsSent) {
+  vtest::CmisServer server;
+  const struct {
+    const char* name;
+    std::wstring url;
+    std::wstring user;
+    std::wstring box;
+  } cases[] = {
+      {"neither address nor user", L"", L"", L"Enter ECM Server Url"},
+      {"no address", L"", L"alice", L"Enter ECM Server Url"},
+      {"no user", vhost::Widen(server.bindingUrl()), L"", L"Enter Login ID"},
+  };
+  Run([&](vhost::Automation& automation, vhost::DialogAutomation& dialogs) {
+    ASSERT_TRUE(Eventually([&] { return Visible(dialogs, res::kDlgSignIn); }));
+    std::string error;
+    std::size_t boxes = 0;
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.name);
+      ASSERT_TRUE(dialogs.Type(res::kIdcSignInServerUrl, c.url, &error, res::kDlgSignIn)) << error;
+      ASSERT_TRUE(dialogs.Type(res::kIdcSignInUser, c.user, &error, res::kDlgSignIn)) << error;
+      ASSERT_TRUE(dialogs.Type(res::kIdcSignInPassword, vhost::Widen(vtest::CmisServer::kAlicePassword), &error,
+                               res::kDlgSignIn))
+          << error;
+      ASSERT_TRUE(dialogs.Click(res::kIdcSignInButton, &error, res::kDlgSignIn)) << error;
+      ASSERT_TRUE(Eventually([&] { return automation.MessageBoxes().size() > boxes; }));
+      boxes = automation.MessageBoxes().size();
+      const auto box = automation.MessageBoxes().back();
+      EXPECT_EQ(box.text, c.box);
+      EXPECT_EQ(box.caption, L"Alfresco");
+      EXPECT_EQ(box.style, 0x40u /* information icon, OK */);
+      // Still the dialog, ready for the missing field; no sign-in started.
+      auto signIn = Control(dialogs, res::kDlgSignIn, res::kIdcSignInButton);
+      EXPECT_TRUE(Visible(dialogs, res::kDlgSignIn) && signIn && signIn->enabled);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(automation.MessageBoxes().size(), std::size(cases));
+    EXPECT_FALSE(automation.OpenProgressDialog().has_value());
+    ASSERT_TRUE(dialogs.Close(&error, res::kDlgSignIn)) << error;
+  });
+  EXPECT_TRUE(server.log().empty());
+}
+
+TEST_F(AlfrescoSignIn, TheUserNameIsTrimmedInItsTypedCaseAndThePasswordIsTakenAsTyped) {
+  // The server tells "Bob" from "bob", and its password has blanks of its own.
+  vtest::CmisServerOptions options;
+  options.users = {{"Bob", " bob pass "}};
+  vtest::CmisServer server(options);
+  server.addDocument("/b.pdf", "%PDF-1.4 b\n", "application/pdf", "Bob");
+  vtest::ScopedEnv keyFile("VESKO_CONNECTOR_KEY_FILE", dir_.file("protection.key"));
+  std::string sessionUser;
+  std::vector<CString> accounts;
+  Run([&](vhost::Automation&, vhost::DialogAutomation& dialogs) {
+    ASSERT_TRUE(Eventually([&] { return Visible(dialogs, res::kDlgSignIn); }));
+    std::string error;
+    ASSERT_TRUE(dialogs.Type(res::kIdcSignInServerUrl, vhost::Widen(server.bindingUrl()), &error, res::kDlgSignIn));
+    ASSERT_TRUE(dialogs.Type(res::kIdcSignInUser, L" \t Bob\t ", &error, res::kDlgSignIn));
+    ASSERT_TRUE(dialogs.Type(res::kIdcSignInPassword, L" bob pass ", &error, res::kDlgSignIn));
+    ASSERT_TRUE(dialogs.Click(res::kIdcSignInButton, &error, res::kDlgSignIn)) << error;
+    ASSERT_TRUE(Eventually([&] {
+      auto list = Control(dialogs, res::kDlgFileBrowser, res::kIdcBrowserFileList);
+      return Visible(dialogs, res::kDlgFileBrowser) && list && list->items == std::vector<std::wstring>{L"b.pdf"};
+    })) << "no listing";
+    platform::RunOnUiThread([&] {
+      if (SessionInstance) sessionUser = SessionInstance->userName;
+      accounts = LoadLastEnterLocations(AlfrescoOpen);
+    });
+    ASSERT_TRUE(dialogs.Close(&error, res::kDlgFileBrowser)) << error;
+  });
+  EXPECT_EQ(sessionUser, "Bob");
+  // The remembered account names the user without the blanks (in lower case, as accounts are
+  // kept), and its password as typed.
+  ASSERT_EQ(accounts.size(), 1u);
+  const std::wstring separator = kKeySeparator;
+  std::vector<std::wstring> fields;
+  std::wstring rest = accounts[0].str();
+  for (std::size_t at; (at = rest.find(separator)) != std::wstring::npos; rest = rest.substr(at + separator.size()))
+    fields.push_back(rest.substr(0, at));
+  fields.push_back(rest);
+  ASSERT_EQ(fields.size(), 4u);
+  EXPECT_EQ(fields[0], vhost::Widen(server.bindingUrl()));
+  EXPECT_EQ(fields[1], L"bob");
+  EXPECT_EQ(UnprotectValue(fields[2]), L" bob pass ");
+  for (const auto& request : server.requests("", ""))
+    EXPECT_TRUE(request.user.empty() || request.user == "Bob") << request.user;
 }
 
 TEST(ArchiveHostsSetting, TakesOnlyAHostNameWithAnOptionalPort) {
