@@ -5,6 +5,9 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <chrono>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,9 +52,9 @@ class PlaceFolderOpenTest : public ::testing::Test {
     return options;
   }
   CString Url() const { return Utf8ToWide(server_.bindingUrl()); }
-  CString AccountKey(const std::wstring& user = L"alice") {
-    return Url() + kKeySeparator + CString(user) + kKeySeparator + CString(ProtectValue(L"alice-test-password")) +
-           kKeySeparator + L"2";
+  CString AccountKey(const std::wstring& user = L"alice", const std::wstring& password = L"alice-test-password") {
+    return Url() + kKeySeparator + CString(user) + kKeySeparator + CString(ProtectValue(password)) + kKeySeparator +
+           L"2";
   }
   LocationEntry Folder(const std::wstring& path, std::uint32_t stamp, const std::wstring& user) {
     LocationEntry entry;
@@ -154,6 +157,139 @@ TEST_F(PlaceFolderOpenTest, AFolderSignsInWithTheUserNameInTheCaseTheServerWasGi
   EXPECT_NE(std::find(browserUser.listed.begin(), browserUser.listed.end(), L"p1.pdf"), browserUser.listed.end());
   EXPECT_FALSE(strict.requests("GET", "").empty());
   for (const auto& request : strict.requests("GET", "")) EXPECT_NE(request.user, "bob");
+}
+
+// A user who acts in the dialogs a page opens, one step after the other, from a timer on the
+// UI thread while they run modally. A step returns true once it has done its part; a step
+// that waits longer than ten seconds is noted and ends the dialogs, so that the test goes on.
+struct SteppedUser {
+  vhost::DialogAutomation* dialogs = nullptr;
+  std::vector<std::function<bool(vhost::DialogAutomation&)>> steps;
+  std::size_t done = 0;
+  std::chrono::steady_clock::time_point stepStarted;
+  std::string error;
+};
+SteppedUser steppedUser;
+
+void CALLBACK ActNextStep(HWND, UINT, UINT_PTR, DWORD) {
+  SteppedUser& u = steppedUser;
+  if (u.done == u.steps.size()) return;
+  if (u.steps[u.done](*u.dialogs)) {
+    ++u.done;
+    u.stepStarted = std::chrono::steady_clock::now();
+  } else if (std::chrono::steady_clock::now() - u.stepStarted > std::chrono::seconds(10)) {
+    u.error += "step " + std::to_string(u.done + 1) + " waited in vain; ";
+    u.done = u.steps.size();
+    std::string ignored;
+    u.dialogs->Close(&ignored, res::kDlgFileBrowser);
+    u.dialogs->Close(&ignored, res::kDlgSignIn);
+  }
+}
+
+// Runs `act` (which opens the page's dialogs modally) while `steps` act in them.
+void WithSteps(std::vector<std::function<bool(vhost::DialogAutomation&)>> steps, const std::function<void()>& act) {
+  vhost::DialogAutomation dialogs;
+  steppedUser = SteppedUser();
+  steppedUser.dialogs = &dialogs;
+  steppedUser.steps = std::move(steps);
+  steppedUser.stepStarted = std::chrono::steady_clock::now();
+  platform::SetModalTimeout(30000);
+  UINT_PTR timer = ::SetTimer(nullptr, 0, 20, &ActNextStep);
+  act();
+  ::KillTimer(nullptr, timer);
+  EXPECT_EQ(steppedUser.error, "");
+  EXPECT_EQ(steppedUser.done, steppedUser.steps.size());
+}
+
+std::optional<vhost::ControlView> BrowserControl(const vhost::DialogAutomation& d, int id) {
+  auto browser = d.Dialog(res::kDlgFileBrowser);
+  if (!browser || !browser->visible) return std::nullopt;
+  for (const vhost::ControlView& c : browser->controls)
+    if (c.id == id) return c;
+  return std::nullopt;
+}
+
+// The browser shows `folder` with these rows, ready for the next click.
+bool BrowserShows(const vhost::DialogAutomation& d, const std::wstring& folder, const std::vector<std::wstring>& rows) {
+  auto list = BrowserControl(d, res::kIdcBrowserFileList);
+  auto path = BrowserControl(d, res::kIdcBrowserPath);
+  return list && path && list->enabled && list->items == rows && path->text == folder;
+}
+
+const std::wstring kParentRow = L"...parent folder...";
+
+TEST_F(PlaceFolderOpenTest, AFolderOpensAtItselfAndItsParentRowLeadsOneLevelUp) {
+  server_.addDocument("/Reports/2024/q2.pdf", "%PDF-1.4 q2\n%%EOF\n");
+  SaveFolderEntry(Folder(L"/Reports/2024", 10, L"alice"), false, false);
+  SignedIn(AccountKey());
+  ASSERT_TRUE(automation_.ShowPlace("File_Main_FilePageOpen", FirstPlaceName()));
+  DlgLastLocation* page = Page(AccountKey());
+  ASSERT_NE(page, nullptr);
+
+  std::string error;
+  WithSteps({
+                [](vhost::DialogAutomation& d) {
+                  if (!BrowserShows(d, L"/Reports/2024", {kParentRow, L"q2.pdf"})) return false;
+                  std::string ignored;
+                  return d.DoubleClick(res::kIdcBrowserFileList, 0, &ignored, res::kDlgFileBrowser);
+                },
+                [](vhost::DialogAutomation& d) {
+                  if (!BrowserShows(d, L"/Reports", {kParentRow, L"2024", L"q1.pdf"})) return false;
+                  std::string ignored;
+                  return d.DoubleClick(res::kIdcBrowserFileList, 0, &ignored, res::kDlgFileBrowser);
+                },
+                [](vhost::DialogAutomation& d) {
+                  if (!BrowserShows(d, L"/", {L"Reports"})) return false;  // the top: no parent row
+                  std::string ignored;
+                  return d.Close(&ignored, res::kDlgFileBrowser);
+                },
+            },
+            [&] { EXPECT_TRUE(automation_.ActOnHostListRow(page->recentList, 0, false, &error)) << error; });
+}
+
+TEST_F(PlaceFolderOpenTest, BrowseForAnAccountWithoutAPasswordShowsTheFilledDialogAndWaitsForSignIn) {
+  const CString key = AccountKey(L"alice", L"");
+  vhost::DialogAutomation pages;  // from before the page opens, so that it knows the page
+  SignedIn(key);
+  ASSERT_TRUE(automation_.ShowPlace("File_Main_FilePageOpen", FirstPlaceName()));
+  ASSERT_NE(Page(key), nullptr);
+
+  std::vector<std::wstring> fields;
+  std::chrono::steady_clock::time_point shown;
+  std::size_t requestsBeforeSignIn = 0, boxesBeforeSignIn = 0;
+  std::string error;
+  WithSteps({
+                [&](vhost::DialogAutomation& d) {
+                  auto login = d.Dialog(res::kDlgSignIn);
+                  if (!login || !login->visible) return false;
+                  for (const int id : {res::kIdcSignInServerUrl, res::kIdcSignInUser, res::kIdcSignInPassword})
+                    for (const vhost::ControlView& c : login->controls)
+                      if (c.id == id) fields.push_back(c.text);
+                  shown = std::chrono::steady_clock::now();
+                  return true;
+                },
+                [&](vhost::DialogAutomation& d) {
+                  // Left alone for a while, the dialog waits for the user.
+                  if (std::chrono::steady_clock::now() - shown < std::chrono::milliseconds(500)) return false;
+                  requestsBeforeSignIn = server_.log().size();
+                  boxesBeforeSignIn = automation_.MessageBoxes().size();
+                  std::string ignored;
+                  return d.Type(res::kIdcSignInPassword, L"alice-test-password", &ignored, res::kDlgSignIn) &&
+                         d.Click(res::kIdcSignInButton, &ignored, res::kDlgSignIn);
+                },
+                [](vhost::DialogAutomation& d) {
+                  if (!BrowserShows(d, L"/", {L"Reports"})) return false;
+                  std::string ignored;
+                  return d.Close(&ignored, res::kDlgFileBrowser);
+                },
+            },
+            [&] {
+              vhost::DialogAutomation pages;
+              EXPECT_TRUE(pages.Click(res::kIdcPlaceBrowse, &error, res::kDlgPlacePage)) << error;
+            });
+  EXPECT_EQ(fields, (std::vector<std::wstring>{Url().str(), L"alice", L""}));
+  EXPECT_EQ(requestsBeforeSignIn, 0u);
+  EXPECT_EQ(boxesBeforeSignIn, 0u);
 }
 
 }  // namespace
