@@ -127,6 +127,23 @@ class ArchiveSignIn : public ::testing::Test {
     EXPECT_TRUE(dialogs.Close(&error, res::kDlgFileBrowser)) << error;
   }
 
+  // Fills the dialog with alice's account, as a remembered location does: it signs in at once.
+  void Remembered(DlgLogin& login) const {
+    login.userName = vhost::Widen(vtest::ArchiveService::kAlice).c_str();
+    login.password = vhost::Widen(vtest::ArchiveService::kAlicePassword).c_str();
+    login.serverUrl = vhost::Widen(origin_ + "/cmis/atom").c_str();
+  }
+  // Waits until the browser shows `folder` with these rows, ready for the next click.
+  static bool Shows(const vhost::DialogAutomation& dialogs, const std::wstring& folder,
+                    const std::vector<std::wstring>& rows) {
+    return Eventually([&] {
+      auto list = Control(dialogs, res::kDlgFileBrowser, res::kIdcBrowserFileList);
+      auto path = Control(dialogs, res::kDlgFileBrowser, res::kIdcBrowserPath);
+      return Visible(dialogs, res::kDlgFileBrowser) && list && list->enabled && list->items == rows && path &&
+             path->text == folder;
+    });
+  }
+
   // The organisation's own host in place of the service's first label.
   std::string OrganisationCmisUrl() const {
     return "https://S1.localhost" + origin_.substr(origin_.rfind(':')) + "/cmis/atom";
@@ -322,6 +339,47 @@ TEST_F(ArchiveSignIn, AfterTheEditorsStopRequestTheListingIsRefusedAndSaysWhy) {
       });
   // The sign-in itself, started after the request, reached the service.
   EXPECT_EQ(service_->requests("GET", "/rest/users/accessToken").size(), 1u);
+}
+
+TEST_F(ArchiveSignIn, WithoutMyArchivesTheFirstListingIsTheTopWithoutAParentRow) {
+  vtest::ArchiveServiceOptions options = vtest::ArchiveServiceOptions::withTls();
+  options.host = "archive.localhost";
+  service_ = std::make_unique<vtest::ArchiveService>(options);
+  service_->addDocument("S1:Contracts", "/loose.pdf", "%PDF-1.4 loose\n");
+  origin_ = service_->origin();
+  setenv(kServiceHostsVariable, origin_.substr(origin_.find("://") + 3).c_str(), 1);
+  Run([&](DlgLogin& login) { Remembered(login); },
+      [&](vhost::Automation& automation, vhost::DialogAutomation& dialogs) {
+        EXPECT_TRUE(Shows(dialogs, L"/", {L"loose.pdf"}));
+        EXPECT_TRUE(automation.MessageBoxes().empty());
+        std::string error;
+        EXPECT_TRUE(dialogs.Close(&error, res::kDlgFileBrowser)) << error;
+      });
+  EXPECT_FALSE(service_->requests("GET", "/path\\?path=%2FArchive%2FMy").empty());  // asked first
+}
+
+TEST_F(ArchiveSignIn, AFolderGoneWithEveryFallBackIsSaidOnceAndTheBrowserCloses) {
+  service_->addDocument("S1:Contracts", "/Archive/My Archives/Sub/x.pdf", "%PDF-1.4 x\n");
+  Run([&](DlgLogin& login) { Remembered(login); },
+      [&](vhost::Automation& automation, vhost::DialogAutomation& dialogs) {
+        std::string error;
+        ASSERT_TRUE(Shows(dialogs, L"/Archive/My Archives", {L"Sub", L"deal.pdf"}));
+        ASSERT_TRUE(dialogs.DoubleClick(res::kIdcBrowserFileList, 0, &error, res::kDlgFileBrowser)) << error;
+        ASSERT_TRUE(Shows(dialogs, L"/Archive/My Archives/Sub", {L"...parent folder...", L"x.pdf"}));
+        // The folder, the archive's root and the top are all gone by now.
+        service_->failAlways("GET", "/path\\?path=", 404);
+        ASSERT_TRUE(dialogs.Click(res::kIdcBrowserRefresh, &error, res::kDlgFileBrowser)) << error;
+        EXPECT_TRUE(Eventually([&] { return !dialogs.Dialog(res::kDlgFileBrowser).has_value(); }));
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        ASSERT_EQ(automation.MessageBoxes().size(), 1u);
+        EXPECT_EQ(automation.MessageBoxes()[0].text, L"The folder '/Archive/My Archives/Sub' doesn't exist.");
+      });
+  // The folder, then the archive's root, then the top were asked for, each once.
+  std::vector<std::string> asked;
+  for (const vtest::LogRecord& r : service_->requests("GET", "/path\\?"))
+    if (r.status == 404) asked.push_back(r.query());
+  EXPECT_EQ(asked, (std::vector<std::string>{"path=%2FArchive%2FMy%20Archives%2FSub", "path=%2FArchive%2FMy%20Archives",
+                                             "path=%2F"}));
 }
 
 class TwoWorkspaces : public ArchiveSignIn {
@@ -644,6 +702,44 @@ TEST_F(AlfrescoSignIn, TheUserNameIsTrimmedInItsTypedCaseAndThePasswordIsTakenAs
   EXPECT_EQ(UnprotectValue(fields[2]), L" bob pass ");
   for (const auto& request : server.requests("", ""))
     EXPECT_TRUE(request.user.empty() || request.user == "Bob") << request.user;
+}
+
+TEST_F(AlfrescoSignIn, ARememberedFolderPathListsTheFolderBeforeItsLastSlash) {
+  vtest::CmisServer server;
+  server.addDocument("/A/B/x.pdf", "%PDF-1.4 x\n");
+  server.addDocument("/A/y.pdf", "%PDF-1.4 y\n");
+  const std::wstring parent = L"...parent folder...";
+  const struct {
+    const wchar_t* start;
+    std::wstring folder;
+    std::vector<std::wstring> rows;
+  } cases[] = {
+      {L"/A/B/", L"/A/B", {parent, L"x.pdf"}},
+      {L"/A/B", L"/A", {parent, L"B", L"y.pdf"}},
+      {L"/A/y.pdf", L"/A", {parent, L"B", L"y.pdf"}},
+      {L"/Gone/", L"/", {L"A"}},  // a folder gone since: the top
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(vhost::Narrow(c.start));
+    Run(
+        [&](vhost::Automation& automation, vhost::DialogAutomation& dialogs) {
+          EXPECT_TRUE(Eventually([&] {
+            auto list = Control(dialogs, res::kDlgFileBrowser, res::kIdcBrowserFileList);
+            auto path = Control(dialogs, res::kDlgFileBrowser, res::kIdcBrowserPath);
+            return Visible(dialogs, res::kDlgFileBrowser) && list && list->enabled && list->items == c.rows && path &&
+                   path->text == c.folder;
+          }));
+          EXPECT_TRUE(automation.MessageBoxes().empty());
+          std::string error;
+          EXPECT_TRUE(dialogs.Close(&error, res::kDlgFileBrowser)) << error;
+        },
+        [&](DlgLogin& login) {
+          login.userName = L"alice";
+          login.password = vhost::Widen(vtest::CmisServer::kAlicePassword).c_str();
+          login.serverUrl = vhost::Widen(server.bindingUrl()).c_str();
+          login.SetStartPath(c.start);
+        });
+  }
 }
 
 TEST(ArchiveHostsSetting, TakesOnlyAHostNameWithAnOptionalPort) {
