@@ -10,6 +10,7 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/abi/host_functions.h"
 #include "platform/host/plugin_loader.h"
 #include "platform/mfc/dialog.h"
 #include "platform/mfc/thread.h"
@@ -681,7 +682,7 @@ void Console::PrintHostLists() {
   for (const std::string& owner : owners) {
     Print("  " + owner + ":\n");
     for (auto& [handle, control] : controls) {
-      if (control.code != 10 || HostControlOwner(control.item) != owner) continue;
+      if (control.code != hostfn::kHostList || HostControlOwner(control.item) != owner) continue;
       auto* object = static_cast<CWnd*>(control.windowObject);
       const bool shown = object && object->GetSafeHwnd() && object->IsWindowVisible();
       const std::string label = LabelAbove(control.item);
@@ -693,12 +694,12 @@ void Console::PrintHostLists() {
     }
     // Labels and buttons: the text of the item they are bound to, their icon, font size and colour.
     for (auto& [handle, control] : controls) {
-      if (control.code == 10 || HostControlOwner(control.item) != owner) continue;
+      if (control.code == hostfn::kHostList || HostControlOwner(control.item) != owner) continue;
       auto* object = static_cast<CWnd*>(control.windowObject);
       CString text;
       if (object && object->GetSafeHwnd()) object->GetWindowText(text);
-      std::string line = std::string("    ") + (control.code == 9 ? "label" : "button") + " over item " +
-                         std::to_string(control.itemId) + " " + Quote(text.str());
+      std::string line = std::string("    ") + (control.code == hostfn::kHostLabel ? "label" : "button") +
+                         " over item " + std::to_string(control.itemId) + " " + Quote(text.str());
       if (!control.icon.empty()) line += " icon " + Narrow(control.icon);
       for (const auto& [setting, value] : control.settings) {
         char hex[16];
@@ -726,7 +727,7 @@ void Console::PrintState() {
   PrintProgress();
   if (auto top = dialogs_.TopDialog()) PrintDialog(*top);
   for (auto& [handle, control] : automation_.HostControls())
-    if (control.code == 10) {
+    if (control.code == hostfn::kHostList) {
       PrintHostLists();
       break;
     }
@@ -752,6 +753,55 @@ void Console::PrintHelp() {
     }
   }
 }
+
+// A command on one control: "NAME [@TEMPLATE] ID" and, for most, a second number.
+struct ControlAction {
+  const char* usage;
+  // How many arguments follow [@TEMPLATE]: the control's id, and for most a second number.
+  std::size_t count;
+  // Reads the second argument (a row, a column, a key).
+  std::optional<int> (*value)(const std::string&);
+  // The second argument is a row of the control: a failed call says how many rows it has.
+  bool row;
+  bool (*call)(vhost::DialogAutomation&, int control, int value, std::string* error, unsigned dialog);
+};
+
+namespace {
+
+// A key by name, or its virtual-key code.
+std::optional<int> KeyArgument(const std::string& text) {
+  const std::map<std::string, int> names = {
+      {"enter", VK_RETURN}, {"escape", VK_ESCAPE}, {"up", VK_UP}, {"down", VK_DOWN}};
+  if (auto named = names.find(text); named != names.end()) return named->second;
+  return Number(text);
+}
+
+using vhost::DialogAutomation;
+constexpr ControlAction kClick = {
+    "click [@TEMPLATE] ID", 1, nullptr, false,
+    [](DialogAutomation& d, int id, int, std::string* error, unsigned dialog) { return d.Click(id, error, dialog); }};
+constexpr ControlAction kSelect = {"select [@TEMPLATE] ID N", 2, &Number, true,
+                                   [](DialogAutomation& d, int id, int row, std::string* error, unsigned dialog) {
+                                     return d.Select(id, row, error, dialog);
+                                   }};
+constexpr ControlAction kDoubleClick = {"dblclick [@TEMPLATE] ID N", 2, &Number, true,
+                                        [](DialogAutomation& d, int id, int row, std::string* error, unsigned dialog) {
+                                          return d.DoubleClick(id, row, error, dialog);
+                                        }};
+constexpr ControlAction kControlClick = {"ctrlclick [@TEMPLATE] ID N", 2, &Number, true,
+                                         [](DialogAutomation& d, int id, int row, std::string* error, unsigned dialog) {
+                                           return d.ControlClick(id, row, error, dialog);
+                                         }};
+constexpr ControlAction kColumn = {"column [@TEMPLATE] ID N", 2, &Number, false,
+                                   [](DialogAutomation& d, int id, int column, std::string* error, unsigned dialog) {
+                                     return d.ClickColumn(id, column, error, dialog);
+                                   }};
+constexpr ControlAction kKey = {"key [@TEMPLATE] ID enter|escape|up|down|N", 2, &KeyArgument, false,
+                                [](DialogAutomation& d, int id, int key, std::string* error, unsigned dialog) {
+                                  return d.PressKey(id, static_cast<unsigned>(key), error, dialog);
+                                }};
+
+}  // namespace
 
 const std::vector<Console::Topic>& Console::Commands() {
   static const std::vector<Topic> topics = {
@@ -800,14 +850,14 @@ const std::vector<Console::Topic>& Console::Commands() {
            {"type", "[@TEMPLATE] ID TEXT", "type into an edit or combo box of the top dialog (or that one)",
             &Console::Type},
            {"click", "[@TEMPLATE] ID", "click a button, link or static of the top dialog (or that one)",
-            &Console::Click},
-           {"select", "[@TEMPLATE] ID N", "select entry N of a combo box or list", &Console::Select},
-           {"dblclick", "[@TEMPLATE] ID N", "open row N of a list", &Console::DoubleClick},
+            &Console::ActOnControl<kClick>},
+           {"select", "[@TEMPLATE] ID N", "select entry N of a combo box or list", &Console::ActOnControl<kSelect>},
+           {"dblclick", "[@TEMPLATE] ID N", "open row N of a list", &Console::ActOnControl<kDoubleClick>},
            {"ctrlclick", "[@TEMPLATE] ID N", "add row N of a list to its selection (or take it out)",
-            &Console::ControlClick},
-           {"column", "[@TEMPLATE] ID N", "click the header of column N of a list", &Console::Column},
+            &Console::ActOnControl<kControlClick>},
+           {"column", "[@TEMPLATE] ID N", "click the header of column N of a list", &Console::ActOnControl<kColumn>},
            {"key", "[@TEMPLATE] ID enter|escape|up|down|N", "press a key in a control (posted as typing is)",
-            &Console::Key},
+            &Console::ActOnControl<kKey>},
            {"property", "ID ROW TEXT", "edit row ROW of a property grid of the top dialog (TEXT may be empty)",
             &Console::Property},
            {"closedialog", "", "the top dialog's close box", &Console::CloseDialog},
@@ -1177,76 +1227,17 @@ bool Console::Type(const Arguments& given) {
   return dialogs_.Type(*Number(args[0]), Widen(text), &error, *dialog) ? true : Fail(error);
 }
 
-bool Console::Click(const Arguments& given) {
+template <const ControlAction& action>
+bool Console::ActOnControl(const Arguments& given) {
   Arguments args = given;
   const std::optional<unsigned> dialog = TakeDialogArgument(args);
-  if (!dialog || args.size() != 1 || !Number(args[0])) return Fail("click [@TEMPLATE] ID");
+  const std::optional<int> control = args.size() == action.count ? Number(args[0]) : std::nullopt;
+  const std::optional<int> value = !control ? std::nullopt : action.count == 2 ? action.value(args[1]) : 0;
+  if (!dialog || !control || !value) return Fail(action.usage);
   std::string error;
   const Snapshot before = TakeSnapshot();
-  if (!dialogs_.Click(*Number(args[0]), &error, *dialog)) return Fail(Explain(*dialog, *Number(args[0]), {}, error));
-  return Changed(before);
-}
-
-bool Console::Select(const Arguments& given) {
-  Arguments args = given;
-  const std::optional<unsigned> dialog = TakeDialogArgument(args);
-  if (!dialog || args.size() != 2 || !Number(args[0]) || !Number(args[1])) return Fail("select [@TEMPLATE] ID N");
-  std::string error;
-  const Snapshot before = TakeSnapshot();
-  if (!dialogs_.Select(*Number(args[0]), *Number(args[1]), &error, *dialog))
-    return Fail(Explain(*dialog, *Number(args[0]), *Number(args[1]), error));
-  return Changed(before);
-}
-
-bool Console::DoubleClick(const Arguments& given) {
-  Arguments args = given;
-  const std::optional<unsigned> dialog = TakeDialogArgument(args);
-  if (!dialog || args.size() != 2 || !Number(args[0]) || !Number(args[1])) return Fail("dblclick [@TEMPLATE] ID N");
-  std::string error;
-  const Snapshot before = TakeSnapshot();
-  if (!dialogs_.DoubleClick(*Number(args[0]), *Number(args[1]), &error, *dialog))
-    return Fail(Explain(*dialog, *Number(args[0]), *Number(args[1]), error));
-  return Changed(before);
-}
-
-bool Console::ControlClick(const Arguments& given) {
-  Arguments args = given;
-  const std::optional<unsigned> dialog = TakeDialogArgument(args);
-  if (!dialog || args.size() != 2 || !Number(args[0]) || !Number(args[1])) return Fail("ctrlclick [@TEMPLATE] ID N");
-  std::string error;
-  const Snapshot before = TakeSnapshot();
-  if (!dialogs_.ControlClick(*Number(args[0]), *Number(args[1]), &error, *dialog))
-    return Fail(Explain(*dialog, *Number(args[0]), *Number(args[1]), error));
-  return Changed(before);
-}
-
-bool Console::Column(const Arguments& given) {
-  Arguments args = given;
-  const std::optional<unsigned> dialog = TakeDialogArgument(args);
-  if (!dialog || args.size() != 2 || !Number(args[0]) || !Number(args[1])) return Fail("column [@TEMPLATE] ID N");
-  std::string error;
-  const Snapshot before = TakeSnapshot();
-  if (!dialogs_.ClickColumn(*Number(args[0]), *Number(args[1]), &error, *dialog))
-    return Fail(Explain(*dialog, *Number(args[0]), {}, error));
-  return Changed(before);
-}
-
-bool Console::Key(const Arguments& given) {
-  Arguments args = given;
-  const std::optional<unsigned> dialog = TakeDialogArgument(args);
-  if (!dialog || args.size() != 2 || !Number(args[0])) return Fail("key [@TEMPLATE] ID enter|escape|up|down|N");
-  const std::map<std::string, unsigned> names = {
-      {"enter", VK_RETURN}, {"escape", VK_ESCAPE}, {"up", VK_UP}, {"down", VK_DOWN}};
-  std::optional<unsigned> key;
-  if (auto named = names.find(args[1]); named != names.end())
-    key = named->second;
-  else if (auto number = Number(args[1]))
-    key = static_cast<unsigned>(*number);
-  if (!key) return Fail("key [@TEMPLATE] ID enter|escape|up|down|N");
-  std::string error;
-  const Snapshot before = TakeSnapshot();
-  if (!dialogs_.PressKey(*Number(args[0]), *key, &error, *dialog))
-    return Fail(Explain(*dialog, *Number(args[0]), {}, error));
+  if (!action.call(dialogs_, *control, *value, &error, *dialog))
+    return Fail(Explain(*dialog, *control, action.row ? value : std::nullopt, error));
   return Changed(before);
 }
 

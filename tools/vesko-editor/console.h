@@ -16,6 +16,9 @@
 
 namespace vconsole {
 
+// A command on one control of a dialog (console.cpp).
+struct ControlAction;
+
 class Console {
  public:
   Console(vhost::Automation& automation, vhost::DialogAutomation& dialogs, std::ostream& out, bool interactive);
@@ -99,12 +102,10 @@ class Console {
   bool DialogTop(const Arguments&);
   bool DialogList(const Arguments&);
   bool Type(const Arguments&);
-  bool Click(const Arguments&);
-  bool Select(const Arguments&);
-  bool DoubleClick(const Arguments&);
-  bool ControlClick(const Arguments&);
-  bool Column(const Arguments&);
-  bool Key(const Arguments&);
+  // The commands that act on one control of a dialog (click, select, dblclick, ctrlclick,
+  // column, key): each is a ControlAction of console.cpp, parsed and reported alike.
+  template <const ControlAction& action>
+  bool ActOnControl(const Arguments&);
   bool Property(const Arguments&);
   bool CloseDialog(const Arguments&);
   bool Row(const Arguments&);
