@@ -1,6 +1,7 @@
 // What a message box's style means, in one table.
 #include "platform/host/message_box_style.h"
 
+#include <algorithm>
 #include <array>
 
 namespace vhost {
@@ -54,13 +55,10 @@ std::vector<std::pair<int, std::wstring>> MessageBoxButtons(unsigned style) {
 }
 
 int DefaultMessageBoxButton(unsigned style) {
-  const BoxType* type = TypeOf(style);
-  if (!type) return 1;
-  size_t wanted = (style & 0x300) == 0x100 ? 1 : (style & 0x300) == 0x200 ? 2 : 0;
+  const std::vector<std::pair<int, std::wstring>> buttons = MessageBoxButtons(style);
+  const size_t wanted = (style & 0x300) == 0x100 ? 1 : (style & 0x300) == 0x200 ? 2 : 0;
   // A default-button bit beyond the last button names the last one.
-  size_t last = 0;
-  while (last + 1 < type->buttons.size() && type->buttons[last + 1] != 0) ++last;
-  return type->buttons[wanted < last ? wanted : last];
+  return buttons[std::min(wanted, buttons.size() - 1)].first;
 }
 
 std::string MessageBoxStyleText(unsigned style) {
