@@ -135,6 +135,15 @@ CWnd* FindControl(unsigned templateId, int id, std::string* error) {
   return control;
 }
 
+// The list control `id` of the dialog; null (and `error`) when there is none or it is no list.
+CListCtrl* FindList(unsigned templateId, int id, std::string* error) {
+  CWnd* control = FindControl(templateId, id, error);
+  if (!control) return nullptr;
+  auto* list = dynamic_cast<CListCtrl*>(control);
+  if (!list) SetError(error, "control " + std::to_string(id) + " is no list");
+  return list;
+}
+
 }  // namespace
 
 DialogAutomation::DialogAutomation() {
@@ -234,13 +243,8 @@ bool DialogAutomation::Select(int controlId, int index, std::string* error, unsi
 }
 
 bool DialogAutomation::DoubleClick(int controlId, int index, std::string* error, unsigned templateId) {
-  CWnd* control = FindControl(templateId, controlId, error);
-  if (!control) return false;
-  auto* list = dynamic_cast<CListCtrl*>(control);
-  if (!list) {
-    SetError(error, "control " + std::to_string(controlId) + " is no list");
-    return false;
-  }
+  CListCtrl* list = FindList(templateId, controlId, error);
+  if (!list) return false;
   bool done = list->UserDoubleClickItem(index);
   if (!done) SetError(error, "could not open row " + std::to_string(index));
   return done;
@@ -261,22 +265,16 @@ bool DialogAutomation::EditProperty(int controlId, int row, const std::wstring& 
 }
 
 bool DialogAutomation::ControlClick(int controlId, int index, std::string* error, unsigned templateId) {
-  auto* list = dynamic_cast<CListCtrl*>(FindControl(templateId, controlId, error));
-  if (!list) {
-    if (error && error->empty()) SetError(error, "control " + std::to_string(controlId) + " is no list");
-    return false;
-  }
+  CListCtrl* list = FindList(templateId, controlId, error);
+  if (!list) return false;
   bool done = list->UserControlClickItem(index);
   if (!done) SetError(error, "could not select row " + std::to_string(index));
   return done;
 }
 
 bool DialogAutomation::ClickColumn(int controlId, int column, std::string* error, unsigned templateId) {
-  auto* list = dynamic_cast<CListCtrl*>(FindControl(templateId, controlId, error));
-  if (!list) {
-    if (error && error->empty()) SetError(error, "control " + std::to_string(controlId) + " is no list");
-    return false;
-  }
+  CListCtrl* list = FindList(templateId, controlId, error);
+  if (!list) return false;
   bool done = list->UserClickColumn(column);
   if (!done) SetError(error, "could not click column " + std::to_string(column));
   return done;
