@@ -32,11 +32,6 @@ bool IsProgressCancelled() {
   return false;
 }
 
-void DeleteVersioningDialog(LPARAM dialog) {
-  if (installed.deleteVersioningDialog != nullptr) return installed.deleteVersioningDialog(dialog);
-  NoteUnfinishedCall("DeleteVersioningDialog");
-}
-
 void StopAutoConnectThread() {
   if (installed.stopAutoConnectThread != nullptr) return installed.stopAutoConnectThread();
   NoteUnfinishedCall("StopAutoConnectThread");

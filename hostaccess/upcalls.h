@@ -3,7 +3,7 @@
 // The module's folders depend one way, lowest first: resources/, hostaccess/, history/,
 // browsing/, locations/, shell/.  Where the product makes a lower folder use what an upper one
 // holds (a browser worker downloading through the document tracking, Save As handing its file
-// to the Check In procedure, the application object stopping the single sign-on worker), the
+// to the upload procedure, the application object stopping the single sign-on worker), the
 // lower folder calls through this table and the plug-in's init fills it in before any worker
 // starts (`InstallShellUpcalls`, shell/, hands the upper folders' functions to
 // `InstallUpcalls`).  A call whose function is not installed (a test that links only the lower
@@ -28,8 +28,6 @@ struct Upcalls {
   bool (*downloadDocument)(const boost::shared_ptr<CmisObject>& object) = nullptr;
   // Whether the user cancelled the open progress dialog; any thread (the hidden window, shell/).
   bool (*isProgressCancelled)() = nullptr;
-  // Deletes a Check In dialog that travelled in an undelivered worker message (shell/).
-  void (*deleteVersioningDialog)(LPARAM dialog) = nullptr;
   // Asks the single sign-on worker to stop and waits until it has ended (browsing/).
   void (*stopAutoConnectThread)() = nullptr;
   // Whether the account (archive CMIS URL + lower-case user + kind code) already has its page
@@ -41,8 +39,8 @@ struct Upcalls {
   void (*rememberListedAccount)(int serverKind, const std::wstring& signInKey,
                                 const std::wstring& repositoriesJson) = nullptr;
   // Save As: uploads the session's local file into the server folder as a new document named
-  // fileName, through the Check In procedure's upload mode on the UI thread; its result
-  // arrives through the hidden window.  temporaryDocument, when not 0, is the editor document
+  // fileName, on a worker with the progress dialog and its Cancel; its result arrives through
+  // the hidden window.  temporaryDocument, when not 0, is the editor document
   // that was saved into the temporary folder for this upload, closed once it succeeded (shell/).
   void (*uploadNewDocument)(int serverKind, HWND ownerWindow, const std::string& folderPath,
                             const std::string& fileName, HostHandle temporaryDocument) = nullptr;
@@ -56,7 +54,6 @@ namespace upcall {
 bool DownloadSessionDocument();
 bool DownloadDocument(const boost::shared_ptr<CmisObject>& object);
 bool IsProgressCancelled();
-void DeleteVersioningDialog(LPARAM dialog);
 void StopAutoConnectThread();
 bool HasOpenPagePlace(const std::wstring& accountId);
 void RememberListedAccount(int serverKind, const std::wstring& signInKey, const std::wstring& repositoriesJson);

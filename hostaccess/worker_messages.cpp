@@ -4,8 +4,8 @@
 #include <atomic>
 
 #include "hostaccess/module_workers.h"
-#include "hostaccess/upcalls.h"
 #include "platform/mfc/mfc.h"
+#include "repository/cmis_client.h"
 #include "repository/cmis_object.h"
 
 namespace vesko {
@@ -20,13 +20,15 @@ void FreeWorkerPayload(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_LOCATION_MISSING) {
     delete reinterpret_cast<CString*>(wParam);
   } else if (message == WM_DOWNLOAD_DONE && (wParam == kRedownloadDone || wParam == kRedownloadFailed)) {
-    upcall::DeleteVersioningDialog(lParam);
+    delete reinterpret_cast<NewDocumentUpload*>(lParam);
   } else if (message == WM_OPEN_SESSION_DOC) {
     delete reinterpret_cast<OpenedServerDocument*>(lParam);
   } else if (message == WM_SSO_PLACE_READY) {
     delete reinterpret_cast<SingleSignOnResult*>(lParam);
   } else if (message == WM_SAVE_UPLOADED) {
     delete reinterpret_cast<SaveUpload*>(lParam);
+  } else if (message == WM_NEW_DOCUMENT_UPLOADED) {
+    delete reinterpret_cast<NewDocumentUpload*>(lParam);
   }
 }
 

@@ -6,10 +6,12 @@
 
 #include <string>
 
+#include "platform/abi/types.h"
 #include "platform/win/win.h"
 
 namespace vesko {
 
+class CCmisClient;
 class CmisObject;
 
 // wParam: result code (0 success); lParam: the DlgLogin.
@@ -18,9 +20,10 @@ constexpr UINT WM_SIGNIN_RESULT = WM_USER + 1;
 constexpr UINT WM_PROGRESS_POS = WM_USER + 2;
 // wParam: status string id or 0; opens the progress dialog.
 constexpr UINT WM_PROGRESS_TEXT = WM_USER + 3;
-// wParam: 1 success, 0 failure; lParam: the DlgVersioning.
+// wParam: 1 success, 0 failure; lParam: the Check In dialog (DlgVersioning).
 constexpr UINT WM_VERSIONING_DONE = WM_USER + 4;
-// wParam: 0 or -1 with the DlgEcmFileBrowser, 1 or 2 with the DlgVersioning (handed over).
+// wParam: 0 or -1 with the DlgEcmFileBrowser, 1 or 2 with a heap NewDocumentUpload (handed
+// over).
 constexpr UINT WM_DOWNLOAD_DONE = WM_USER + 5;
 // wParam: a FolderListed code; lParam: the DlgEcmFileBrowser.
 constexpr UINT WM_FOLDER_LISTED = WM_USER + 6;
@@ -38,6 +41,21 @@ constexpr UINT WM_SSO_PLACE_READY = WM_USER + 12;
 constexpr UINT WM_LIST_KEY_MOVED = WM_USER + 13;
 // lParam: a heap SaveUpload, handed over.
 constexpr UINT WM_SAVE_UPLOADED = WM_USER + 14;
+// lParam: a heap NewDocumentUpload, handed over.
+constexpr UINT WM_NEW_DOCUMENT_UPLOADED = WM_USER + 15;
+// The workers' messages lie in this range.
+constexpr UINT kFirstWorkerMessage = WM_SIGNIN_RESULT;
+constexpr UINT kLastWorkerMessage = WM_NEW_DOCUMENT_UPLOADED;
+
+// The positions of WM_PROGRESS_POS that the uploads, the check-in and the download after an
+// upload report.
+enum ProgressStep : LPARAM {
+  kProgressCheckInStarted = 20,
+  kProgressUploadStarted = 35,
+  kProgressCheckInSent = 40,  // a converted document has its new name; its content goes now
+  kProgressDownloadStarted = 40,
+  kProgressDone = 100,  // closes the progress dialog
+};
 
 // Result codes of WM_FOLDER_LISTED.
 enum FolderListed : WPARAM {
@@ -84,9 +102,29 @@ struct SaveUpload {
   bool ok = false;
 };
 
-// Frees what a message hands over (the location key of WM_LOCATION_MISSING, the Check In
-// dialog of WM_DOWNLOAD_DONE 1 and 2, the document of WM_OPEN_SESSION_DOC, the result of
-// WM_SSO_PLACE_READY, the upload of WM_SAVE_UPLOADED) when it will not be handled.
+// Save As: the upload of a local file into a server folder as a new document, run by a
+// worker. The worker fills `created` and `ok`; the UI thread handles the result and, when
+// the user asks for it, the download of the new document that follows.
+struct NewDocumentUpload {
+  int serverKind = 0;
+  HWND ownerWindow = nullptr;  // owner of the result's boxes
+  boost::shared_ptr<CCmisClient> client;
+  std::wstring localFilePath;  // the file that goes up
+  std::string folderPath;      // the server folder that receives it
+  std::string fileName;        // the new document's name (UTF-8)
+  std::string typeId = "cmis:document";
+  // The editor document that had no file of its own and was saved into the temporary folder
+  // for this upload; closed (by this handle, whatever is active then) once the upload
+  // succeeded. 0 for none.
+  HostHandle temporaryDocument = 0;
+  boost::shared_ptr<CmisObject> created;
+  bool ok = false;
+};
+
+// Frees what a message hands over (the location key of WM_LOCATION_MISSING, the upload of
+// WM_DOWNLOAD_DONE 1 and 2, the document of WM_OPEN_SESSION_DOC, the result of
+// WM_SSO_PLACE_READY, the uploads of WM_SAVE_UPLOADED and WM_NEW_DOCUMENT_UPLOADED) when it
+// will not be handled.
 void FreeWorkerPayload(UINT message, WPARAM wParam, LPARAM lParam);
 
 // The hidden window sets the handle workers post to when it is made, and clears it before it

@@ -8,6 +8,7 @@
 #include <boost/date_time/posix_time/ptime.hpp>
 #include <boost/shared_ptr.hpp>
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -110,9 +111,10 @@ class CmisObject {
   std::string versionLabel;
   // A private working copy made by checkOut: the label of the version that was checked out.
   std::string checkedOutVersionLabel;
-  bool canCheckOut = false;
-  bool canCheckIn = false;
-  bool canCancelCheckOut = false;
+  // Atomic: a worker's re-read writes them while the ribbon's enabled states are read.
+  std::atomic<bool> canCheckOut{false};
+  std::atomic<bool> canCheckIn{false};
+  std::atomic<bool> canCancelCheckOut{false};
   bool isVersionSeriesCheckedOut = false;
   bool canCreateDocument = false;  // folders only
   bool canCreateFolder = false;    // folders only

@@ -70,13 +70,13 @@ boost::shared_ptr<CmisObject> saveAgain;
 UINT UploadOnSaveThreadProc(LPVOID param) {
   auto* upload = static_cast<SaveUpload*>(param);
   PostToHideWindow(WM_PROGRESS_TEXT, res::kStrUploading, 0);
-  PostToHideWindow(WM_PROGRESS_POS, 0, 35);
+  PostToHideWindow(WM_PROGRESS_POS, 0, kProgressUploadStarted);
   try {
     upload->ok = upload->object->uploadContent();
   } catch (...) {
     upload->ok = false;
   }
-  PostToHideWindow(WM_PROGRESS_POS, 0, 100);
+  PostToHideWindow(WM_PROGRESS_POS, 0, kProgressDone);
   ReleaseThreadTlsState();
   PostToHideWindow(WM_SAVE_UPLOADED, 0, reinterpret_cast<LPARAM>(upload));
   return 0;
@@ -94,6 +94,11 @@ void StartSaveUpload(const boost::shared_ptr<CmisObject>& object) {
     saveUploadRunning = false;
     ShowMessageBox(res::kStrSaveToServerFailed, kBoxWarning, object->serverKind, MainHwnd());
   }
+}
+
+void StartSaveMadeMeanwhile() {
+  if (boost::shared_ptr<CmisObject> next = std::exchange(saveAgain, boost::shared_ptr<CmisObject>()))
+    StartSaveUpload(next);
 }
 
 boost::shared_ptr<CmisObject> TrackedObject(const std::wstring& path) {
@@ -206,8 +211,22 @@ void FinishSaveUpload(const SaveUpload& upload) {
   // Cancelled or failed: the local file keeps the saved content, and the user is told.
   if (!upload.ok && upload.object)
     ShowMessageBox(res::kStrSaveToServerFailed, kBoxWarning, upload.object->serverKind, MainHwnd());
-  if (boost::shared_ptr<CmisObject> next = std::exchange(saveAgain, boost::shared_ptr<CmisObject>()))
-    StartSaveUpload(next);
+  StartSaveMadeMeanwhile();
+}
+
+void BeginNewDocumentUpload() {
+  WaitForSaveUpload();
+  saveUploadRunning = true;
+}
+
+void EndNewDocumentUpload() {
+  saveUploadRunning = false;
+  StartSaveMadeMeanwhile();
+}
+
+void ForgetUploads() {
+  saveUploadRunning = false;
+  saveAgain.reset();
 }
 
 void OnDocWillClose(HostHandle document) {

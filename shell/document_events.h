@@ -35,13 +35,19 @@ bool DownloadSessionDocument();
 bool DownloadDocument(const boost::shared_ptr<CmisObject>& object);
 
 // The upload of a saved server document runs on a worker, with the progress dialog and its
-// Cancel. UI thread: whether one runs now; a wait for its end that handles the editor's
-// messages meanwhile (for the commands that reach the server); and its result, which the
-// hidden window hands over.
+// Cancel, and so does Save As's upload of a new document: one at a time. UI thread: whether
+// one runs now; a wait for its end that handles the editor's messages meanwhile (for the
+// commands that reach the server); and the save's result, which the hidden window hands over.
 bool SaveUploadRunning();
 void WaitForSaveUpload();
 struct SaveUpload;
 void FinishSaveUpload(const SaveUpload& upload);
+// Save As's upload: waits for a running upload, then counts as the one that runs until its
+// end, which starts the upload of a save made meanwhile.
+void BeginNewDocumentUpload();
+void EndNewDocumentUpload();
+// Unload: the uploads that ended without a result are forgotten.
+void ForgetUploads();
 
 // UI thread: the server document open in the host at that path, and its end.
 void TrackOpenDocument(const std::wstring& path, const boost::shared_ptr<CmisObject>& object);

@@ -25,6 +25,7 @@
 #include "repository/text.h"
 #include "resources/resource_ids.h"
 #include "shell/document_events.h"
+#include "shell/new_document_upload.h"
 #include "shell/versioning_dialog.h"
 
 namespace vesko {
@@ -47,8 +48,6 @@ void ShowBrowserAgain(DlgEcmFileBrowser* browser) {
 
 }  // namespace
 
-void DeleteVersioningDialog(LPARAM dialog) { delete reinterpret_cast<DlgVersioning*>(dialog); }
-
 CHideWnd* CHideWnd::Instance() {
   // Only the UI thread makes the window (init does, and records that thread first); a worker
   // never brings it back.
@@ -70,7 +69,7 @@ void CHideWnd::DestroyInstance() {
   // Messages still queued vanish with the window: take the workers' ones out first and free
   // what they hand over.
   MSG msg;
-  while (PeekMessageW(&msg, window->GetSafeHwnd(), WM_SIGNIN_RESULT, WM_SAVE_UPLOADED, PM_REMOVE))
+  while (PeekMessageW(&msg, window->GetSafeHwnd(), kFirstWorkerMessage, kLastWorkerMessage, PM_REMOVE))
     FreeWorkerPayload(msg.message, msg.wParam, msg.lParam);
   window->DestroyWindow();
   delete window;
@@ -208,6 +207,7 @@ BEGIN_MESSAGE_MAP(CHideWnd, CWnd)
   ON_MESSAGE(WM_SSO_PLACE_READY, &CHideWnd::Guarded<&CHideWnd::OnSingleSignOnReady>)
   ON_MESSAGE(WM_LIST_KEY_MOVED, &CHideWnd::Guarded<&CHideWnd::OnBrowserSelectionMoved>)
   ON_MESSAGE(WM_SAVE_UPLOADED, &CHideWnd::Guarded<&CHideWnd::OnSaveUploaded>)
+  ON_MESSAGE(WM_NEW_DOCUMENT_UPLOADED, &CHideWnd::Guarded<&CHideWnd::OnNewDocumentUploaded>)
   ON_WM_TIMER()
 END_MESSAGE_MAP()
 
@@ -345,15 +345,13 @@ LRESULT CHideWnd::OnDownloadDone(WPARAM wParam, LPARAM lParam) {
       ShowBrowserAgain(browser);
     }
   } else if (wParam == kRedownloadDone) {
-    auto* versioning = reinterpret_cast<DlgVersioning*>(lParam);
+    std::unique_ptr<NewDocumentUpload> upload(reinterpret_cast<NewDocumentUpload*>(lParam));
     AtHostBoundary([] { OpenDownloadedDocument(); });
-    delete versioning;
   } else if (wParam == kRedownloadFailed) {
-    auto* versioning = reinterpret_cast<DlgVersioning*>(lParam);
-    AtHostBoundary([versioning] {
-      ShowMessageBox(SessionDownloadFailureText(), kBoxWarning, versioning->serverKind, versioning->GetSafeHwnd());
-    });
-    delete versioning;
+    std::unique_ptr<NewDocumentUpload> upload(reinterpret_cast<NewDocumentUpload*>(lParam));
+    // The box has no owner window: the upload never had a window of its own.
+    AtHostBoundary(
+        [&upload] { ShowMessageBox(SessionDownloadFailureText(), kBoxWarning, upload->serverKind, nullptr); });
   }
   return 0;
 }
@@ -361,6 +359,12 @@ LRESULT CHideWnd::OnDownloadDone(WPARAM wParam, LPARAM lParam) {
 LRESULT CHideWnd::OnSaveUploaded(WPARAM, LPARAM lParam) {
   std::unique_ptr<SaveUpload> upload(reinterpret_cast<SaveUpload*>(lParam));
   if (upload) FinishSaveUpload(*upload);
+  return 0;
+}
+
+LRESULT CHideWnd::OnNewDocumentUploaded(WPARAM, LPARAM lParam) {
+  std::unique_ptr<NewDocumentUpload> upload(reinterpret_cast<NewDocumentUpload*>(lParam));
+  if (upload) FinishNewDocumentUpload(std::move(upload));
   return 0;
 }
 

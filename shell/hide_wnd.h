@@ -15,9 +15,6 @@ namespace vesko {
 
 class DlgEcmFileBrowser;
 
-// Frees a Check In dialog handed over in an undelivered worker message.
-void DeleteVersioningDialog(LPARAM dialog);
-
 class CHideWnd : public CWnd {
  public:
   // The window, created on the first call (by init, on the UI thread).  On any other thread
@@ -52,6 +49,7 @@ class CHideWnd : public CWnd {
   LRESULT OnSingleSignOnReady(WPARAM wParam, LPARAM lParam);
   LRESULT OnBrowserSelectionMoved(WPARAM wParam, LPARAM lParam);
   LRESULT OnSaveUploaded(WPARAM wParam, LPARAM lParam);
+  LRESULT OnNewDocumentUploaded(WPARAM wParam, LPARAM lParam);
 
  private:
   DECLARE_MESSAGE_MAP()

@@ -17,8 +17,8 @@
 #include "repository/connector_session.h"
 #include "shell/document_events.h"
 #include "shell/hide_wnd.h"
+#include "shell/new_document_upload.h"
 #include "shell/ribbon.h"
-#include "shell/versioning_dialog.h"
 
 namespace vesko {
 
@@ -212,7 +212,6 @@ void InstallShellUpcalls() {
   calls.downloadSessionDocument = &DownloadSessionDocument;
   calls.downloadDocument = &DownloadDocument;
   calls.isProgressCancelled = [] { return HideWindowInstance != nullptr && HideWindowInstance->IsProgressCancelled(); };
-  calls.deleteVersioningDialog = &DeleteVersioningDialog;
   calls.stopAutoConnectThread = &StopAutoConnectThread;
   calls.hasOpenPagePlace = [](const std::wstring& accountId) { return OpenPagePlaces.count(CString(accountId)) != 0; };
   calls.rememberListedAccount = [](int serverKind, const std::wstring& signInKey, const std::wstring& repositories) {
@@ -232,6 +231,7 @@ void TakeDownRunningModule() {
   StopModuleWorkers();
   ConnectorSession::Destroy();
   CHideWnd::DestroyInstance();
+  ForgetUploads();
   UnregisterHostCallbacks();
   ServiceEndpoints::Destroy();
 }

@@ -192,7 +192,7 @@ void CheckInDocument(HostHandle document, const boost::shared_ptr<CmisObject>& o
     } suppress;
     CallHost(hostfn::DocSave, document, 0, 0, 1, 1);
   }
-  DlgVersioning dialog(object->serverKind, false, CWnd::FromHandle(MainHwnd()));
+  DlgVersioning dialog(object->serverKind, CWnd::FromHandle(MainHwnd()));
   dialog.document = object;
   dialog.DoModal();
 }

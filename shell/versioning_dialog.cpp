@@ -1,4 +1,4 @@
-// The Check In dialog and the upload and check-in procedure.
+// The Check In dialog and its check-in procedure.
 #include "shell/versioning_dialog.h"
 
 #include <boost/weak_ptr.hpp>
@@ -10,10 +10,10 @@
 #include <mutex>
 #include <stdexcept>
 
+#include "history/location_entry.h"
 #include "history/location_history.h"
 #include "history/object_location.h"
 #include "hostaccess/dialog_colours.h"
-#include "hostaccess/host_api.h"
 #include "hostaccess/language_resource.h"
 #include "hostaccess/message_box.h"
 #include "hostaccess/module_workers.h"
@@ -114,10 +114,9 @@ BEGIN_MESSAGE_MAP(DlgVersioning, CDialogEx)
   ON_WM_CTLCOLOR()
 END_MESSAGE_MAP()
 
-DlgVersioning::DlgVersioning(int kind, bool upload, CWnd* parent)
+DlgVersioning::DlgVersioning(int kind, CWnd* parent)
     : CDialogEx(res::kDlgCheckIn, parent),
       whiteBrush(new CBrush(kWhite)),
-      uploadNew(upload),
       serverKind(kind),
       ownerWindow(parent ? parent->GetSafeHwnd() : nullptr) {}
 
@@ -134,7 +133,6 @@ BOOL DlgVersioning::OnInitDialog() {
   CDialogEx::OnInitDialog();
   LanguageResource::Instance().PrepareDialog(GetSafeHwnd(), res::kDlgCheckIn);
   minorButton.SetCheck(BST_CHECKED);
-  if (uploadNew) return TRUE;
 
   // The labels count on from the version that was checked out: a working copy's own label
   // ("pwc" on common servers) says nothing about it.
@@ -178,12 +176,12 @@ void DlgVersioning::OnOK() {
     ShowMessageBox(res::kStrSelectVersionType, kBoxError, serverKind, GetSafeHwnd());
     return;
   }
-  versionChoice = major ? 0 : (minor ? 1 : 2);
+  versionChoice = major ? VersionChoice::Major : (minor ? VersionChoice::Minor : VersionChoice::None);
   checkedOut_ = document;
   // The worker holds this dialog's address until its result has been handled: nothing but
   // that result may end the dialog.
   SetWorking(true);
-  if (StartModuleWorker(&UploadOrCheckInThreadProc, this) == nullptr) {
+  if (StartModuleWorker(&CheckInThreadProc, this) == nullptr) {
     SetWorking(false);
     ShowMessageBox(res::kStrCheckInFailed, kBoxInformation, serverKind, ownerWindow);
   }
@@ -195,47 +193,23 @@ void DlgVersioning::OnCancel() {
 }
 
 void DlgVersioning::OnWorkDone(bool ok) {
-  if (!uploadNew) {
-    working_ = false;
-    if (ok) {
-      LocationEntry entry;
-      if (TakePendingPdfRename(checkedOut_, entry)) {
-        // The converted document is remembered under its new ".pdf" name from now on.
-        RemoveFileEntry(entry);
-        entry.Path += L".pdf";
-        SaveFileEntry(entry, false, true);
-        RebuildRecentFileList(entry.Kind);
-      }
-      TakeOverFromWorkingCopy();
-      ShowMessageBox(res::kStrCheckedIn, kBoxInformation, serverKind, ownerWindow);
-      if (document) CCmisClientFactory::Instance()->markOtherUsersStale(document->sessionUser);
-    } else {
-      ShowMessageBox(res::kStrCheckInFailed, kBoxInformation, serverKind, ownerWindow);
+  working_ = false;
+  if (ok) {
+    LocationEntry entry;
+    if (TakePendingPdfRename(checkedOut_, entry)) {
+      // The converted document is remembered under its new ".pdf" name from now on.
+      RemoveFileEntry(entry);
+      entry.Path += L".pdf";
+      SaveFileEntry(entry, false, true);
+      RebuildRecentFileList(entry.Kind);
     }
-    EndDialog(IDOK);
-    return;
+    TakeOverFromWorkingCopy();
+    ShowMessageBox(res::kStrCheckedIn, kBoxInformation, serverKind, ownerWindow);
+    if (document) CCmisClientFactory::Instance()->markOtherUsersStale(document->sessionUser);
+  } else {
+    ShowMessageBox(res::kStrCheckInFailed, kBoxInformation, serverKind, ownerWindow);
   }
-
-  if (!ok) {
-    ShowMessageBox(res::kStrSaveDocumentFailed, kBoxInformation, serverKind, ownerWindow);
-    delete this;
-    return;
-  }
-  if (temporaryDocument != 0) {
-    CallHost(hostfn::DocClose, temporaryDocument, 0, 0, 0);
-    temporaryDocument = 0;
-  }
-  CString name;
-  if (SessionInstance != nullptr && SessionInstance->currentObject) {
-    name = CString(Utf8ToWide(SessionInstance->currentObject->name));
-  }
-  CString question;
-  question.Format(LanguageResource::Instance().LoadString(res::kStrSavedOpenNow), name.GetString());
-  if (ShowMessageBox(question, kBoxQuestion, serverKind, ownerWindow) == kAnswerYes &&
-      StartModuleWorker(&DownloadAndOpenThreadProc, this) != nullptr) {
-    return;  // the download's result deletes the dialog
-  }
-  delete this;
+  EndDialog(IDOK);
 }
 
 void DlgVersioning::TakeOverFromWorkingCopy() {
@@ -254,93 +228,51 @@ void DlgVersioning::TakeOverFromWorkingCopy() {
     SessionInstance->currentObject = document;
 }
 
-UINT UploadOrCheckInThreadProc(LPVOID param) {
+UINT CheckInThreadProc(LPVOID param) {
   auto* dialog = static_cast<DlgVersioning*>(param);
   bool ok = false;
-  if (dialog->uploadNew) {
-    Post(WM_PROGRESS_TEXT, res::kStrUploading, 0);
-    Post(WM_PROGRESS_POS, 0, 35);
-    try {
-      ConnectorSession* session = SessionInstance;
-      if (session == nullptr || !session->client) throw std::runtime_error("no connection");
-      CmisObjectPtr created =
-          session->client->createDocument(session->localFilePath, dialog->fileName, dialog->folderPath, dialog->typeId);
-      session->currentObject = created;
-      ok = true;
-    } catch (...) {
-      ok = false;
+  Post(WM_PROGRESS_TEXT, res::kStrCheckingIn, 0);
+  Post(WM_PROGRESS_POS, 0, kProgressCheckInStarted);
+  try {
+    const CmisObjectPtr document = dialog->document;
+    if (!document) throw std::runtime_error("no document");
+    std::string contentName = document->name;
+    if (document->kind == CmisKindDocument) {
+      if (!document->sessionUser.empty()) {
+        KeepPendingPdfRename(document, ObjectLocation(1, document->sessionUser, document->password, *document,
+                                                      document->path, CurrentStamp()));
+      }
+      contentName += ".pdf";
+      document->updateProperties({{"cmis:name", contentName}, {"cmis:contentStreamMimeType", "application/pdf"}});
+      document->kind = CmisKindPdf;
     }
-    Post(WM_PROGRESS_POS, 0, 100);
-  } else {
-    Post(WM_PROGRESS_TEXT, res::kStrCheckingIn, 0);
-    Post(WM_PROGRESS_POS, 0, 20);
+    Post(WM_PROGRESS_POS, 0, kProgressCheckInSent);
+    ok = document->checkIn(contentName, dialog->versionChoice == VersionChoice::Major);
+  } catch (...) {
+    ok = false;
+  }
+  Post(WM_PROGRESS_POS, 0, kProgressDone);
+  if (ok) {
+    // The check-in stands, also when the user cancelled while its answer was awaited: the
+    // new version is read whatever the cancel.
+    std::atomic<bool> notStopped{false};
+    ThreadStopRequest finish(notStopped);
     try {
       const CmisObjectPtr document = dialog->document;
-      if (!document) throw std::runtime_error("no document");
-      std::string contentName = document->name;
-      if (document->kind == CmisKindDocument) {
-        if (!document->sessionUser.empty()) {
-          KeepPendingPdfRename(document, ObjectLocation(1, document->sessionUser, document->password, *document,
-                                                        document->path, CurrentStamp()));
-        }
-        contentName += ".pdf";
-        document->updateProperties({{"cmis:name", contentName}, {"cmis:contentStreamMimeType", "application/pdf"}});
-        document->kind = CmisKindPdf;
-      }
-      Post(WM_PROGRESS_POS, 0, 40);
-      ok = document->checkIn(contentName, dialog->versionChoice == 0);
+      boost::shared_ptr<CCmisClient> client = document->getClient();
+      // The document the client holds for the path (listed, or fetched on its own) takes the
+      // working copy's place.
+      CmisObjectPtr replacement = client->detachFromListing(document);
+      if (!replacement) replacement = client->findCached(document->path);
+      if (replacement && replacement != document) dialog->document = replacement;
+      dialog->document->tryRefresh();
     } catch (...) {
-      ok = false;
-    }
-    Post(WM_PROGRESS_POS, 0, 100);
-    if (ok) {
-      // The check-in stands, also when the user cancelled while its answer was awaited: the
-      // new version is read whatever the cancel.
-      std::atomic<bool> notStopped{false};
-      ThreadStopRequest finish(notStopped);
-      try {
-        const CmisObjectPtr document = dialog->document;
-        boost::shared_ptr<CCmisClient> client = document->getClient();
-        // The document the client holds for the path (listed, or fetched on its own) takes the
-        // working copy's place.
-        CmisObjectPtr replacement = client->detachFromListing(document);
-        if (!replacement) replacement = client->findCached(document->path);
-        if (replacement && replacement != document) dialog->document = replacement;
-        dialog->document->tryRefresh();
-      } catch (...) {
-        // The check-in stands; only the re-read of the new version failed.
-      }
+      // The check-in stands; only the re-read of the new version failed.
     }
   }
   Post(WM_VERSIONING_DONE, ok ? 1 : 0, reinterpret_cast<LPARAM>(dialog));
   ReleaseThreadTlsState();
   return 0;
-}
-
-UINT DownloadAndOpenThreadProc(LPVOID param) {
-  bool ok = false;
-  Post(WM_PROGRESS_TEXT, res::kStrDownloadingFile, 0);
-  Post(WM_PROGRESS_POS, 0, 40);
-  try {
-    ok = DownloadSessionDocument();
-  } catch (...) {
-    ok = false;
-  }
-  Post(WM_PROGRESS_POS, 0, 100);
-  Post(WM_DOWNLOAD_DONE, ok ? kRedownloadDone : kRedownloadFailed, reinterpret_cast<LPARAM>(param));
-  ReleaseThreadTlsState();
-  return 0;
-}
-
-void UploadNewDocument(int serverKind, HWND ownerWindow, const std::string& folderPath, const std::string& fileName,
-                       HostHandle temporaryDocument) {
-  auto* dialog = new DlgVersioning(serverKind, true, nullptr);
-  dialog->ownerWindow = ownerWindow;
-  dialog->folderPath = folderPath;
-  dialog->fileName = fileName;
-  dialog->typeId = "cmis:document";
-  dialog->temporaryDocument = temporaryDocument;
-  UploadOrCheckInThreadProc(dialog);
 }
 
 }  // namespace vesko

@@ -1,18 +1,12 @@
-// The Check In dialog and the upload and check-in procedure.
+// The Check In dialog and its check-in procedure.
 //
-// Check-in mode: the dialog runs modally on its caller's stack; OK starts the check-in worker
-// and the dialog stays open, closed by nothing but the worker's result. Upload mode: a heap
-// object that is never shown carries a new document's type, folder and name through the
-// upload, which runs on the UI thread; it is deleted once its result has been handled.
+// The dialog runs modally on its caller's stack; OK starts the check-in worker and the dialog
+// stays open, closed by nothing but the worker's result. (Save As's upload of a new document
+// is shell/new_document_upload.h.)
 #pragma once
 
 #include <boost/shared_ptr.hpp>
 
-#include <cstdint>
-#include <string>
-
-#include "history/location_entry.h"
-#include "platform/abi/types.h"
 #include "platform/mfc/mfc.h"
 
 namespace vesko {
@@ -32,12 +26,16 @@ struct VersionChoiceTexts {
 VersionChoiceTexts WorkOutVersionChoices(const CString& versionLabel, const CString& majorText,
                                          const CString& minorText, const CString& noVersionText);
 
+// The version a check-in makes, as the dialog's radio buttons offer it. None (for a document
+// without a label) checks in a minor version, as Minor does.
+enum class VersionChoice { Major, Minor, None };
+
 class DlgVersioning : public CDialogEx {
   DECLARE_DYNAMIC(DlgVersioning)
   DECLARE_MESSAGE_MAP()
 
  public:
-  DlgVersioning(int serverKind, bool uploadNew, CWnd* parent);
+  DlgVersioning(int serverKind, CWnd* parent);
   ~DlgVersioning() override;
 
   BOOL OnInitDialog() override;
@@ -55,18 +53,10 @@ class DlgVersioning : public CDialogEx {
   CButton majorButton;
   CButton minorButton;
   CButton noneButton;
-  bool uploadNew;
-  int versionChoice = 0;  // 0 Major, 1 Minor, 2 None
-  std::string typeId;
-  std::string folderPath;
-  std::string fileName;
+  VersionChoice versionChoice = VersionChoice::Major;
   boost::shared_ptr<CmisObject> document;
   int serverKind;
   HWND ownerWindow;
-  // Upload mode: the editor document that had no file of its own and was saved into the
-  // temporary folder for this upload; closed (by this handle, whatever is active then) once
-  // the upload succeeded.  0 for none.
-  HostHandle temporaryDocument = 0;
 
  private:
   void SetWorking(bool working);
@@ -76,13 +66,8 @@ class DlgVersioning : public CDialogEx {
   boost::shared_ptr<CmisObject> checkedOut_;
 };
 
-// The procedure: a worker in check-in mode, a plain call on the UI thread in upload mode.
-// Whatever happens it posts the progress end and its result for the dialog.
-UINT UploadOrCheckInThreadProc(LPVOID dialog);
-// After an upload: downloads the new document and posts WM_DOWNLOAD_DONE with the dialog.
-UINT DownloadAndOpenThreadProc(LPVOID dialog);
-// Save As: a heap dialog in upload mode for the new document, run on the UI thread.
-void UploadNewDocument(int serverKind, HWND ownerWindow, const std::string& folderPath, const std::string& fileName,
-                       HostHandle temporaryDocument);
+// The check-in worker. Whatever happens it posts the progress end and WM_VERSIONING_DONE with
+// the dialog.
+UINT CheckInThreadProc(LPVOID dialog);
 
 }  // namespace vesko

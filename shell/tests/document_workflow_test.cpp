@@ -30,6 +30,7 @@
 #include "repository/transfer_policy.h"
 #include "resources/resource_ids.h"
 #include "shell/document_events.h"
+#include "shell/new_document_upload.h"
 #include "shell/ribbon.h"
 #include "shell/tests/linked_module.h"
 #include "shell/versioning_dialog.h"
@@ -469,6 +470,25 @@ TEST_F(DocumentWorkflowTest, TheSavesUploadRunsOnAWorkerThatCancelStops) {
   EXPECT_EQ(host_.messageBoxes().size(), boxes + 1);
 }
 
+// The editor asks the ribbon's enabled states whenever it likes, also while the save's upload
+// re-reads the document's permissions on its worker (the thread sanitizer sees a race here).
+TEST_F(DocumentWorkflowTest, TheRibbonsStatesMayBeReadWhileTheSavesUploadRereadsThem) {
+  const HostHandle document = Open("/Reports", "q1.pdf");
+  CheckOut();
+  for (int save = 0; save < 3; ++save) {
+    ASSERT_TRUE(automation_.EditDocument("save " + std::to_string(save), document));
+    ASSERT_TRUE(automation_.SaveDocument(document));
+    ASSERT_TRUE(automation_.WaitFor(
+        [&] {
+          EXPECT_FALSE(Enabled(kCheckOut));
+          EXPECT_TRUE(Enabled(kCheckIn));
+          EXPECT_TRUE(Enabled(kDiscard));
+          return !SaveUploadRunning();
+        },
+        20000));
+  }
+}
+
 // The server does the work and answers late: with a short stall limit the wait for its answer
 // is not cut; when the user cancels the wait, the module asks the server what it holds. Either
 // way the user hears what the server did.
@@ -557,12 +577,8 @@ TEST_F(DocumentWorkflowTest, UploadMakesANewDocumentAndOpensItWhenAsked) {
   const HostHandle local = automation_.OpenDocument(dir_.write("mine.pdf", "%PDF-1.4 mine\n%%EOF\n"));
   ASSERT_NE(local, 0u);
   SessionInstance->localFilePath = automation_.DocumentPath(local);
-  auto* upload = new DlgVersioning(AlfrescoOpen, true, nullptr);
-  upload->typeId = "cmis:document";
-  upload->folderPath = "/Reports";
-  upload->fileName = "mine.pdf";
   automation_.AnswerNextMessageBox(IDYES);
-  UploadOrCheckInThreadProc(upload);
+  UploadNewDocument(AlfrescoOpen, nullptr, "/Reports", "mine.pdf", 0);
   ASSERT_TRUE(automation_.WaitFor([&] { return host_.documents().size() == 2; }, 30000));
   EXPECT_EQ(Box(), L"The document 'mine.pdf' has been saved successfully. Would you like to open it now?");
   EXPECT_EQ(server_.content("/Reports/mine.pdf"), std::string("%PDF-1.4 mine\n%%EOF\n"));
@@ -571,12 +587,8 @@ TEST_F(DocumentWorkflowTest, UploadMakesANewDocumentAndOpensItWhenAsked) {
 
   // The folder is gone: the upload fails, and says so.
   server_.remove("/Archive");
-  auto* failing = new DlgVersioning(AlfrescoOpen, true, nullptr);
-  failing->typeId = "cmis:document";
-  failing->folderPath = "/Archive";
-  failing->fileName = "mine.pdf";
-  UploadOrCheckInThreadProc(failing);
-  platform::PumpMessages();
+  UploadNewDocument(AlfrescoOpen, nullptr, "/Archive", "mine.pdf", 0);
+  ASSERT_TRUE(automation_.WaitFor([&] { return !SaveUploadRunning(); }, 30000));
   EXPECT_EQ(Box(), L"Failed to save the document");
   EXPECT_FALSE(automation_.OpenProgressDialog().has_value());
 }

@@ -38,6 +38,14 @@
 namespace vesko {
 namespace {
 
+// Save As's upload as the hidden window receives it from its worker.
+NewDocumentUpload* NewUpload(int serverKind, bool ok = false) {
+  auto* upload = new NewDocumentUpload;
+  upload->serverKind = serverKind;
+  upload->ok = ok;
+  return upload;
+}
+
 class HideWndTest : public ::testing::Test {
  protected:
   // First, so that they come back after everything else of the test has gone.
@@ -267,8 +275,8 @@ TEST_F(HideWndTest, ASignInResultReachesOnlyADialogThatIsSigningIn) {
 }
 
 TEST_F(HideWndTest, DownloadResultsOfUnknownCodesOrWithoutADialogDoNothing) {
-  DlgVersioning versioning(AlfrescoOpen, false, nullptr);
-  Post(WM_DOWNLOAD_DONE, 3, reinterpret_cast<LPARAM>(&versioning));
+  NewDocumentUpload upload;
+  Post(WM_DOWNLOAD_DONE, 3, reinterpret_cast<LPARAM>(&upload));
   Post(WM_DOWNLOAD_DONE, 0, 0);
   Post(WM_DOWNLOAD_DONE, 2, 0);
   EXPECT_TRUE(Boxes().empty());
@@ -276,7 +284,7 @@ TEST_F(HideWndTest, DownloadResultsOfUnknownCodesOrWithoutADialogDoNothing) {
 }
 
 TEST_F(HideWndTest, FailedRedownloadReportsAndFreesTheCheckInDialog) {
-  Post(WM_DOWNLOAD_DONE, kRedownloadFailed, reinterpret_cast<LPARAM>(new DlgVersioning(ArchiveOpen, false, nullptr)));
+  Post(WM_DOWNLOAD_DONE, kRedownloadFailed, reinterpret_cast<LPARAM>(NewUpload(ArchiveOpen)));
   ASSERT_EQ(Boxes().size(), 1u);
   EXPECT_EQ(Boxes()[0].text, L"Download failed");
   EXPECT_EQ(Boxes()[0].style, 0x30u);
@@ -288,7 +296,7 @@ TEST_F(HideWndTest, FailedRedownloadReportsAndFreesTheCheckInDialog) {
   object->kind = CmisKindPdf;
   object->setLocalFilePath(copy);
   ConnectorSession::Instance()->currentObject = object;
-  Post(WM_DOWNLOAD_DONE, kRedownloadDone, reinterpret_cast<LPARAM>(new DlgVersioning(ArchiveOpen, false, nullptr)));
+  Post(WM_DOWNLOAD_DONE, kRedownloadDone, reinterpret_cast<LPARAM>(NewUpload(ArchiveOpen)));
   ASSERT_EQ(host_.documents().size(), 1u);
   EXPECT_EQ(host_.documentTable.Get(host_.documents()[0])->path, copy);
   EXPECT_EQ(theApp.OpenDocuments.count(copy), 1u);
@@ -317,8 +325,7 @@ TEST_F(HideWndTest, PostsAfterTheWindowIsGoneAreDroppedWithTheirPayload) {
   CHideWnd::DestroyInstance();
   // Leak checkers see these freed.
   EXPECT_FALSE(PostToHideWindow(WM_LOCATION_MISSING, reinterpret_cast<WPARAM>(new CString(L"key")), 1));
-  EXPECT_FALSE(PostToHideWindow(WM_DOWNLOAD_DONE, kRedownloadDone,
-                                reinterpret_cast<LPARAM>(new DlgVersioning(AlfrescoOpen, false, nullptr))));
+  EXPECT_FALSE(PostToHideWindow(WM_DOWNLOAD_DONE, kRedownloadDone, reinterpret_cast<LPARAM>(NewUpload(AlfrescoOpen))));
   platform::PumpMessages();
   EXPECT_TRUE(UnfinishedCallsReached().empty());
 }
@@ -418,7 +425,7 @@ TEST_F(HideWndTest, SelectionMovesAndUploadResultsReachTheirDialogs) {
   Post(WM_LIST_KEY_MOVED, 0, 0);
   // An upload's result: the question to open the new document; No frees the dialog.
   host_.QueueMessageBoxAnswer(IDNO);
-  Post(WM_VERSIONING_DONE, 1, reinterpret_cast<LPARAM>(new DlgVersioning(AlfrescoOpen, true, nullptr)));
+  Post(WM_NEW_DOCUMENT_UPLOADED, 0, reinterpret_cast<LPARAM>(NewUpload(AlfrescoOpen, true)));
   Post(WM_VERSIONING_DONE, 1, 0);
   EXPECT_TRUE(UnfinishedCallsReached().empty());
   ASSERT_EQ(Boxes().size(), 1u);

@@ -5,6 +5,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -125,6 +126,34 @@ TEST_F(SaveAsUploadTest, ACloudDocumentIsUploadedAsItsPdf) {
   ASSERT_TRUE(automation_.WaitFor([&] { return !host_.messageBoxes().empty(); }, 10000));
   EXPECT_EQ(server_.content("/Reports/plan.pdf"), std::optional<std::string>("%PDF-1.4 plan\n%%EOF\n"));
   EXPECT_TRUE(IsOpen(cloud));
+}
+
+// The upload runs on a worker: the editor takes input meanwhile, the progress shows, and its
+// Cancel stops a server that holds the upload.
+TEST_F(SaveAsUploadTest, TheUploadRunsOnAWorkerThatCancelStops) {
+  host_.OpenDocument(Utf8ToWide(dir_.write("Report.pdf", "%PDF-1.4 local report\n%%EOF\n")));
+  HostHandle temporary = 1;
+  ASSERT_TRUE(SaveActiveDocumentForUpload(AlfrescoSaveAs, &temporary));
+  server_.stall("POST", "", std::chrono::milliseconds(30000));
+  const auto started = std::chrono::steady_clock::now();
+  Upload("Report.pdf", temporary);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2)) << "the editor waited for the upload";
+  ASSERT_TRUE(automation_.WaitFor(
+      [&] {
+        auto progress = automation_.OpenProgressDialog();
+        return progress && progress->text == L"Uploading file into server";
+      },
+      10000));
+  EXPECT_TRUE(SaveUploadRunning());
+
+  const auto cancelled = std::chrono::steady_clock::now();
+  ASSERT_TRUE(automation_.CancelProgress());
+  ASSERT_TRUE(automation_.WaitFor([&] { return !host_.messageBoxes().empty(); }, 10000));
+  EXPECT_LT(std::chrono::steady_clock::now() - cancelled, std::chrono::seconds(5));
+  EXPECT_EQ(LastBox(), L"Failed to save the document");
+  EXPECT_FALSE(server_.exists("/Reports/Report.pdf"));
+  EXPECT_FALSE(SaveUploadRunning());
+  EXPECT_TRUE(automation_.WaitFor([] { return platform::LiveWorkerCount() == 0; }, 10000));
 }
 
 TEST_F(SaveAsUploadTest, SavingAServerDocumentForSaveAsUploadsNothingIntoIt) {

@@ -1,14 +1,21 @@
 // What a worker message hands over is freed exactly once when the hidden window never handles
-// it. The payload here counts its deletions, so a leak or a double free shows in every build,
-// not only under the sanitizers.
+// it. The uploads here hold a document that is watched, so a leak shows in every build, not
+// only under the sanitizers (and a double free under them).
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <boost/make_shared.hpp>
+#include <boost/weak_ptr.hpp>
+
+#include <iterator>
+#include <utility>
+#include <vector>
+
 #include "hostaccess/plugin_app.h"
 #include "hostaccess/tests/host_connection.h"
-#include "hostaccess/upcalls.h"
 #include "hostaccess/worker_messages.h"
 #include "platform/host/host.h"
+#include "repository/cmis_object.h"
 #include "shell/hide_wnd.h"
 #include "shell/tests/module_globals.h"
 #include "tests/fixtures/scoped.h"
@@ -16,13 +23,6 @@
 
 namespace vesko {
 namespace {
-
-// Stands in for the Check In dialog that WM_DOWNLOAD_DONE 1 and 2 hand over.
-struct CountedPayload {
-  static int deleted;
-  ~CountedPayload() { ++deleted; }
-};
-int CountedPayload::deleted = 0;
 
 class WorkerPayloadTest : public ::testing::Test {
  protected:
@@ -34,21 +34,22 @@ class WorkerPayloadTest : public ::testing::Test {
     vhost::ClearProblems();
     vtest::ForgetModuleGlobals();
     vtest::ConnectModuleToEditor();
-    Upcalls calls;
-    calls.deleteVersioningDialog = [](LPARAM payload) { delete reinterpret_cast<CountedPayload*>(payload); };
-    InstallUpcalls(calls);
     theApp.DpiScale = 1.0;
     CHideWnd::Instance();
-    CountedPayload::deleted = 0;
   }
   ~WorkerPayloadTest() override {
     CHideWnd::DestroyInstance();
-    InstallUpcalls(Upcalls());
     vtest::ForgetModuleGlobals();
   }
   void TearDown() override { EXPECT_EQ(vhost::Problems(), std::vector<std::string>{}); }
 
-  static LPARAM NewPayload() { return reinterpret_cast<LPARAM>(new CountedPayload); }
+  // A Save As upload that holds the new document; `held` sees whether it is still held.
+  static LPARAM NewUpload(boost::weak_ptr<CmisObject>& held) {
+    auto* upload = new NewDocumentUpload;
+    upload->created = boost::make_shared<CmisObject>("http://h/atom", "-default-", "alice", "pw", 2, nullptr);
+    held = upload->created;
+    return reinterpret_cast<LPARAM>(upload);
+  }
 
   vtest::TempDir keys_;
   vhost::Host host_;
@@ -70,13 +71,16 @@ TEST_F(WorkerPayloadTest, AnUnhandledPayloadIsFreedOnce) {
     SCOPED_TRACE(c.name);
     CHideWnd::DestroyInstance();
     CHideWnd::Instance();
-    CountedPayload::deleted = 0;
     c.before();
-    for (WPARAM code : {kRedownloadDone, kRedownloadFailed})
-      EXPECT_EQ(PostToHideWindow(WM_DOWNLOAD_DONE, code, NewPayload()), c.posted);
+    // The download after an upload (done, failed) and the upload's own result.
+    const std::pair<UINT, WPARAM> messages[] = {
+        {WM_DOWNLOAD_DONE, kRedownloadDone}, {WM_DOWNLOAD_DONE, kRedownloadFailed}, {WM_NEW_DOCUMENT_UPLOADED, 0}};
+    std::vector<boost::weak_ptr<CmisObject>> held(std::size(messages));
+    for (std::size_t i = 0; i < std::size(messages); ++i)
+      EXPECT_EQ(PostToHideWindow(messages[i].first, messages[i].second, NewUpload(held[i])), c.posted);
     c.after();
     platform::PumpMessages();
-    EXPECT_EQ(CountedPayload::deleted, 2);
+    for (std::size_t i = 0; i < held.size(); ++i) EXPECT_TRUE(held[i].expired()) << "message " << i;
   }
 }
 
