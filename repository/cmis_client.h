@@ -74,6 +74,8 @@ class CCmisClient : public boost::enable_shared_from_this<CCmisClient> {
   // when the series names none. The copy is not cached: the server lists no working copy
   // among a folder's children, and the cached listings hold what it lists.
   CmisObjectPtr fetchWorkingCopy(const CmisObject& document);
+  // Reads `o` into `target`, which from then on keeps this client alive.
+  void readInto(CmisObject& target, const libcmis::ObjectPtr& o);
 
   std::unique_ptr<libcmis::Session> session;
   const std::string url;
@@ -89,8 +91,6 @@ class CCmisClient : public boost::enable_shared_from_this<CCmisClient> {
 
  private:
   libcmis::Session& requireSession() const;
-  // Reads `o` into `target`, which from then on keeps this client alive.
-  void readInto(CmisObject& target, const libcmis::ObjectPtr& o);
 };
 
 }  // namespace vesko

@@ -269,6 +269,7 @@ bool CmisObject::checkOut(boost::shared_ptr<CmisObject>& workingCopy) {
 bool CmisObject::cancelCheckOut() {
   libcmis::DocumentPtr document = AsDocument(object);
   if (!document) return false;
+  const std::string seriesId = ReadStringProperty(object, "cmis:versionSeriesId");
   try {
     // Cancelling a check-out deletes the object it is sent to, so it must only ever reach the
     // private working copy, never the checked-out document itself.
@@ -282,15 +283,33 @@ bool CmisObject::cancelCheckOut() {
       if (!pwc) return false;
       pwc->cancelCheckout();
     }
-    for (const libcmis::DocumentPtr& version : document->getAllVersions()) {
-      if (version && ReadBoolProperty(version, "cmis:isLatestVersion")) {
-        refresh(version.get());
-        break;
-      }
-    }
+    ReadLatestVersion(seriesId, *document);
     return true;
   } catch (...) {
     return false;
+  }
+}
+
+void CmisObject::ReadLatestVersion(const std::string& seriesId, libcmis::Document& document) {
+  // The server resolves the version series' id to its latest version: one short read. The
+  // list of all versions grows with every check-in and is read only where the series' id
+  // does not name the latest version.
+  if (!seriesId.empty()) {
+    boost::shared_ptr<CCmisClient> client = getClient();
+    libcmis::ObjectPtr latest;
+    try {
+      latest = client->fetchObjectById(seriesId);
+    } catch (const libcmis::Exception&) {}
+    if (ReadBoolProperty(latest, "cmis:isLatestVersion")) {
+      client->readInto(*this, latest);
+      return;
+    }
+  }
+  for (const libcmis::DocumentPtr& version : document.getAllVersions()) {
+    if (version && ReadBoolProperty(version, "cmis:isLatestVersion")) {
+      refresh(version.get());
+      return;
+    }
   }
 }
 

@@ -15,6 +15,10 @@
 
 #include "repository/local_files.h"
 
+namespace libcmis {
+class Document;
+}
+
 namespace vesko {
 
 class CCmisClient;
@@ -131,6 +135,9 @@ class CmisObject {
   const int serverKind;
 
  private:
+  // Re-reads this object as the latest version of `document`'s version series, when the
+  // server names one; otherwise it stays as it was. Throws what the reads throw.
+  void ReadLatestVersion(const std::string& seriesId, libcmis::Document& document);
   bool CheckedInAfterAll();
   bool StoredAfterAll(const std::string& tokenBefore, const std::string& modifiedBefore, std::uint64_t sentSize,
                       bool unanswered);

@@ -382,5 +382,61 @@ TEST(UnflaggedWorkingCopyTest, ACopyReachedByItsIdIsKnownAsOneAndKeepsItsIdAndLa
   }
 }
 
+// A discard re-reads the object as the latest version. The version series' id names it in
+// one short read; the list of all versions, which grows with every check-in, is read only
+// where the entries give no series id.
+TEST(DiscardTest, ReadsTheLatestVersionThroughItsVersionSeries) {
+  const struct {
+    const char* name;
+    std::vector<std::string> arguments;
+    size_t versionListReads;
+  } servers[] = {
+      {"the entries name their version series", {}, 0},
+      {"no version series id", {"--omit-property", "cmis:versionSeriesId"}, 1},
+  };
+  for (const auto& s : servers) {
+    SCOPED_TRACE(s.name);
+    vtest::CmisServerOptions options;
+    options.extraArguments = s.arguments;
+    CmisServer server(options);
+    vtest::TempDir dir;
+    server.addDocument("/Reports/q1.pdf", "%PDF-1.4 first");
+    boost::shared_ptr<CCmisClient> client = CCmisClientFactory::Instance()->getClient(
+        server.bindingUrl(), CmisServer::kAlice, CmisServer::kAlicePassword, server.repositoryId(), 2);
+    CmisObjectPtr document = client->getObjectByPath("/Reports/q1.pdf", false);
+    for (const char* content : {"%PDF second", "%PDF third"}) {
+      CmisObjectPtr pwc;
+      ASSERT_TRUE(document->checkOut(pwc));
+      ASSERT_TRUE(pwc);
+      pwc->setLocalFilePath(Utf8ToWide(dir.write("q1.pdf", content)));
+      ASSERT_TRUE(pwc->checkIn("", false));
+      document->refresh();
+    }
+    const std::string latestId = server.property("/Reports/q1.pdf", "cmis:objectId");
+    ASSERT_EQ(document->id, latestId);
+
+    // Through the working copy and through the checked-out document.
+    for (const bool throughCopy : {true, false}) {
+      SCOPED_TRACE(throughCopy ? "through the working copy" : "through the document");
+      document->refresh();
+      CmisObjectPtr pwc;
+      ASSERT_TRUE(document->checkOut(pwc));
+      ASSERT_TRUE(pwc);
+      const CmisObjectPtr discarded = throughCopy ? pwc : document;
+      server.clearLog();
+      ASSERT_TRUE(discarded->cancelCheckOut());
+      EXPECT_EQ(server.property("/Reports/q1.pdf", "cmis:isVersionSeriesCheckedOut"), "false");
+      EXPECT_EQ(discarded->id, latestId);
+      EXPECT_EQ(discarded->versionLabel, "1.2");
+      EXPECT_EQ(discarded->path, "/Reports/q1.pdf");
+      EXPECT_FALSE(discarded->isVersionSeriesCheckedOut);
+      EXPECT_FALSE(discarded->isPrivateWorkingCopy());
+      EXPECT_EQ(server.countRequests("GET", "/versions\\?"), s.versionListReads);
+    }
+    EXPECT_EQ(server.versionLabels("/Reports/q1.pdf"), (std::vector<std::string>{"1.0", "1.1", "1.2"}));
+    CCmisClientFactory::Instance()->removeClients(server.bindingUrl(), "", "", 2);
+  }
+}
+
 }  // namespace
 }  // namespace vesko
