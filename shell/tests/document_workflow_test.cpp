@@ -883,9 +883,12 @@ TEST_F(DocumentWorkflowTest, AfterAFailedCheckInTheWorkingCopyStaysAndTheNextChe
   EXPECT_EQ(copy->localFilePath, path);
   EXPECT_TRUE(Enabled(kCheckIn));
   EXPECT_TRUE(Enabled(kDiscard));
+  // The browser's listing holds the server's children, and the recent list the document.
   std::vector<std::string> listed;
   for (const CmisObjectPtr& child : SessionInstance->client->getChildren("/Reports")) listed.push_back(child->name);
   EXPECT_EQ(listed, server_.childNames("/Reports"));
+  ASSERT_EQ(LoadFileEntries(AlfrescoOpen, false).size(), 1u);
+  EXPECT_EQ(LoadFileEntries(AlfrescoOpen, false)[0].Path, L"/Reports/q1.pdf");
 
   checkInUser.acted = false;
   checkInUser.choice = res::kIdcCheckInMajor;
