@@ -22,6 +22,7 @@
 #include <string>
 
 #include "bench/bench_support.h"
+#include "documents/open_documents.h"
 #include "hostaccess/plugin_app.h"
 #include "hostaccess/server_kind.h"
 #include "platform/host/host.h"

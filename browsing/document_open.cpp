@@ -4,10 +4,10 @@
 
 #include <libcmis/exception.hxx>
 
+#include "documents/open_documents.h"
 #include "history/object_location.h"
 #include "hostaccess/language_resource.h"
 #include "hostaccess/message_box.h"
-#include "hostaccess/upcalls.h"
 #include "hostaccess/worker_messages.h"
 #include "repository/cmis_client.h"
 #include "repository/cmis_client_factory.h"
@@ -134,7 +134,7 @@ UINT DownloadThreadProc(LPVOID browser) {
   PostToHideWindow(WM_PROGRESS_POS, 0, 50);
   bool ok = false;
   try {
-    ok = upcall::DownloadSessionDocument();
+    ok = DownloadSessionDocument();
   } catch (...) {
     ok = false;
   }

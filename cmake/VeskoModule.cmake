@@ -1,6 +1,6 @@
 # The plug-in module's own folders, each a static library of its own, layered one way:
 #
-#   resources  <  hostaccess  <  history  <  browsing  <  locations  <  shell
+#   resources  <  hostaccess  <  history  <  documents  <  browsing  <  locations  <  shell
 #
 # A folder may include and link the folders below it (and platform/ and repository/), never
 # one above: vesko_module_folder records what each folder may use, and the build checks every

@@ -14,24 +14,6 @@ void InstallUpcalls(const Upcalls& calls) { installed = calls; }
 
 namespace upcall {
 
-bool DownloadSessionDocument() {
-  if (installed.downloadSessionDocument != nullptr) return installed.downloadSessionDocument();
-  NoteUnfinishedCall("DownloadSessionDocument");
-  return false;
-}
-
-bool DownloadDocument(const boost::shared_ptr<CmisObject>& object) {
-  if (installed.downloadDocument != nullptr) return installed.downloadDocument(object);
-  NoteUnfinishedCall("DownloadDocument");
-  return false;
-}
-
-bool IsProgressCancelled() {
-  if (installed.isProgressCancelled != nullptr) return installed.isProgressCancelled();
-  NoteUnfinishedCall("IsProgressCancelled");
-  return false;
-}
-
 void StopAutoConnectThread() {
   if (installed.stopAutoConnectThread != nullptr) return installed.stopAutoConnectThread();
   NoteUnfinishedCall("StopAutoConnectThread");

@@ -1,16 +1,14 @@
 // Calls that go up the module's layers.
 //
 // The module's folders depend one way, lowest first: resources/, hostaccess/, history/,
-// browsing/, locations/, shell/.  Where the product makes a lower folder use what an upper one
-// holds (a browser worker downloading through the document tracking, Save As handing its file
-// to the upload procedure, the application object stopping the single sign-on worker), the
-// lower folder calls through this table and the plug-in's init fills it in before any worker
-// starts (`InstallShellUpcalls`, shell/, hands the upper folders' functions to
-// `InstallUpcalls`).  A call whose function is not installed (a test that links only the lower
-// folders) is recorded as an unfinished call and gives the failure answer.
+// documents/, browsing/, locations/, shell/.  Where the product makes a lower folder use what
+// an upper one holds (Save As handing its file to the upload procedure, the application object
+// stopping the single sign-on worker), the lower folder calls through this table and the
+// plug-in's init fills it in before any worker starts (`InstallShellUpcalls`, shell/, hands the upper folders'
+// functions to `InstallUpcalls`).  A call whose function is not installed (a test that links only the lower folders) is
+// recorded as an unfinished call and gives the failure answer.
 #pragma once
 
-#include <boost/shared_ptr.hpp>
 #include <string>
 
 #include "platform/abi/types.h"
@@ -18,16 +16,7 @@
 
 namespace vesko {
 
-class CmisObject;
-
 struct Upcalls {
-  // Puts the session's current object's content into its local working copy; false on failure.
-  // Runs on workers (document tracking, shell/).
-  bool (*downloadSessionDocument)() = nullptr;
-  // The same for a given object, for workers that must not touch the session (shell/).
-  bool (*downloadDocument)(const boost::shared_ptr<CmisObject>& object) = nullptr;
-  // Whether the user cancelled the open progress dialog; any thread (the hidden window, shell/).
-  bool (*isProgressCancelled)() = nullptr;
   // Asks the single sign-on worker to stop and waits until it has ended (browsing/).
   void (*stopAutoConnectThread)() = nullptr;
   // Whether the account (archive CMIS URL + lower-case user + kind code) already has its page
@@ -51,9 +40,6 @@ void InstallUpcalls(const Upcalls& calls);
 
 // The calls themselves, named after the functions they reach.
 namespace upcall {
-bool DownloadSessionDocument();
-bool DownloadDocument(const boost::shared_ptr<CmisObject>& object);
-bool IsProgressCancelled();
 void StopAutoConnectThread();
 bool HasOpenPagePlace(const std::wstring& accountId);
 void RememberListedAccount(int serverKind, const std::wstring& signInKey, const std::wstring& repositoriesJson);

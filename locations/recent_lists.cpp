@@ -9,6 +9,8 @@
 
 #include "browsing/document_open.h"
 #include "browsing/login_dialog.h"
+#include "documents/open_documents.h"
+#include "documents/progress_holder.h"
 #include "hostaccess/host_api.h"
 #include "hostaccess/host_boundary.h"
 #include "hostaccess/language_resource.h"
@@ -16,7 +18,6 @@
 #include "hostaccess/module_workers.h"
 #include "hostaccess/plugin_app.h"
 #include "hostaccess/server_kind.h"
-#include "hostaccess/upcalls.h"
 #include "hostaccess/worker_messages.h"
 #include "repository/cmis_client.h"
 #include "repository/cmis_client_factory.h"
@@ -112,7 +113,7 @@ void OpenRecentDocument(const CString& key) {
 
   ProgressHold progress;
   progress.Position(20);
-  if (upcall::IsProgressCancelled()) return;
+  if (IsProgressCancelled()) return;
 
   boost::shared_ptr<CmisObject> object;
   bool downloaded = false;
@@ -153,9 +154,9 @@ void OpenRecentDocument(const CString& key) {
       ShowDownloadFailed(kindCode);
       return;
     }
-    if (upcall::IsProgressCancelled()) return;
+    if (IsProgressCancelled()) return;
     progress.Position(80);
-    downloaded = upcall::DownloadDocument(object);
+    downloaded = DownloadDocument(object);
   }
   progress.Release();
   if (!downloaded) {

@@ -1,9 +1,6 @@
-// The host's document events and the tracking of server documents open in the host.
-//
-// OpenDocuments (held by the application object) maps the local path of every server document
-// open in the host to its server object; it is changed on the UI thread only, through
-// TrackOpenDocument and ForgetOpenDocument, which also keep the record that the download
-// workers consult to keep two server objects off one local path.
+// The host's document events, the opening of a downloaded server document in the host and
+// the uploads of saved documents. (The tracking of the server documents open in the host and
+// their downloads are documents/open_documents.h.)
 #pragma once
 
 #include <boost/shared_ptr.hpp>
@@ -27,12 +24,6 @@ void OnDocDeactivated();
 // registers it, remembering the document and its folder. False when the host did not open
 // that file.
 bool OpenDownloadedDocument();
-// Any thread: makes sure the session's current object has its content in a local working
-// copy, reusing a host document already open at that path for the same object. A path bound
-// to another server object is never reused: the copy then goes to a path of its own.
-bool DownloadSessionDocument();
-// The same for a given object; the session is not touched.
-bool DownloadDocument(const boost::shared_ptr<CmisObject>& object);
 
 // The upload of a saved server document runs on a worker, with the progress dialog and its
 // Cancel, and so does Save As's upload of a new document: one at a time. UI thread: whether
@@ -49,15 +40,8 @@ void EndNewDocumentUpload();
 // Unload: the uploads that ended without a result are forgotten.
 void ForgetUploads();
 
-// UI thread: the server document open in the host at that path, and its end.
-void TrackOpenDocument(const std::wstring& path, const boost::shared_ptr<CmisObject>& object);
-void ForgetOpenDocument(const std::wstring& path);
-
 // 1 once the user chose "Save as" for a copy that cannot go back to the server; handed out
 // and cleared by the temp-copy query, cleared by every ordinary save.
 extern int TempCopySaveAsPending;
-
-// The file path the host reports for a document ("" for none).
-CString HostDocumentPath(HostHandle document);
 
 }  // namespace vesko

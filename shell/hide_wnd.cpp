@@ -9,6 +9,7 @@
 
 #include "browsing/file_browser.h"
 #include "browsing/login_dialog.h"
+#include "documents/progress_holder.h"
 #include "history/location_entry.h"
 #include "history/location_history.h"
 #include "hostaccess/host_api.h"
@@ -77,53 +78,16 @@ void CHideWnd::DestroyInstance() {
 
 HWND CHideWnd::PostTarget() { return HideWindowTarget(); }
 
-// The lock guards only the handle, the dialogs in use by workers and the recorded cancel:
-// every call into the host is made outside it, with a copy of the handle taken under it.  The
-// UI thread never waits for a worker: the host serves a worker's call that lets the dialog take
-// the user's input on the UI thread, so such a wait would never end.  A dialog closed while a
-// worker still uses its copy is put aside, and a timer of this window destroys it once the last
-// user has let go.
+// The progress dialog is the holder's (documents/progress_holder.h); this window opens,
+// moves and closes it, destroys the dialogs put aside once unused (a timer), and watches for
+// the user's cancel (another timer).
 CHideWnd::~CHideWnd() {
-  std::vector<HostHandle> dialogs;
-  {
-    std::lock_guard<std::mutex> lock(progressMutex_);
-    dialogs.swap(retiredProgress_);
-    if (progress_ != 0) dialogs.push_back(std::exchange(progress_, 0));
-  }
   // Unload has ended every worker by now: nobody uses these any more.
-  for (HostHandle progress : dialogs) CallHost(hostfn::ProgressDestroy, progress);
-}
-
-HostHandle CHideWnd::TakeProgress() {
-  std::lock_guard<std::mutex> lock(progressMutex_);
-  return std::exchange(progress_, 0);
-}
-
-HostHandle CHideWnd::UseProgress(bool* recordedCancel) {
-  std::lock_guard<std::mutex> lock(progressMutex_);
-  if (recordedCancel) *recordedCancel = std::exchange(cancelRecorded_, false);
-  if (progress_ != 0) ++progressUsers_[progress_];
-  return progress_;
-}
-
-void CHideWnd::DoneWithProgress(HostHandle progress) {
-  std::lock_guard<std::mutex> lock(progressMutex_);
-  auto it = progressUsers_.find(progress);
-  if (it != progressUsers_.end() && --it->second == 0) progressUsers_.erase(it);
+  Progress().DestroyAll();
 }
 
 void CHideWnd::CloseProgress(HostHandle progress) {
-  if (progress == 0) return;
-  bool inUse = false;
-  {
-    std::lock_guard<std::mutex> lock(progressMutex_);
-    inUse = progressUsers_.count(progress) != 0;
-    if (inUse) retiredProgress_.push_back(progress);
-  }
-  if (inUse)
-    SetTimer(kRetiredProgressTimer, kRetiredProgressInterval);
-  else
-    CallHost(hostfn::ProgressDestroy, progress);
+  if (Progress().Close(progress)) SetTimer(kRetiredProgressTimer, kRetiredProgressInterval);
 }
 
 void CHideWnd::OnTimer(UINT_PTR id) {
@@ -132,60 +96,31 @@ void CHideWnd::OnTimer(UINT_PTR id) {
     return;
   }
   if (id != kRetiredProgressTimer) return;
-  std::vector<HostHandle> unused;
   bool inUse = false;
-  {
-    std::lock_guard<std::mutex> lock(progressMutex_);
-    auto stillUsed = std::stable_partition(retiredProgress_.begin(), retiredProgress_.end(),
-                                           [this](HostHandle h) { return progressUsers_.count(h) != 0; });
-    unused.assign(stillUsed, retiredProgress_.end());
-    retiredProgress_.erase(stillUsed, retiredProgress_.end());
-    inUse = !retiredProgress_.empty();
-  }
+  AtHostBoundary([&inUse] { inUse = Progress().DestroyRetired(); });
   if (!inUse) KillTimer(kRetiredProgressTimer);
-  AtHostBoundary([&] {
-    for (HostHandle progress : unused) CallHost(hostfn::ProgressDestroy, progress);
-  });
 }
 
 void CHideWnd::WatchForCancel() {
-  const HostHandle progress = UseProgress(nullptr);
+  const HostHandle progress = Progress().Use(nullptr);
   if (progress == 0) {
     KillTimer(kCancelWatchTimer);
     return;
   }
   CallHost(hostfn::ProgressPump, progress);
   const bool cancelled = CallHost(hostfn::ProgressIsCancelled, progress) != 0;
-  DoneWithProgress(progress);
+  Progress().DoneWith(progress);
   if (!cancelled) return;
   // The work stops at once; its result, which follows, finds the cancel recorded.
   KillTimer(kCancelWatchTimer);
   StopProgressOwner();
 }
 
-HostHandle CHideWnd::progressDialog() const {
-  std::lock_guard<std::mutex> lock(progressMutex_);
-  return progress_;
-}
+HostHandle CHideWnd::progressDialog() const { return Progress().Current(); }
 
-bool CHideWnd::IsProgressCancelled() {
-  const HostHandle progress = UseProgress(nullptr);
-  if (progress == 0) return false;
-  CallHost(hostfn::ProgressPump, progress);
-  const bool cancelled = CallHost(hostfn::ProgressIsCancelled, progress) != 0;
-  DoneWithProgress(progress);
-  return cancelled;
-}
+bool CHideWnd::IsProgressCancelled() { return Progress().IsCancelled(); }
 
-bool CHideWnd::WorkWasCancelled() {
-  bool recorded = false;
-  const HostHandle progress = UseProgress(&recorded);
-  if (progress == 0) return recorded;
-  CallHost(hostfn::ProgressPump, progress);
-  const bool cancelled = CallHost(hostfn::ProgressIsCancelled, progress) != 0;
-  DoneWithProgress(progress);
-  return recorded || cancelled;
-}
+bool CHideWnd::WorkWasCancelled() { return Progress().WorkWasCancelled(); }
 
 template <LRESULT (CHideWnd::*Handler)(WPARAM, LPARAM)>
 LRESULT CHideWnd::Guarded(WPARAM wParam, LPARAM lParam) {
@@ -215,15 +150,11 @@ END_MESSAGE_MAP()
 
 LRESULT CHideWnd::OnStatusText(WPARAM wParam, LPARAM) {
   const CString text = wParam ? LanguageResource::Instance().LoadString(static_cast<UINT>(wParam)) : CString();
-  CloseProgress(TakeProgress());  // only one progress dialog at a time
+  CloseProgress(Progress().Take());  // only one progress dialog at a time
   const HostHandle progress = CallHost(hostfn::ProgressCreate, HostMainWindow(), 0);
   CallHost(hostfn::ProgressSetRange, progress, 0, 100);
   if (wParam) CallHost(hostfn::ProgressSetText, progress, text.GetString());
-  {
-    std::lock_guard<std::mutex> lock(progressMutex_);
-    cancelRecorded_ = false;
-    progress_ = progress;
-  }
+  Progress().Open(progress);
   SetTimer(kCancelWatchTimer, kCancelWatchInterval);
   return 0;
 }
@@ -234,17 +165,9 @@ LRESULT CHideWnd::OnProgress(WPARAM wParam, LPARAM lParam) {
   if (progress == 0) return 0;
   if (wParam) CallHost(hostfn::ProgressSetText, progress, text.GetString());
   CallHost(hostfn::ProgressSetPos, progress, static_cast<int>(lParam));
-  if (lParam == 100) {
-    // The result handlers that follow must still see a cancel pressed on this dialog; the
-    // dialog takes the user's input first, as it does whenever it is asked.
-    CallHost(hostfn::ProgressPump, progress);
-    const bool cancelled = CallHost(hostfn::ProgressIsCancelled, progress) != 0;
-    {
-      std::lock_guard<std::mutex> lock(progressMutex_);
-      cancelRecorded_ = cancelled;
-      if (progress_ == progress) progress_ = 0;
-    }
-    CloseProgress(progress);
+  if (lParam == kProgressDone) {
+    // The result handlers that follow must still see a cancel pressed on this dialog.
+    if (Progress().Finish(progress)) SetTimer(kRetiredProgressTimer, kRetiredProgressInterval);
   }
   return 0;
 }

@@ -1,12 +1,8 @@
 // The hidden dispatcher window.  Workers post their progress and results to it; its handlers
-// run on the UI thread, drive the host's progress dialog, show message boxes, update or end
-// the dialog that started the work and open downloaded documents.  It also owns the one host
-// progress dialog that may be open at a time.
+// run on the UI thread, drive the host's progress dialog (the one the progress holder keeps,
+// documents/progress_holder.h), show message boxes, update or end the dialog that started the
+// work and open downloaded documents.
 #pragma once
-
-#include <map>
-#include <mutex>
-#include <vector>
 
 #include "platform/abi/types.h"
 #include "platform/mfc/mfc.h"
@@ -58,13 +54,6 @@ class CHideWnd : public CWnd {
   LRESULT Guarded(WPARAM wParam, LPARAM lParam);
 
   CHideWnd() = default;
-  // Takes the open progress dialog's handle out (0: none); CloseProgress then closes it.
-  HostHandle TakeProgress();
-  // A copy of the open dialog's handle that stays valid until DoneWithProgress (nothing to be
-  // done when 0); with recordedCancel, also takes the cancel recorded when the last dialog
-  // closed.
-  HostHandle UseProgress(bool* recordedCancel);
-  void DoneWithProgress(HostHandle progress);
   // UI thread: destroys a dialog that is no longer the open one, or, while a worker still uses
   // it, leaves that to the timer.
   void CloseProgress(HostHandle progress);
@@ -82,12 +71,6 @@ class CHideWnd : public CWnd {
   static constexpr UINT kRetiredProgressInterval = 10;  // ms
   static constexpr UINT_PTR kCancelWatchTimer = 2;
   static constexpr UINT kCancelWatchInterval = 100;  // ms
-
-  mutable std::mutex progressMutex_;
-  HostHandle progress_ = 0;
-  std::map<HostHandle, int> progressUsers_;  // dialogs that workers use now, with their count
-  std::vector<HostHandle> retiredProgress_;  // closed, destroyed once unused
-  bool cancelRecorded_ = false;
 };
 
 // The one window; null until init creates it and again after unload.

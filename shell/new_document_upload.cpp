@@ -3,6 +3,7 @@
 
 #include <stdexcept>
 
+#include "documents/open_documents.h"
 #include "hostaccess/host_api.h"
 #include "hostaccess/language_resource.h"
 #include "hostaccess/message_box.h"

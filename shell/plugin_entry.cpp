@@ -209,9 +209,6 @@ int PlugInImportHFTs() {
 
 void InstallShellUpcalls() {
   Upcalls calls;
-  calls.downloadSessionDocument = &DownloadSessionDocument;
-  calls.downloadDocument = &DownloadDocument;
-  calls.isProgressCancelled = [] { return HideWindowInstance != nullptr && HideWindowInstance->IsProgressCancelled(); };
   calls.stopAutoConnectThread = &StopAutoConnectThread;
   calls.hasOpenPagePlace = [](const std::wstring& accountId) { return OpenPagePlaces.count(CString(accountId)) != 0; };
   calls.rememberListedAccount = [](int serverKind, const std::wstring& signInKey, const std::wstring& repositories) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "browsing/document_open.h"
+#include "documents/open_documents.h"
 #include "hostaccess/host_api.h"
 #include "hostaccess/host_objects.h"
 #include "hostaccess/language_resource.h"

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <stdexcept>
 
+#include "documents/open_documents.h"
 #include "history/location_entry.h"
 #include "history/location_history.h"
 #include "history/object_location.h"

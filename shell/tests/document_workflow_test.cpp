@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "browsing/document_open.h"
+#include "documents/open_documents.h"
 #include "history/location_entry.h"
 #include "history/location_history.h"
 #include "hostaccess/module_workers.h"

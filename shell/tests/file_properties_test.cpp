@@ -1,5 +1,6 @@
 // The Document Properties dialog in the stand-in editor, on documents of cmis-server.
 #include "shell/file_properties.h"
+#include "documents/open_documents.h"
 
 #include <gtest/gtest.h>
 

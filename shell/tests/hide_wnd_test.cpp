@@ -1,4 +1,5 @@
 #include "shell/hide_wnd.h"
+#include "documents/open_documents.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

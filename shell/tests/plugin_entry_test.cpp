@@ -1,4 +1,5 @@
 #include "shell/plugin_entry.h"
+#include "documents/open_documents.h"
 
 #include <gtest/gtest.h>
 

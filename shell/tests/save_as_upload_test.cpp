@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "browsing/save_as.h"
+#include "documents/open_documents.h"
 #include "hostaccess/host_api.h"
 #include "hostaccess/server_kind.h"
 #include "hostaccess/upcalls.h"
