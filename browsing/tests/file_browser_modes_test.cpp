@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "browsing/file_browser.h"
+#include "hostaccess/module_workers.h"
 #include "hostaccess/plugin_app.h"
 #include "hostaccess/server_kind.h"
 #include "hostaccess/tests/host_connection.h"
@@ -24,9 +25,17 @@ class BrowserModesTest : public ::testing::Test {
     vtest::ConnectModuleToEditor();
     theApp.DpiScale = 1.0;
   }
-  ~BrowserModesTest() override { ConnectorSession::Destroy(); }
+  ~BrowserModesTest() override {
+    // The browsers' first listings have ended (each browser waits for its worker): reaped here.
+    StopModuleWorkers();
+    ConnectorSession::Destroy();
+    CurrentTypeFilter = savedTypeFilter_;
+    theApp.DpiScale = savedDpiScale_;
+  }
   void TearDown() override { EXPECT_EQ(vhost::Problems(), std::vector<std::string>{}); }
 
+  const CString savedTypeFilter_ = CurrentTypeFilter;
+  const double savedDpiScale_ = theApp.DpiScale;
   vhost::Host host_;
 };
 
