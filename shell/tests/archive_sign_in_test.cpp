@@ -61,6 +61,16 @@ std::optional<vhost::ControlView> Control(const vhost::DialogAutomation& dialogs
   return std::nullopt;
 }
 
+// Waits until the browser shows `folder` with these rows, ready for the next click.
+bool Shows(const vhost::DialogAutomation& dialogs, const std::wstring& folder, const std::vector<std::wstring>& rows) {
+  return Eventually([&] {
+    auto list = Control(dialogs, res::kDlgFileBrowser, res::kIdcBrowserFileList);
+    auto path = Control(dialogs, res::kDlgFileBrowser, res::kIdcBrowserPath);
+    return Visible(dialogs, res::kDlgFileBrowser) && list && list->enabled && list->items == rows && path &&
+           path->text == folder;
+  });
+}
+
 class ArchiveSignIn : public ::testing::Test {
  protected:
   // First, so that they come back after everything else of the test has gone.
@@ -133,17 +143,6 @@ class ArchiveSignIn : public ::testing::Test {
     login.password = vhost::Widen(vtest::ArchiveService::kAlicePassword).c_str();
     login.serverUrl = vhost::Widen(origin_ + "/cmis/atom").c_str();
   }
-  // Waits until the browser shows `folder` with these rows, ready for the next click.
-  static bool Shows(const vhost::DialogAutomation& dialogs, const std::wstring& folder,
-                    const std::vector<std::wstring>& rows) {
-    return Eventually([&] {
-      auto list = Control(dialogs, res::kDlgFileBrowser, res::kIdcBrowserFileList);
-      auto path = Control(dialogs, res::kDlgFileBrowser, res::kIdcBrowserPath);
-      return Visible(dialogs, res::kDlgFileBrowser) && list && list->enabled && list->items == rows && path &&
-             path->text == folder;
-    });
-  }
-
   // The organisation's own host in place of the service's first label.
   std::string OrganisationCmisUrl() const {
     return "https://S1.localhost" + origin_.substr(origin_.rfind(':')) + "/cmis/atom";
@@ -723,12 +722,7 @@ TEST_F(AlfrescoSignIn, ARememberedFolderPathListsTheFolderBeforeItsLastSlash) {
     SCOPED_TRACE(vhost::Narrow(c.start));
     Run(
         [&](vhost::Automation& automation, vhost::DialogAutomation& dialogs) {
-          EXPECT_TRUE(Eventually([&] {
-            auto list = Control(dialogs, res::kDlgFileBrowser, res::kIdcBrowserFileList);
-            auto path = Control(dialogs, res::kDlgFileBrowser, res::kIdcBrowserPath);
-            return Visible(dialogs, res::kDlgFileBrowser) && list && list->enabled && list->items == c.rows && path &&
-                   path->text == c.folder;
-          }));
+          EXPECT_TRUE(Shows(dialogs, c.folder, c.rows));
           EXPECT_TRUE(automation.MessageBoxes().empty());
           std::string error;
           EXPECT_TRUE(dialogs.Close(&error, res::kDlgFileBrowser)) << error;
