@@ -354,8 +354,19 @@ bool Console::Execute(const std::string& line) {
 }
 
 int Console::AnswerMessageBox(const vhost::MessageBoxRecord& box) {
+  std::optional<std::pair<int, std::string>> kept;
+  if (!keptAnswers_.empty()) {
+    kept = keptAnswers_.front();
+    keptAnswers_.pop_front();
+    if (BoxHasButton(box.style, kept->first)) return kept->first;
+  }
   Print("message box " + Quote(box.caption) + ": " + Quote(box.text) + " [" + vhost::MessageBoxStyleText(box.style) +
         "] waits for: answer " + AnswerWords(box.style) + "\n");
+  // A kept answer the box has no button for is refused as one typed while it waits would be.
+  if (kept) {
+    failures_++;
+    Fail("the message box has no button " + kept->second + "; it waits for: answer " + AnswerWords(box.style));
+  }
   // A box that opens during a wait takes the next commands; once it is answered, the wait goes
   // on holding them until its condition is met. A box may also open from a command run in
   // another box's loop: that box's answer is kept for it.
@@ -1129,7 +1140,7 @@ bool Console::Answer(const Arguments& args) {
       if (!has) return Fail("the message box has no button " + args[0] + "; it waits for: answer " + words);
     }
   }
-  automation_.AnswerNextMessageBox(*id);
+  keptAnswers_.emplace_back(*id, args[0]);
   if (messageBoxWindows_ == 0) {
     answersKept_++;
     Print("the answer " + args[0] + " is kept for the next message box\n");

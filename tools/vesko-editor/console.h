@@ -3,11 +3,13 @@
 #pragma once
 
 #include <chrono>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/host/automation.h"
@@ -171,7 +173,10 @@ class Console {
   unsigned waitingBoxStyle_ = 0;  // the style of the box that waits for an answer
   int messageBoxWindows_ = 0;     // message boxes on screen, asking or not yet
   int answersKept_ = 0;           // answers given before their box showed, not yet taken
-  bool atPrompt_ = false;         // the terminal shows the prompt and nothing after it
+  // The answers given before their box asked, as typed, in order: each box that asks takes the
+  // first, if it has that button.
+  std::deque<std::pair<int, std::string>> keptAnswers_;
+  bool atPrompt_ = false;  // the terminal shows the prompt and nothing after it
 
   // A wait command in progress: what it waits for, and whether the next command may run. A wait
   // runs no message loop of its own: it holds the next command back while the editor's loops go

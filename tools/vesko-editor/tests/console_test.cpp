@@ -191,6 +191,26 @@ TEST(ConsoleEditor, AMessageBoxAWorkersResultRaisesDuringAWaitIsAnswered) {
   EXPECT_LT(answered, run.standardOutput.rfind("> waitfor idle")) << run.standardOutput;
 }
 
+// An answer kept before the box shows is held to the box's buttons as one typed while it waits:
+// "ok" for a Yes/No box is refused when the box asks, and the box waits for one it has.
+TEST(ConsoleEditor, AKeptAnswerTheBoxHasNoButtonForIsRefusedWhenTheBoxAsks) {
+  vtest::TempDir dir;
+  vtest::ProcessResult run = RunScript(dir,
+                                       "answer ok\n"
+                                       "call \"Host Test HFT\" 1 5\n"
+                                       "waitfor idle 5000\n"
+                                       "answer yes\n"
+                                       "waitfor idle 5000\n"
+                                       "quit\n");
+  EXPECT_EQ(run.exitStatus, 1) << "the answer the box has no button for fails";
+  EXPECT_NE(run.standardOutput.find("error: the message box has no button ok; it waits for: answer yes|no"),
+            std::string::npos)
+      << run.standardOutput;
+  EXPECT_NE(run.standardOutput.find("Open the result?\" [question Yes/No] answered 6"), std::string::npos)
+      << run.standardOutput;
+  EXPECT_EQ(run.standardOutput.find("answered 1"), std::string::npos) << run.standardOutput;
+}
+
 TEST(Printable, EscapesControlCharactersAndBytesThatAreNotText) {
   struct Case {
     const char* text;
