@@ -224,6 +224,48 @@ TEST(ConsoleScript, EveryQuestionTakesItsAnswerInEveryOrder) {
   }
 }
 
+// A document whose working copy holds changes the server refused opens with a message box that
+// says so. The document is open before the box asks: the wait for it ends there, saying so,
+// and the box takes the next command.
+TEST(ConsoleScript, AWaitForADocumentWhoseOpenAsksAQuestionNamesItOpened) {
+  ScenarioFolder folder;
+  vtest::CmisServer server;
+  server.addDocument("/Reports/q1.pdf", "%PDF-1.4 q1\n%%EOF\n");
+  {
+    Host host(folder.options);
+    const std::wstring s = L"#{SMX}";
+    host.preferences().Set(L"Alfresco\\UnPinned\\Files",
+                           L"alice" + s + vesko::ProtectValue(Widen(vtest::CmisServer::kAlicePassword)) + s +
+                               Widen(server.bindingUrl()) + s + Widen(server.repositoryId()) + s + L"alice" + s +
+                               L"/Reports/q1.pdf" + s + L"2",
+                           L"10");
+  }
+  server.failOnce("PUT", "/content", 500);
+  const std::string open = std::string("recent open ") + kAlfrescoRecentList + " 0\n";
+  const std::string script = folder.dir.write("commands.txt", open +
+                                                                  "waitfor document q1.pdf\n"
+                                                                  "waitfor idle\n"
+                                                                  "edit refused by the server\n"
+                                                                  "save\n"
+                                                                  "waitfor idle\n"
+                                                                  "answer ok\n"
+                                                                  "waitfor idle\n"
+                                                                  "close\n" +
+                                                                  open +
+                                                                  "waitfor document q1.pdf\n"
+                                                                  "answer ok\n"
+                                                                  "waitfor idle\n"
+                                                                  "quit\n");
+  vtest::ProcessResult run = RunConsoleEditor(folder.options, script);
+  EXPECT_EQ(run.exitStatus, 0) << run.standardOutput;
+  const std::size_t asked = run.standardOutput.find("holds changes that are not on the server yet");
+  ASSERT_NE(asked, std::string::npos) << run.standardOutput;
+  const std::size_t second = run.standardOutput.rfind("> waitfor document q1.pdf");
+  const std::size_t next = run.standardOutput.find("\n> ", second + 1);
+  EXPECT_NE(run.standardOutput.substr(second, next - second).find("document opened: "), std::string::npos)
+      << run.standardOutput;
+}
+
 // The browser as the console shows it: a table of every column with the row images and the
 // selected rows; a header click, Ctrl and a click, and Escape typed into the list.
 TEST(ConsoleScript, TheBrowserIsATableThatTakesColumnClicksSelectionsAndKeys) {

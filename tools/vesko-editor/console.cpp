@@ -370,14 +370,18 @@ int Console::AnswerMessageBox(const vhost::MessageBoxRecord& box) {
   // A box that opens during a wait takes the next commands; once it is answered, the wait goes
   // on holding them until its condition is met. A box may also open from a command run in
   // another box's loop: that box's answer is kept for it.
-  ActiveWait* interrupted = waits_.empty() ? nullptr : waits_.back().get();
-  if (interrupted) interrupted->boxesOpen++;
   const bool outerBoxWaiting = boxWaiting_;
   const std::optional<int> outerAnswer = boxAnswer_;
   const unsigned outerStyle = waitingBoxStyle_;
   boxWaiting_ = true;
   boxAnswer_.reset();
   waitingBoxStyle_ = box.style;
+  // A wait already met when the box asks (an open shows its document, then a box about it)
+  // ends here: what it waited for is said before the box takes the next commands.
+  if (!waits_.empty() && waits_.back()->boxesOpen == 0 && !waits_.back()->releaseOnDialog && waits_.back()->condition())
+    CheckInnermostWait();
+  ActiveWait* interrupted = waits_.empty() ? nullptr : waits_.back().get();
+  if (interrupted) interrupted->boxesOpen++;
   RunDeferredIfFree();
   int timeout = interactive_ ? kInteractiveAnswerTimeoutMs : kScriptAnswerTimeoutMs;
   bool answered = platform::PumpUntil([this] { return boxAnswer_.has_value() || quit_ || inputEnded_; },
