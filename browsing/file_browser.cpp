@@ -31,6 +31,7 @@
 #include "repository/connector_session.h"
 #include "repository/json.h"
 #include "repository/reply_check.h"
+#include "repository/repository_entry.h"
 #include "repository/text.h"
 #include "repository/transport.h"
 #include "resources/resource_ids.h"
@@ -89,16 +90,6 @@ CString Text(UINT id) { return LanguageResource::Instance().LoadString(id); }
 std::string PathBeforeLastSlash(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   return slash == std::string::npos || slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string IdOfRepositoryEntry(const std::string& entry) {
-  const std::size_t colon = entry.rfind(':');
-  return colon == std::string::npos ? entry : entry.substr(0, colon);
-}
-
-std::string NameOfRepositoryEntry(const std::string& entry) {
-  const std::size_t colon = entry.rfind(':');
-  return colon == std::string::npos ? std::string() : entry.substr(colon + 1);
 }
 
 // The text that names why a listing failed, from its first failed transfer and the reply
@@ -472,9 +463,9 @@ bool DlgEcmFileBrowser::ConnectRepository() {
       session->client = factory->getClient(session->serverUrl, session->userName, session->password, id, serverKind);
       return static_cast<bool>(session->client);
     }
-    const std::size_t colon = id.find(':');
-    if (colon == std::string::npos) return false;
-    const std::string organisation = id.substr(0, colon);
+    const std::optional<std::string> found = RepositoryEntry::OrganisationOf(id);
+    if (!found) return false;
+    const std::string& organisation = *found;
     const std::string organisationUrl = OrganisationServerUrl(session->serverUrl, organisation);
     if (organisationUrl.empty()) return false;
     const std::string member = FetchOrgMemberName(organisation, session->serverUrl, session->userName,
@@ -500,12 +491,7 @@ std::string DlgEcmFileBrowser::LoadRepositories() {
   if (list.empty()) return std::string();
   RepositoryList = list;
   try {
-    Json record;
-    for (const std::string& entry : list) {
-      if (entry.find(':') == std::string::npos) continue;
-      record.add(IdOfRepositoryEntry(entry), Json(NameOfRepositoryEntry(entry).c_str()));
-    }
-    repositoriesJson = CString(Utf8ToWide(record.toString()));
+    repositoriesJson = CString(Utf8ToWide(RepositoryNamesJson(list)));
   } catch (const libcmis::Exception&) {
     // The record keeps its old text; the choice below still stands.
   }

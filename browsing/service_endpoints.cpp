@@ -17,6 +17,7 @@
 #include "repository/cmis_client.h"
 #include "repository/connector_session.h"
 #include "repository/json.h"
+#include "repository/repository_entry.h"
 #include "repository/text.h"
 
 // The service's hosts, as configured for the build.
@@ -243,8 +244,8 @@ std::wstring ServiceEndpoints::GetAppStoreUrl() const {
 
 std::wstring ServiceEndpoints::GetSiteLoginUrl() const {
   const ConnectorSession* session = ConnectorSession::Instance();
-  std::string organisation = session->client ? session->client->repositoryId : std::string();
-  organisation = organisation.substr(0, organisation.find(':'));
+  const std::string id = session->client ? session->client->repositoryId : std::string();
+  const std::string organisation = RepositoryEntry::OrganisationOf(id).value_or(id);
   return siteLoginUrl + Utf8ToWide(session->accessToken) + L"&orgId=" + Utf8ToWide(organisation);
 }
 

@@ -18,6 +18,7 @@
 #include "repository/connector_session.h"
 #include "repository/json.h"
 #include "repository/protection.h"
+#include "repository/repository_entry.h"
 #include "repository/text.h"
 #include "repository/transfer_policy.h"
 
@@ -63,13 +64,7 @@ void AwaitEnd(CWinThread* worker) {
 // Repository entries "title:company" as the map {title: company}; entries without ":" are
 // left out. Empty text when none is left.
 std::wstring RepositoryMapText(const std::vector<std::string>& entries) {
-  Json map;
-  for (const std::string& entry : entries) {
-    const std::size_t colon = entry.rfind(':');
-    if (colon == std::string::npos) continue;
-    map.add(entry.substr(0, colon), Json(entry.substr(colon + 1).c_str()));
-  }
-  return Utf8ToWide(map.toString());
+  return Utf8ToWide(RepositoryNamesJson(entries));
 }
 
 void RunAutoConnect(const AutoConnectJob& job) {

@@ -16,6 +16,7 @@
 #include "repository/account_client.h"
 #include "repository/cmis_client_factory.h"
 #include "repository/protection.h"
+#include "repository/repository_entry.h"
 #include "repository/text.h"
 #include "resources/resource_ids.h"
 
@@ -349,12 +350,12 @@ void DlgLastLocation::DropAccountClients() {
     return;
   }
   for (const std::string& repository : GetCachedRepositories(url, user)) {
-    const std::size_t lastColon = repository.rfind(':');
-    if (lastColon == std::string::npos) continue;
-    const std::string repositoryId = repository.substr(0, lastColon);
-    const std::size_t firstColon = repositoryId.find(':');
-    if (firstColon == std::string::npos) continue;
-    const std::string organisation = repositoryId.substr(0, firstColon);
+    const std::optional<RepositoryEntry> entry = RepositoryEntry::Parse(repository);
+    if (!entry) continue;
+    const std::string& repositoryId = entry->id;
+    const std::optional<std::string> found = RepositoryEntry::OrganisationOf(repositoryId);
+    if (!found) continue;
+    const std::string& organisation = *found;
     const std::string member = TakeCachedOrgMemberName(url, user, organisation);
     const std::string repositoryUrl = OrganisationServerUrl(url, organisation);
     if (member.empty() || repositoryId.empty() || repositoryUrl.empty()) continue;

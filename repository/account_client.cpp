@@ -13,6 +13,7 @@
 #include "repository/connector_session.h"
 #include "repository/json.h"
 #include "repository/reply_check.h"
+#include "repository/repository_entry.h"
 #include "repository/text.h"
 #include "repository/transfer_policy.h"
 #include "repository/xml_document.h"
@@ -388,10 +389,10 @@ std::vector<std::string> ListArchiveRepositories(const std::string& serviceUrl, 
     for (xmlNodePtr node = root->children; node != nullptr && !StopRequested(); node = node->next) {
       if (!IsElementNamed(node, "workspace")) continue;
       const std::string title = WorkspaceTitle(xml.doc, node);
-      const size_t colon = title.find(':');
-      if (colon == std::string::npos) continue;
-      const auto subscription = subscriptions.find(title.substr(0, colon));
-      if (subscription != subscriptions.end()) entries.push_back(title + ":" + subscription->second);
+      const std::optional<std::string> organisation = RepositoryEntry::OrganisationOf(title);
+      if (!organisation) continue;
+      const auto subscription = subscriptions.find(*organisation);
+      if (subscription != subscriptions.end()) entries.push_back(RepositoryEntry{title, subscription->second}.Text());
     }
   } catch (...) {
     return {};
