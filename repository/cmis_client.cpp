@@ -1,6 +1,7 @@
 // One CMIS repository as one user sees it.
 #include "repository/cmis_client.h"
 
+#include "repository/children_feed.h"
 #include "repository/content_streams.h"
 #include "repository/local_files.h"
 #include "repository/text.h"
@@ -104,9 +105,25 @@ CmisObjectList CCmisClient::getChildren(const std::string& folderPath) {
   if (!folder) throw NullObject();
   const std::string serverPath = folder->getPath();
   CmisObjectList children;
-  for (const libcmis::ObjectPtr& child : folder->getChildren()) {
-    CmisObjectPtr wrapped = wrapObject(child, serverPath);
-    if (wrapped) children.push_back(wrapped);
+  {
+    // The library fetches the pages; the rows are read from them as they come, and a library
+    // object is made only for what is later worked on.
+    ChildrenFeed feed;
+    for (const libcmis::ObjectPtr& child : folder->getChildren()) {
+      // A page the feed could not read reached the library as it came.
+      CmisObjectPtr wrapped = wrapObject(child, serverPath);
+      if (wrapped) children.push_back(wrapped);
+    }
+    std::vector<FeedEntry> entries =
+        feed.Finish([&cmis](const std::string& typeId) { return SessionTypeDefinition(cmis, typeId); });
+    children.reserve(children.size() + entries.size());
+    const boost::shared_ptr<CCmisClient> self = weak_from_this().lock();
+    for (FeedEntry& entry : entries) {
+      CmisObjectPtr row(new CmisObject(url, repositoryId, user, password, serverKind, libcmis::ObjectPtr()));
+      row->sessionOwner = self;
+      row->readListed(entry, serverPath);
+      children.push_back(row);
+    }
   }
   listingCache[serverPath] = children;
   objectCache.erase(serverPath);
@@ -281,7 +298,7 @@ libcmis::ObjectPtr CCmisClient::fetchObjectById(const std::string& objectId) {
 }
 
 CmisObjectPtr CCmisClient::fetchWorkingCopy(const CmisObject& document) {
-  const std::string copyId = ReadStringProperty(document.object, "cmis:versionSeriesCheckedOutId");
+  const std::string copyId = document.checkedOutCopyId();
   if (copyId.empty()) return CmisObjectPtr();
   CmisObjectPtr copy = wrapObject(fetchObjectById(copyId));
   if (!copy) return copy;

@@ -1,6 +1,7 @@
 // One CMIS folder or document as the program sees it.
 #include "repository/cmis_object.h"
 
+#include "repository/children_feed.h"
 #include "repository/cmis_client.h"
 #include "repository/cmis_client_factory.h"
 #include "repository/content_streams.h"
@@ -83,6 +84,17 @@ std::string ReadStringProperty(const libcmis::ObjectPtr& o, const std::string& p
 }
 
 std::string FormatCmisDateTime(const boost::posix_time::ptime& value) {
+  if (!value.is_special()) {
+    // What the facet below writes, without a locale for every date.
+    const boost::gregorian::date day = value.date();
+    const boost::posix_time::time_duration time = value.time_of_day();
+    char text[32];
+    const int length =
+        std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", static_cast<int>(day.year()),
+                      static_cast<int>(day.month()), static_cast<int>(day.day()), static_cast<int>(time.hours()),
+                      static_cast<int>(time.minutes()), static_cast<int>(time.seconds()));
+    if (length > 0 && static_cast<std::size_t>(length) < sizeof text) return std::string(text, length);
+  }
   std::ostringstream text;
   // The locale owns the facet.
   text.imbue(std::locale(std::locale::classic(), new boost::posix_time::time_facet("%Y-%m-%d %H:%M:%S")));
@@ -117,6 +129,7 @@ void CmisObject::readFrom(const libcmis::ObjectPtr& o, const std::string& listed
   using libcmis::ObjectAction;
   if (!o) return;
   object = o;
+  listedOnly = false;
   const libcmis::AllowableActionsPtr actions = o->getAllowableActions();
   id = o->getId();
   canCheckIn = Allowed(actions, ObjectAction::CheckIn);
@@ -149,8 +162,73 @@ void CmisObject::readFrom(const libcmis::ObjectPtr& o, const std::string& listed
   if (libcmis::DocumentPtr document = AsDocument(o)) contentLength = document->getContentLength();
 }
 
+void CmisObject::readListed(FeedEntry& entry, const std::string& listedIn) {
+  // The steps of readFrom, each from the entry.
+  const libcmis::ObjectTypePtr& type = entry.type;
+  id = std::move(entry.id);
+  canCheckIn = entry.allowed(FeedEntry::CheckIn);
+  canCancelCheckOut = entry.allowed(FeedEntry::CancelCheckOut);
+  canCheckOut = entry.allowed(FeedEntry::CheckOut);
+  versionLabel = std::move(entry.versionLabel);
+  isVersionSeriesCheckedOut = FeedFlag(entry.isVersionSeriesCheckedOut, type, "cmis:isVersionSeriesCheckedOut");
+  lastModifiedBy = std::move(entry.lastModifiedBy);
+  creationDate = FormatCmisDateTime(FeedDate(entry.creationDate, type, "cmis:creationDate"));
+  lastModificationDate = FormatCmisDateTime(FeedDate(entry.lastModificationDate, type, "cmis:lastModificationDate"));
+  description = std::move(entry.description);
+  const bool isFolder = entry.baseTypeId == "cmis:folder";
+  name = std::move(entry.name);
+  if (!listedIn.empty() && !isFolder)
+    path = listedIn + (listedIn.back() == '/' ? "" : "/") + name;
+  else if (entry.made == FeedEntry::Made::Folder)
+    path = std::move(entry.path);  // a folder's one path
+  contentStreamFileName = std::move(entry.contentStreamFileName);
+  createdBy = std::move(entry.createdBy);
+  checkedOutBy = isVersionSeriesCheckedOut ? std::move(entry.checkedOutBy) : std::string();
+  if (isFolder) {
+    kind = CmisKindFolder;
+    canCreateDocument = entry.allowed(FeedEntry::CreateDocument);
+    canCreateFolder = entry.allowed(FeedEntry::CreateFolder);
+  } else {
+    kind = IsPdfName(name) ? CmisKindPdf : CmisKindDocument;
+  }
+  if (entry.made == FeedEntry::Made::Document)
+    contentLength = FeedNumber(entry.contentStreamLength, type, "cmis:contentStreamLength", 0);
+  listedWorkingCopy_ = FeedFlag(entry.isPrivateWorkingCopy, type, "cmis:isPrivateWorkingCopy");
+  listedCheckedOutId_ = std::move(entry.checkedOutId);
+  listedSeriesId_ = std::move(entry.versionSeriesId);
+  object.reset();
+  listedOnly = true;
+}
+
+const libcmis::ObjectPtr& CmisObject::heldObject() {
+  if (!object && listedOnly) refresh();
+  return object;
+}
+
+libcmis::DocumentPtr CmisObject::heldDocument() {
+  try {
+    return AsDocument(heldObject());
+  } catch (...) {
+    return libcmis::DocumentPtr();
+  }
+}
+
+std::string CmisObject::checkedOutCopyId() const {
+  if (!object) return listedOnly ? listedCheckedOutId_ : std::string();
+  return ReadStringProperty(object, "cmis:versionSeriesCheckedOutId");
+}
+
+std::string CmisObject::versionSeriesId() const {
+  if (!object) return listedOnly ? listedSeriesId_ : std::string();
+  return ReadStringProperty(object, "cmis:versionSeriesId");
+}
+
 bool CmisObject::isPrivateWorkingCopy() const {
-  if (!object) return false;
+  if (!object) {
+    if (!listedOnly) return false;
+    if (listedWorkingCopy_ || (!workingCopyId.empty() && id == workingCopyId)) return true;
+    return !listedCheckedOutId_.empty() && listedCheckedOutId_ == id;
+  }
   if (ReadBoolProperty(object, "cmis:isPrivateWorkingCopy")) return true;
   const std::string objectId = object->getId();
   if (!workingCopyId.empty() && objectId == workingCopyId) return true;
@@ -177,13 +255,15 @@ void CmisObject::refresh(libcmis::Object* version) {
     getClient()->refreshByPath(*this, path);
   } else if (object) {
     getClient()->refreshById(*this, object->getId());
+  } else if (listedOnly) {
+    getClient()->refreshById(*this, id);
   } else {
     throw libcmis::Exception("ObjectPtr is null.", "objectNotFound");
   }
 }
 
 bool CmisObject::tryRefresh() {
-  if (!object) return false;
+  if (!object && !listedOnly) return false;
   try {
     refresh();
     return true;
@@ -193,8 +273,9 @@ bool CmisObject::tryRefresh() {
 }
 
 bool CmisObject::updateProperty(const std::string& propertyId, const std::string& value) {
-  if (!object) return false;
+  if (!object && !listedOnly) return false;
   try {
+    if (!heldObject()) return false;
     libcmis::PropertyPtrMap& properties = object->getProperties();
     const auto found = properties.find(propertyId);
     if (found == properties.end() || !found->second) return false;
@@ -212,8 +293,9 @@ bool CmisObject::updateProperty(const std::string& propertyId, const std::string
 }
 
 bool CmisObject::updateProperties(const std::map<std::string, std::string>& values) {
-  if (!object || values.empty()) return false;
+  if ((!object && !listedOnly) || values.empty()) return false;
   try {
+    if (!heldObject()) return false;
     libcmis::PropertyPtrMap& properties = object->getProperties();
     libcmis::PropertyPtrMap update;
     for (const auto& entry : values) {
@@ -234,7 +316,7 @@ bool CmisObject::updateProperties(const std::map<std::string, std::string>& valu
 }
 
 bool CmisObject::checkOut(boost::shared_ptr<CmisObject>& workingCopy) {
-  libcmis::DocumentPtr document = AsDocument(object);
+  libcmis::DocumentPtr document = heldDocument();
   if (!document) return false;
   boost::shared_ptr<CmisObject> copy;
   boost::shared_ptr<CCmisClient> client;
@@ -267,7 +349,7 @@ bool CmisObject::checkOut(boost::shared_ptr<CmisObject>& workingCopy) {
 }
 
 bool CmisObject::cancelCheckOut() {
-  libcmis::DocumentPtr document = AsDocument(object);
+  libcmis::DocumentPtr document = heldDocument();
   if (!document) return false;
   const std::string seriesId = ReadStringProperty(object, "cmis:versionSeriesId");
   try {
@@ -277,7 +359,7 @@ bool CmisObject::cancelCheckOut() {
       document->cancelCheckout();
       workingCopyId.clear();  // gone on the server
     } else {
-      const std::string pwcId = ReadStringProperty(object, "cmis:versionSeriesCheckedOutId");
+      const std::string pwcId = checkedOutCopyId();
       if (pwcId.empty()) return false;  // not checked out, or the copy is not visible to us
       libcmis::DocumentPtr pwc = AsDocument(getClient()->fetchObjectById(pwcId));
       if (!pwc) return false;
@@ -314,7 +396,7 @@ void CmisObject::ReadLatestVersion(const std::string& seriesId, libcmis::Documen
 }
 
 bool CmisObject::checkIn(const std::string& fileName, bool majorVersion) {
-  libcmis::DocumentPtr document = AsDocument(object);
+  libcmis::DocumentPtr document = heldDocument();
   if (!document) return false;
   try {
     const std::string sentName = fileName.empty() ? name : fileName;
@@ -368,7 +450,7 @@ bool CmisObject::CheckedInAfterAll() {
 }
 
 bool CmisObject::uploadContent() {
-  libcmis::DocumentPtr document = AsDocument(object);
+  libcmis::DocumentPtr document = heldDocument();
   if (!document) return false;
   const std::string tokenBefore = ReadStringProperty(object, "cmis:changeToken");
   const std::string modifiedBefore = lastModificationDate;
@@ -413,7 +495,7 @@ bool CmisObject::StoredAfterAll(const std::string& tokenBefore, const std::strin
 
 bool CmisObject::downloadContent(const std::wstring& localPath) {
   downloadFault = LocalCopyFault::NotReceived;
-  libcmis::DocumentPtr document = AsDocument(object);
+  libcmis::DocumentPtr document = heldDocument();
   if (!document) return false;
   // Only content of the document's length replaces the working copy.
   const std::int64_t expected =

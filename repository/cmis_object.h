@@ -3,6 +3,7 @@
 // document workflow against the server (check out, discard, check in, upload, download).
 #pragma once
 
+#include <libcmis/document.hxx>
 #include <libcmis/object.hxx>
 
 #include <boost/date_time/posix_time/ptime.hpp>
@@ -22,6 +23,7 @@ class Document;
 namespace vesko {
 
 class CCmisClient;
+struct FeedEntry;
 
 // What a CmisObject holds; decided when it is read from the server.
 enum CmisObjectKind {
@@ -47,6 +49,11 @@ class CmisObject {
   // a document's path is then that folder's path and its name, which spares asking the server
   // for the document's parents.
   void readFrom(const libcmis::ObjectPtr& o, const std::string& listedIn = std::string());
+  // Takes every property text, flag and the kind from an entry of the listing of the folder
+  // `listedIn` (children_feed.h), as readFrom takes them from the library object that entry
+  // makes; the library object itself is read from the server when an operation first needs
+  // it (listedOnly). Its texts are moved out of `entry`.
+  void readListed(FeedEntry& entry, const std::string& listedIn);
 
   // The client of this object's account and repository (made with a new session when the
   // factory holds none). Throws what opening the session throws.
@@ -85,6 +92,11 @@ class CmisObject {
   // Whether the held object is a private working copy: the server flags it as one, its
   // version series names it as the checked-out copy, or checkOut made it (workingCopyId).
   bool isPrivateWorkingCopy() const;
+  // The id of the private working copy that the version series names
+  // (cmis:versionSeriesCheckedOutId), empty when it names none.
+  std::string checkedOutCopyId() const;
+  // cmis:versionSeriesId, empty when the object has none.
+  std::string versionSeriesId() const;
   // Whether `user` (a client's user name) holds the check-out of this object's version series.
   bool isCheckedOutBy(const std::string& user) const {
     return isVersionSeriesCheckedOut && !checkedOutBy.empty() && checkedOutBy == user;
@@ -93,6 +105,7 @@ class CmisObject {
   int kind = CmisKindUnread;
   std::wstring localFilePath;
   std::string sessionUser;
+  // Empty for an object read from a folder listing until an operation needs it (listedOnly).
   libcmis::ObjectPtr object;
   // The client whose session `object` was read through. The library object points at that
   // session, so the client lives as long as this object holds what it read, also after the
@@ -132,12 +145,25 @@ class CmisObject {
   // The working copy was kept as it was, since it holds changes the server has not accepted;
   // set instead of a download, cleared once the user has been told.
   bool keepsLocalChanges = false;
+  // Read from a folder listing (readListed) and not read from the server since: `object` is
+  // empty until an operation needs it, which reads it by path (by id for a working copy).
+  bool listedOnly = false;
   const int serverKind;
 
  private:
   // Re-reads this object as the latest version of `document`'s version series, when the
   // server names one; otherwise it stays as it was. Throws what the reads throw.
   void ReadLatestVersion(const std::string& seriesId, libcmis::Document& document);
+  // The held library object, read from the server first when only the listing was read.
+  // Throws what reading it throws.
+  const libcmis::ObjectPtr& heldObject();
+  // The held object as a document; empty when it is none or cannot be read.
+  libcmis::DocumentPtr heldDocument();
+
+  // What the listing said of the object's version series (read without a library object).
+  bool listedWorkingCopy_ = false;
+  std::string listedCheckedOutId_;
+  std::string listedSeriesId_;
   bool CheckedInAfterAll();
   bool StoredAfterAll(const std::string& tokenBefore, const std::string& modifiedBefore, std::uint64_t sentSize,
                       bool unanswered);

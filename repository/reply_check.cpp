@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "repository/children_feed.h"
 #include "repository/handle_tables.h"
 #include "repository/text.h"
 #include "repository/xml_document.h"
@@ -236,6 +237,7 @@ CURLcode Perform(CURL* handle, bool content, CURLcode (*perform)(CURL*), std::st
       lastProblem = problem;
       return CURLE_WEIRD_SERVER_REPLY;
     }
+    ChildrenFeed::TakePage(body);
   }
   if (!Deliver(caller, body)) return result == CURLE_OK ? CURLE_WRITE_ERROR : result;
   return result;

@@ -126,6 +126,25 @@ void ForgetSessionTypes(const void* session) {
   if (shared.sessions.empty()) decltype(shared.sessions)().swap(shared.sessions);
 }
 
+libcmis::ObjectTypePtr SessionTypeDefinition(libcmis::Session& session, const std::string& typeId) {
+  SharedTypes& shared = Shared();
+  {
+    std::lock_guard<std::mutex> lock(shared.mutex);
+    const auto registered = shared.sessions.find(&session);
+    if (registered != shared.sessions.end()) {
+      const auto found = registered->second.find(typeId);
+      if (found != registered->second.end()) return found->second;
+    }
+  }
+  libcmis::ObjectTypePtr type = session.getType(typeId);
+  if (type) {
+    std::lock_guard<std::mutex> lock(shared.mutex);
+    const auto registered = shared.sessions.find(&session);
+    if (registered != shared.sessions.end()) registered->second.emplace(typeId, type);
+  }
+  return type;
+}
+
 bool IsTypeDefinitionUrl(const std::string& url) {
   CURLU* parsed = curl_url();
   if (parsed == nullptr) return false;

@@ -12,6 +12,9 @@
 // kept. A handle's entries go with the handle; DropTypeDefinitions drops them all.
 #pragma once
 
+#include <libcmis/object-type.hxx>
+#include <libcmis/session.hxx>
+
 #include <string>
 
 #include "repository/transfer_options.h"
@@ -25,6 +28,11 @@ void DropTypeDefinitions();
 // it), until ForgetSessionTypes, which must come before the session is deleted.
 void ShareSessionTypes(const void* session);
 void ForgetSessionTypes(const void* session);
+
+// The definition of a type as the objects of this session read it: the one they share, or,
+// read as the library reads an object's type (libcmis::Session::getType), then shared when
+// the session shares its types. Throws what reading it throws.
+libcmis::ObjectTypePtr SessionTypeDefinition(libcmis::Session& session, const std::string& typeId);
 
 // True when the URL names a type definition by its id.
 bool IsTypeDefinitionUrl(const std::string& url);

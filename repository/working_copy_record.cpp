@@ -180,7 +180,7 @@ std::string DigestOf(const std::string& bytes) {
 }
 
 std::string WorkingCopyOwner(const CmisObject& document) {
-  std::string series = document.object ? ReadStringProperty(document.object, "cmis:versionSeriesId") : std::string();
+  std::string series = document.versionSeriesId();
   if (series.empty()) series = document.id;
   if (series.empty()) series = "path:" + document.path;
   return document.url + "\n" + document.repositoryId + "\n" + series;

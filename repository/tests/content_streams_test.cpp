@@ -464,8 +464,9 @@ TEST(TypeDefinitionsTest, AskedForOncePerSessionUntilTheCachesAreDropped) {
   CCmisClientFactory::Instance()->removeClients(server.bindingUrl(), "", "", 2);
 }
 
-// The children of one session share one parsed definition of their type; another session
-// reads its own, and dropped caches read it again.
+// The children of one session, once their library objects are read (as opening them does),
+// share one parsed definition of their type; another session reads its own, and dropped caches
+// read it again.
 TEST(TypeDefinitionsTest, ParsedOncePerSession) {
   CmisServer server;
   for (int i = 0; i < 3; ++i) server.addDocument("/Many/d" + std::to_string(i) + ".pdf", "%PDF");
@@ -474,7 +475,12 @@ TEST(TypeDefinitionsTest, ParsedOncePerSession) {
       factory->getClient(server.bindingUrl(), CmisServer::kAlice, CmisServer::kAlicePassword, server.repositoryId(), 2);
   auto bob =
       factory->getClient(server.bindingUrl(), CmisServer::kBob, CmisServer::kBobPassword, server.repositoryId(), 2);
-  auto typeOf = [](const CmisObjectPtr& child) { return child->object->getTypeDescription().get(); };
+  auto typeOf = [](const CmisObjectPtr& child) {
+    if (!child->object) {
+      EXPECT_TRUE(child->tryRefresh());
+    }
+    return child->object->getTypeDescription().get();
+  };
   const CmisObjectList children = alice->getChildren("/Many");
   ASSERT_EQ(children.size(), 3u);
   EXPECT_EQ(typeOf(children[0]), typeOf(children[1]));
