@@ -276,11 +276,11 @@ void CCmisClient::clearCaches() {
   DropTypeDefinitions();
 }
 
-void CCmisClient::readInto(CmisObject& target, const libcmis::ObjectPtr& o) {
+void CCmisClient::readInto(CmisObject& target, const libcmis::ObjectPtr& o, const std::string& listedIn) {
   // The former owner stays until the object it read has been let go.
   const boost::shared_ptr<CCmisClient> former = target.sessionOwner;
   if (o) target.sessionOwner = weak_from_this().lock();
-  target.readFrom(o);
+  target.readFrom(o, listedIn);
 }
 
 void CCmisClient::refreshByPath(CmisObject& target, const std::string& objectPath) {
@@ -289,6 +289,10 @@ void CCmisClient::refreshByPath(CmisObject& target, const std::string& objectPat
 
 void CCmisClient::refreshById(CmisObject& target, const std::string& objectId) {
   readInto(target, requireSession().getObject(objectId));
+}
+
+void CCmisClient::refreshListed(CmisObject& target, const std::string& objectId, const std::string& listedIn) {
+  readInto(target, requireSession().getObject(objectId), listedIn);
 }
 
 libcmis::ObjectPtr CCmisClient::fetchObjectById(const std::string& objectId) {

@@ -67,6 +67,8 @@ class CCmisClient : public boost::enable_shared_from_this<CCmisClient> {
 
   void refreshByPath(CmisObject& target, const std::string& objectPath);
   void refreshById(CmisObject& target, const std::string& objectId);
+  // refreshById for an object of the listing of the folder `listedIn` (CmisObject::readFrom).
+  void refreshListed(CmisObject& target, const std::string& objectId, const std::string& listedIn);
   // The library object with that id, straight from the server.
   libcmis::ObjectPtr fetchObjectById(const std::string& objectId);
   // The private working copy of `document`'s version series as `document` last read it,
@@ -74,8 +76,9 @@ class CCmisClient : public boost::enable_shared_from_this<CCmisClient> {
   // when the series names none. The copy is not cached: the server lists no working copy
   // among a folder's children, and the cached listings hold what it lists.
   CmisObjectPtr fetchWorkingCopy(const CmisObject& document);
-  // Reads `o` into `target`, which from then on keeps this client alive.
-  void readInto(CmisObject& target, const libcmis::ObjectPtr& o);
+  // Reads `o` into `target`, which from then on keeps this client alive. `listedIn`: see
+  // CmisObject::readFrom.
+  void readInto(CmisObject& target, const libcmis::ObjectPtr& o, const std::string& listedIn = std::string());
 
   std::unique_ptr<libcmis::Session> session;
   const std::string url;

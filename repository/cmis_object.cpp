@@ -201,7 +201,13 @@ void CmisObject::readListed(FeedEntry& entry, const std::string& listedIn) {
 }
 
 const libcmis::ObjectPtr& CmisObject::heldObject() {
-  if (!object && listedOnly) refresh();
+  if (!object && listedOnly) {
+    // The listed entry's own object: the same version, read by its id.
+    if (id.empty())
+      refresh();
+    else
+      getClient()->refreshListed(*this, id, ParentPath(path));
+  }
   return object;
 }
 

@@ -146,7 +146,7 @@ class CmisObject {
   // set instead of a download, cleared once the user has been told.
   bool keepsLocalChanges = false;
   // Read from a folder listing (readListed) and not read from the server since: `object` is
-  // empty until an operation needs it, which reads it by path (by id for a working copy).
+  // empty until an operation needs it, which reads the listed object again by its id.
   bool listedOnly = false;
   const int serverKind;
 

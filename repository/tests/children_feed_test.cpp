@@ -357,8 +357,8 @@ TEST_F(ChildrenFeedTest, UnreadablePagesFailAsTheLibraryFails) {
   EXPECT_EQ(connector.rows.size(), 2u);
 }
 
-// A row holds no library object until something is done with it; then it reads one by its
-// path, and the row shows the server's state from then on.
+// A row holds no library object until something is done with it; then it reads the listed
+// object again by its id, and the row shows the server's state from then on.
 TEST_F(ChildrenFeedTest, ARowReadsItsLibraryObjectWhenWorkedOn) {
   auto client = FreshClient();
   const CmisObjectList rows = client->getChildren("/F");
@@ -371,7 +371,8 @@ TEST_F(ChildrenFeedTest, ARowReadsItsLibraryObjectWhenWorkedOn) {
   EXPECT_FALSE(row->downloadContent(local));  // the local file cannot be made; the object was read
   ASSERT_TRUE(row->object);
   EXPECT_EQ(row->object->getId(), row->id);
-  EXPECT_EQ(server_.countRequests("GET", "/path\\?"), 1u);
+  EXPECT_EQ(server_.log().size(), 1u);
+  EXPECT_EQ(server_.countRequests("GET", "id=" + row->id + "$"), 1u);
   // A row whose document is gone fails its work like any object of it.
   const CmisObjectList again = FreshClient()->getChildren("/F");
   server_.remove("/F/real.pdf");
