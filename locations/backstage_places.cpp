@@ -167,7 +167,9 @@ void AddBackstagePlace(int serverKind, const CString& signInKey) {
     CallHost(hostfn::PrefSetString, section, key.GetString(), L"");
     lowerCaseUserFlag = 1;
   }
-  PlaceSignInKeys[placeId] = key;
+  // An account that has its places keeps their name, and its entry takes the new key; the new
+  // id names no place and is not kept, or each sign-in would leave one more entry behind.
+  PlaceSignInKeys[reuse ? CString(AnsiToWide(NarrowText(savedName.handle()))) : placeId] = key;
 
   const int openKind = IsArchiveKind(serverKind) ? ArchiveOpen : AlfrescoOpen;
   const int saveAsKind = IsArchiveKind(serverKind) ? ArchiveSaveAs : AlfrescoSaveAs;

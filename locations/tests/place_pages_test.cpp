@@ -123,6 +123,10 @@ TEST_F(PlacePagesTest, ASignedInAccountHasItsPlaceOnBothPagesOfEveryFrameOnce) {
   EXPECT_EQ(PlaceNames(1, kSaveAsPage), std::vector<std::string>{name});
   EXPECT_EQ(Page(newKey)->signInKey, newKey);
   EXPECT_EQ(Page(newKey, false)->password, L"new-password");
+  // The place's name stays the account's one entry, with the newest key, however often the
+  // account signs in.
+  for (int i = 0; i < 3; ++i) SignedIn(newKey);
+  EXPECT_EQ(PlaceSignInKeys, (std::map<CString, CString>{{CString(Utf8ToWide(name)), newKey}}));
 
   // A rebuilt ribbon restores nothing twice.
   automation_.RebuildUi();
