@@ -538,6 +538,7 @@ std::optional<int> Host::TakeMessageBoxAnswer(const MessageBoxRecord& box) {
 void Host::RecordMessageBox(MessageBoxRecord box) {
   std::lock_guard<std::recursive_mutex> lock(mutex);
   boxes_.push_back(std::move(box));
+  KeepNewest(boxes_);
 }
 
 void Host::QueuePopupMenuAnswer(unsigned command) {
@@ -569,6 +570,7 @@ unsigned Host::ShowPopupMenu(PopupMenuRecord menu) {
   menu.answer = *answer;
   std::lock_guard<std::recursive_mutex> lock(mutex);
   menus_.push_back(std::move(menu));
+  KeepNewest(menus_);
   return *answer;
 }
 

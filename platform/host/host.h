@@ -57,6 +57,10 @@ struct HostOptions {
   // How many of the newest calls the call log keeps; a long run sets a small bound so that
   // the log does not hide what the module itself keeps.
   std::size_t callLogLimit = 200000;
+  // How many of the newest message boxes, popup menus, progress dialogs, translated dialogs
+  // and themed windows the editor's records keep; 0 keeps all. A long run sets a bound, as
+  // for the call log.
+  std::size_t recordLimit = 0;
 };
 
 // How the editor answers a message box: a button id (1 OK, 2 Cancel, 6 Yes, 7 No), or 0 for
@@ -75,6 +79,12 @@ class Host {
   static bool Exists();
 
   const HostOptions& options() const { return options_; }
+  // Drops the oldest of `records` beyond HostOptions::recordLimit. Called with mutex held.
+  template <class Record>
+  void KeepNewest(std::vector<Record>& records) const {
+    const std::size_t limit = options_.recordLimit;
+    if (limit != 0 && records.size() > limit) records.erase(records.begin(), records.end() - limit);
+  }
   HostOptions& mutableOptions() { return options_; }
   FunctionRegistry& registry() { return registry_; }
   PreferenceStore& preferences() { return *preferences_; }

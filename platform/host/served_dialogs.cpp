@@ -16,6 +16,7 @@ HostHandle ProgressCreate(HostWindow owner, int option) {
   HostHandle handle = H().progressDialogs.Add(dialog);
   std::lock_guard<std::recursive_mutex> lock(H().mutex);
   H().progressHistory.emplace_back(handle, dialog);
+  H().KeepNewest(H().progressHistory);
   return handle;
 }
 
@@ -88,6 +89,7 @@ int MessageBox(const wchar_t* text, unsigned style, const wchar_t* caption, int 
 void ThemeWindow(HostWindow window) {
   std::lock_guard<std::recursive_mutex> lock(H().mutex);
   H().themedWindows.push_back(window);
+  H().KeepNewest(H().themedWindows);
 }
 
 }  // namespace

@@ -69,6 +69,7 @@ void ResTranslateDialog(HostHandle service, HostWindow dialog, int templateId) {
   TranslateDialogWindow(s->module, dialog, templateId, s->language);
   std::lock_guard<std::recursive_mutex> lock(H().mutex);
   H().translatedDialogs.emplace_back(dialog, templateId);
+  H().KeepNewest(H().translatedDialogs);
 }
 
 int ResLoadString(HostHandle service, int id, wchar_t* buffer, int bufferBytes) {

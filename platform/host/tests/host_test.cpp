@@ -212,6 +212,29 @@ TEST_F(HostTest, MessageBoxesAreAnsweredFromTheScriptAndRecorded) {
   ClearProblems();
 }
 
+// A long run bounds the editor's records: the newest stay, in order.
+TEST(HostRecords, ABoundKeepsTheNewestBoxesAndProgressDialogs) {
+  HostOptions options;
+  options.recordLimit = 2;
+  Host host(options);
+  host.QueueMessageBoxAnswer(1);
+  host.QueueMessageBoxAnswer(1);
+  host.QueueMessageBoxAnswer(1);
+  std::vector<HostHandle> dialogs;
+  for (const wchar_t* text : {L"first", L"second", L"third"}) {
+    CallHost(hostfn::MessageBox, text, 0x40u, L"Alfresco", 0, HostWindow{0});
+    dialogs.push_back(CallHost(hostfn::ProgressCreate, HostWindow{0}, 0));
+  }
+  const std::vector<MessageBoxRecord> boxes = host.messageBoxes();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0].text, L"second");
+  EXPECT_EQ(boxes[1].text, L"third");
+  ASSERT_EQ(host.progressHistory.size(), 2u);
+  EXPECT_EQ(host.progressHistory[0].first, dialogs[1]);
+  EXPECT_EQ(host.progressHistory[1].first, dialogs[2]);
+  for (HostHandle dialog : dialogs) CallHost(hostfn::ProgressDestroy, dialog);
+}
+
 TEST_F(HostTest, ProgressDialogStateIsVisibleAndItsCancelReachesWorkers) {
   HostHandle dialog = CallHost(hostfn::ProgressCreate, HostWindow{0}, 0);
   CallHost(hostfn::ProgressSetRange, dialog, 0, 100);
