@@ -9,8 +9,8 @@
 //
 // After every cycle it checks that the server holds the last save the module reported as
 // successful, that the local working copy holds the last edit, and that the browser listed
-// exactly the server's children; it follows the editor's resident memory and the size of the
-// stand-in's call log. Run by hand:
+// exactly the server's children; it follows the editor's resident memory, its heap in use and
+// the size of the stand-in's call log. Run by hand:
 //
 //   build/bin/soak [--cycles 1000] [--seed 1] [--faults 25] [--no-restarts] [--verbose]
 //
@@ -18,6 +18,7 @@
 //
 // It prints cycles, faults by kind, mismatches, memory at the start (after warm-up) and the
 // end, and the time per cycle; it exits non-zero on any mismatch.
+#include <malloc.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -89,6 +90,12 @@ long ResidentKiB() {
   long size = 0, resident = 0;
   statm >> size >> resident;
   return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// Bytes the heap has handed out and not had back, in KiB.
+std::size_t HeapInUseKiB() {
+  const struct mallinfo2 info = mallinfo2();
+  return (info.uordblks + info.hblkhd) / 1024;
 }
 
 std::string ReadFile(const std::wstring& path) { return vtest::readFile(Narrow(path)); }
@@ -198,11 +205,13 @@ class Soak {
     checkedIn_ = *server_.content(kDocument);
     options_.configDirectory = dir_.file("config");
     options_.callLogLimit = 1000;
+    options_.recordLimit = 1000;
     platform::SetModalTimeout(60000);
     Start();
 
     auto began = std::chrono::steady_clock::now();
     long warmKiB = 0;
+    std::size_t warmHeapKiB = 0;
     std::size_t warmLog = 0;
     const int warmUp = cycles_ >= 200 ? 100 : std::max(1, cycles_ / 10);
     for (int cycle = 1; cycle <= cycles_; ++cycle) {
@@ -213,14 +222,16 @@ class Soak {
           std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - cycleBegan).count();
       if (cycle == warmUp) {
         warmKiB = ResidentKiB();
+        warmHeapKiB = HeapInUseKiB();
         warmLog = host_->registry().CallCount();
       }
       if (verbose_ || cycle % 100 == 0)
-        std::printf("cycle %d: %.0f ms, %ld KiB resident, %zu calls logged, %zu mismatches\n", cycle, cycleMs,
-                    ResidentKiB(), host_->registry().CallCount(), mismatches_.size());
+        std::printf("cycle %d: %.0f ms, %ld KiB resident, %zu KiB heap in use, %zu calls logged, %zu mismatches\n",
+                    cycle, cycleMs, ResidentKiB(), HeapInUseKiB(), host_->registry().CallCount(), mismatches_.size());
     }
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     const long endKiB = ResidentKiB();
+    const std::size_t endHeapKiB = HeapInUseKiB();
     Stop();
 
     std::printf("cycles          %d\n", cycles_);
@@ -231,6 +242,8 @@ class Soak {
     for (const std::string& m : mismatches_) std::printf("  %s\n", m.c_str());
     std::printf("memory          %ld KiB after %d cycles, %ld KiB at the end (%+ld KiB)\n", warmKiB, warmUp, endKiB,
                 endKiB - warmKiB);
+    std::printf("heap in use     %zu KiB after %d cycles, %zu KiB at the end (%+ld KiB)\n", warmHeapKiB, warmUp,
+                endHeapKiB, static_cast<long>(endHeapKiB) - static_cast<long>(warmHeapKiB));
     std::printf("call log        %zu records after warm-up, bounded at %zu\n", warmLog, options_.callLogLimit);
     std::printf("time per cycle  %.1f ms\n", 1000.0 * seconds / cycles_);
     return mismatches_.empty() ? 0 : 1;
@@ -369,7 +382,7 @@ class Soak {
     ++faults_[FaultName(fault)];
     if (verbose_) std::printf("cycle %d, fault: %s\n", cycle_, FaultName(fault));
     Inject(fault);
-    boxBase_ = boxes_.size();
+    boxes_.clear();  // the boxes of this cycle
 
     // Open the document from the browser.
     user.opening = true;
@@ -460,15 +473,7 @@ class Soak {
     if (ReadFile(path).find(mark) == std::string::npos && !localEdit_.empty())
       Mismatch("the working copy lost " + mark + " on close");
 
-    if (cycle_ % 100 == 0 && server_.property(kDocument, "cmis:versionSeriesCheckedOutBy").empty()) {
-      // The document's version history grows with every check-in, and with it every versions
-      // feed the module reads; a fresh document every hundred cycles keeps the memory figures
-      // about what the module keeps. The editor starts again with it, as after a restore.
-      Stop();
-      server_.remove(kDocument);
-      server_.addDocument(kDocument, checkedIn_);
-      Start();
-    } else if (restartsEnabled_ && std::uniform_int_distribution<int>(0, 19)(random_) == 0) {
+    if (restartsEnabled_ && std::uniform_int_distribution<int>(0, 19)(random_) == 0) {
       Restart();
     }
   }
@@ -498,7 +503,6 @@ class Soak {
   std::unique_ptr<DialogAutomation> dialogs_;
   UINT_PTR timer_ = 0;
   int cycle_ = 0, restarts_ = 0, cancels_ = 0, closeAnswer_ = IDNO;
-  std::size_t boxBase_ = 0;
   std::vector<std::wstring> boxes_;
   std::string checkedIn_, serverSave_, localEdit_;
   std::map<std::string, int> faults_;
