@@ -205,7 +205,7 @@ class Soak {
     checkedIn_ = *server_.content(kDocument);
     options_.configDirectory = dir_.file("config");
     options_.callLogLimit = 1000;
-    options_.recordLimit = 1000;
+    options_.recordLimit = 50;
     platform::SetModalTimeout(60000);
     Start();
 
