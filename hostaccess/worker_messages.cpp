@@ -17,7 +17,9 @@ std::atomic<HWND> postTarget{nullptr};
 }  // namespace
 
 void FreeWorkerPayload(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_LOCATION_MISSING) {
+  if (message == WM_VERSIONING_DONE) {
+    delete reinterpret_cast<CheckInRequest*>(lParam);
+  } else if (message == WM_LOCATION_MISSING) {
     delete reinterpret_cast<CString*>(wParam);
   } else if (message == WM_DOWNLOAD_DONE && (wParam == kRedownloadDone || wParam == kRedownloadFailed)) {
     delete reinterpret_cast<NewDocumentUpload*>(lParam);

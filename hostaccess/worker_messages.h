@@ -20,7 +20,7 @@ constexpr UINT WM_SIGNIN_RESULT = WM_USER + 1;
 constexpr UINT WM_PROGRESS_POS = WM_USER + 2;
 // wParam: status string id or 0; opens the progress dialog.
 constexpr UINT WM_PROGRESS_TEXT = WM_USER + 3;
-// wParam: 1 success, 0 failure; lParam: the Check In dialog (DlgVersioning).
+// wParam: 1 success, 0 failure; lParam: a heap CheckInRequest, handed over.
 constexpr UINT WM_VERSIONING_DONE = WM_USER + 4;
 // wParam: 0 or -1 with the DlgEcmFileBrowser, 1 or 2 with a heap NewDocumentUpload (handed
 // over).
@@ -102,6 +102,16 @@ struct SaveUpload {
   bool ok = false;
 };
 
+// The check-in of a checked-out document that the Check In dialog asked for, run by a worker,
+// which fills `document` (the version that came back in the working copy's place) and `ok`.
+// The worker never touches the dialog: the editor may end it meanwhile (as it goes), and only
+// a dialog still waiting for this request takes the result.
+struct CheckInRequest {
+  boost::shared_ptr<CmisObject> document;
+  bool major = false;  // a new major version; else a minor one
+  bool ok = false;
+};
+
 // Save As: the upload of a local file into a server folder as a new document, run by a
 // worker. The worker fills `created` and `ok`; the UI thread handles the result and, when
 // the user asks for it, the download of the new document that follows.
@@ -121,7 +131,8 @@ struct NewDocumentUpload {
   bool ok = false;
 };
 
-// Frees what a message hands over (the location key of WM_LOCATION_MISSING, the upload of
+// Frees what a message hands over (the check-in of WM_VERSIONING_DONE, the location key of
+// WM_LOCATION_MISSING, the upload of
 // WM_DOWNLOAD_DONE 1 and 2, the document of WM_OPEN_SESSION_DOC, the result of
 // WM_SSO_PLACE_READY, the uploads of WM_SAVE_UPLOADED and WM_NEW_DOCUMENT_UPLOADED) when it
 // will not be handled.

@@ -292,7 +292,13 @@ LRESULT CHideWnd::OnNewDocumentUploaded(WPARAM, LPARAM lParam) {
 }
 
 LRESULT CHideWnd::OnUploadDone(WPARAM wParam, LPARAM lParam) {
-  if (auto* versioning = reinterpret_cast<DlgVersioning*>(lParam)) versioning->OnWorkDone(wParam != 0);
+  std::unique_ptr<CheckInRequest> request(reinterpret_cast<CheckInRequest*>(lParam));
+  if (!request) return 0;
+  // A dialog that has ended meanwhile is not touched; the result goes with the request.
+  if (DlgVersioning* dialog = DlgVersioning::TakeCheckInResult(request.get())) {
+    dialog->document = request->document;
+    dialog->OnWorkDone(wParam != 0);
+  }
   return 0;
 }
 

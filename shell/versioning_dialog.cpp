@@ -78,6 +78,9 @@ bool TakePendingPdfRename(const CmisObjectPtr& document, LocationEntry& entry) {
   return found;
 }
 
+// The dialogs whose check-in runs, by their request. UI thread only.
+std::map<const CheckInRequest*, DlgVersioning*> waitingDialogs;
+
 }  // namespace
 
 VersionChoiceTexts WorkOutVersionChoices(const CString& versionLabel, const CString& majorText,
@@ -121,7 +124,19 @@ DlgVersioning::DlgVersioning(int kind, CWnd* parent)
       serverKind(kind),
       ownerWindow(parent ? parent->GetSafeHwnd() : nullptr) {}
 
-DlgVersioning::~DlgVersioning() { delete whiteBrush; }
+DlgVersioning::~DlgVersioning() {
+  if (running_ != nullptr) waitingDialogs.erase(running_);
+  delete whiteBrush;
+}
+
+DlgVersioning* DlgVersioning::TakeCheckInResult(const CheckInRequest* request) {
+  const auto found = waitingDialogs.find(request);
+  if (found == waitingDialogs.end()) return nullptr;
+  DlgVersioning* dialog = found->second;
+  waitingDialogs.erase(found);
+  dialog->running_ = nullptr;
+  return dialog;
+}
 
 void DlgVersioning::DoDataExchange(CDataExchange* dx) {
   CDialogEx::DoDataExchange(dx);
@@ -179,10 +194,17 @@ void DlgVersioning::OnOK() {
   }
   versionChoice = major ? VersionChoice::Major : (minor ? VersionChoice::Minor : VersionChoice::None);
   checkedOut_ = document;
-  // The worker holds this dialog's address until its result has been handled: nothing but
-  // that result may end the dialog.
+  // Nothing of the user's may end the dialog before the worker's result has been handled.
+  auto* request = new CheckInRequest;
+  request->document = document;
+  request->major = versionChoice == VersionChoice::Major;
   SetWorking(true);
-  if (StartModuleWorker(&CheckInThreadProc, this) == nullptr) {
+  running_ = request;
+  waitingDialogs[request] = this;
+  if (StartModuleWorker(&CheckInThreadProc, request) == nullptr) {
+    waitingDialogs.erase(request);
+    running_ = nullptr;
+    delete request;
     SetWorking(false);
     ShowMessageBox(res::kStrCheckInFailed, kBoxInformation, serverKind, ownerWindow);
   }
@@ -230,12 +252,12 @@ void DlgVersioning::TakeOverFromWorkingCopy() {
 }
 
 UINT CheckInThreadProc(LPVOID param) {
-  auto* dialog = static_cast<DlgVersioning*>(param);
+  auto* request = static_cast<CheckInRequest*>(param);
   bool ok = false;
   Post(WM_PROGRESS_TEXT, res::kStrCheckingIn, 0);
   Post(WM_PROGRESS_POS, 0, kProgressCheckInStarted);
   try {
-    const CmisObjectPtr document = dialog->document;
+    const CmisObjectPtr document = request->document;
     if (!document) throw std::runtime_error("no document");
     std::string contentName = document->name;
     if (document->kind == CmisKindDocument) {
@@ -248,7 +270,7 @@ UINT CheckInThreadProc(LPVOID param) {
       document->kind = CmisKindPdf;
     }
     Post(WM_PROGRESS_POS, 0, kProgressCheckInSent);
-    ok = document->checkIn(contentName, dialog->versionChoice == VersionChoice::Major);
+    ok = document->checkIn(contentName, request->major);
   } catch (...) {
     ok = false;
   }
@@ -259,19 +281,20 @@ UINT CheckInThreadProc(LPVOID param) {
     std::atomic<bool> notStopped{false};
     ThreadStopRequest finish(notStopped);
     try {
-      const CmisObjectPtr document = dialog->document;
+      const CmisObjectPtr document = request->document;
       boost::shared_ptr<CCmisClient> client = document->getClient();
       // The document the client holds for the path (listed, or fetched on its own) takes the
       // working copy's place.
       CmisObjectPtr replacement = client->detachFromListing(document);
       if (!replacement) replacement = client->findCached(document->path);
-      if (replacement && replacement != document) dialog->document = replacement;
-      dialog->document->tryRefresh();
+      if (replacement && replacement != document) request->document = replacement;
+      request->document->tryRefresh();
     } catch (...) {
       // The check-in stands; only the re-read of the new version failed.
     }
   }
-  Post(WM_VERSIONING_DONE, ok ? 1 : 0, reinterpret_cast<LPARAM>(dialog));
+  request->ok = ok;
+  Post(WM_VERSIONING_DONE, ok ? 1 : 0, reinterpret_cast<LPARAM>(request));
   ReleaseThreadTlsState();
   return 0;
 }

@@ -1,7 +1,9 @@
 // The Check In dialog and its check-in procedure.
 //
-// The dialog runs modally on its caller's stack; OK starts the check-in worker and the dialog
-// stays open, closed by nothing but the worker's result. (Save As's upload of a new document
+// The dialog runs modally on its caller's stack; OK starts the check-in worker with a heap
+// request (CheckInRequest, hostaccess/worker_messages.h) and the dialog stays open, closed by
+// nothing of the user's but the worker's result. Should the editor end it meanwhile, the
+// result finds no dialog waiting for it and is dropped. (Save As's upload of a new document
 // is shell/new_document_upload.h.)
 #pragma once
 
@@ -12,6 +14,7 @@
 namespace vesko {
 
 class CmisObject;
+struct CheckInRequest;
 
 // The radio button texts offered for a document's version label. When `changed` is false the
 // template's texts stay. `showNone`: the document has no label, so None is offered.
@@ -47,6 +50,9 @@ class DlgVersioning : public CDialogEx {
 
   // On the UI thread, with the worker's result.
   void OnWorkDone(bool ok);
+  // UI thread: the dialog that is waiting for this request's result, which it no longer waits
+  // for from now on; null when none is (the dialog has ended).
+  static DlgVersioning* TakeCheckInResult(const CheckInRequest* request);
   bool IsWorking() const { return working_; }
 
   CBrush* whiteBrush;
@@ -62,12 +68,13 @@ class DlgVersioning : public CDialogEx {
   void SetWorking(bool working);
   void TakeOverFromWorkingCopy();
   bool working_ = false;
+  const CheckInRequest* running_ = nullptr;  // the check-in whose result this dialog waits for
   // The document as it was handed to the check-in (the working copy open in the editor).
   boost::shared_ptr<CmisObject> checkedOut_;
 };
 
 // The check-in worker. Whatever happens it posts the progress end and WM_VERSIONING_DONE with
-// the dialog.
-UINT CheckInThreadProc(LPVOID dialog);
+// the request.
+UINT CheckInThreadProc(LPVOID request);
 
 }  // namespace vesko

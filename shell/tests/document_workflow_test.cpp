@@ -471,6 +471,28 @@ TEST_F(DocumentWorkflowTest, TheSavesUploadRunsOnAWorkerThatCancelStops) {
   EXPECT_EQ(host_.messageBoxes().size(), boxes + 1);
 }
 
+// The editor may end the Check In dialog while its worker runs (it ends every modal dialog as
+// it goes): the worker's result then finds no dialog and touches nothing.
+TEST_F(DocumentWorkflowTest, ACheckInWhoseDialogTheEditorEndedLeavesItsResultUnshown) {
+  Open("/Reports", "q1.pdf");
+  CheckOut();
+  server_.stall("PUT", "checkin=true", std::chrono::milliseconds(30000));
+  bool ended = false;
+  checkInUser.whileWorking = [&] {
+    auto progress = automation_.OpenProgressDialog();
+    if (ended || !progress || progress->text != L"Checking file in to server...") return;
+    ended = true;
+    for (CDialog* open : platform::ModalDialogs()) open->EndDialog(IDCANCEL);
+  };
+  const std::size_t boxes = host_.messageBoxes().size();
+  ASSERT_TRUE(automation_.PressRibbonButton(kCheckIn));
+  ASSERT_TRUE(ended);
+  ASSERT_TRUE(automation_.CancelProgress());
+  ASSERT_TRUE(automation_.WaitFor([] { return platform::LiveWorkerCount() == 0; }, 10000));
+  platform::PumpMessages();
+  EXPECT_EQ(host_.messageBoxes().size(), boxes) << Box();
+}
+
 // The editor asks the ribbon's enabled states whenever it likes, also while the save's upload
 // re-reads the document's permissions on its worker (the thread sanitizer sees a race here).
 TEST_F(DocumentWorkflowTest, TheRibbonsStatesMayBeReadWhileTheSavesUploadRereadsThem) {
