@@ -56,7 +56,8 @@ TEST(DemoTour, ThePrintedTourRunsAsAScriptAndTheKeptFolderFindsItsPlacesAgain) {
   EXPECT_NE(toured.standardOutput.find("place added: File_Main_FilePageOpen VARuzevez_demo@example.org_0"),
             std::string::npos)
       << toured.standardOutput;
-  EXPECT_NE(toured.standardOutput.find("document opened: "), std::string::npos);
+  EXPECT_NE(toured.standardOutput.find("document opened: "), std::string::npos)
+      << toured.standardOutput << toured.standardError;
   EXPECT_NE(toured.standardOutput.find("unloaded; no problems"), std::string::npos);
 
   // Started again on the kept folder: the same addresses, its places and its recent item.
