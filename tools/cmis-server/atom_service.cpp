@@ -50,6 +50,10 @@ bool equalsIgnoringCase(const std::string& a, const std::string& b) {
          });
 }
 
+bool startsWithIgnoringCase(const std::string& text, const std::string& start) {
+  return text.size() >= start.size() && equalsIgnoringCase(text.substr(0, start.size()), start);
+}
+
 // filename="..." or filename*=UTF-8''... of a Content-Disposition header.
 std::optional<std::string> fileNameOf(const std::string& disposition) {
   size_t star = disposition.find("filename*=");
@@ -96,12 +100,21 @@ bool boolParam(const std::map<std::string, std::string>& query, const char* name
 struct AtomService::Call {
   const httplib::Request& req;
   httplib::Response& res;
-  std::string& body;  // moved from when it becomes content
+  std::string& body;    // moved from when it becomes content
+  EntryStream* stream;  // the body read as an entry while it arrived, or none
   std::string user;
   Repository* repository = nullptr;
   std::string resource;
   Links links;
   std::map<std::string, std::string> query;
+
+  // The body read as an entry (parseEntry).
+  EntryInput entry() {
+    if (stream == nullptr) return parseEntry(body);
+    EntryStream* read = stream;
+    stream = nullptr;
+    return read->finish();
+  }
 
   std::string param(const char* name) const {
     auto it = query.find(name);
@@ -157,7 +170,7 @@ void AtomService::install(ServerRunner& runner) {
   auto withoutBody = [this, &runner](const httplib::Request& req, httplib::Response& res) {
     if (runner.answerDeferredFault(res)) return;
     std::string none;
-    handle(req, res, none);
+    handle(req, res, none, nullptr);
   };
   auto withBody = [this, &runner](const httplib::Request& req, httplib::Response& res,
                                   const httplib::ContentReader& reader) {
@@ -167,8 +180,13 @@ void AtomService::install(ServerRunner& runner) {
         body.reserve(std::min<size_t>(std::stoull(req.get_header_value("Content-Length")), size_t(1) << 30));
       } catch (const std::exception&) {}
     }
-    const bool whole = reader([&body](const char* data, size_t length) {
+    // An entry is read as it arrives, while the rest of it is still on its way.
+    std::unique_ptr<EntryStream> entry;
+    if (startsWithIgnoringCase(req.get_header_value("Content-Type"), "application/atom+xml"))
+      entry = std::make_unique<EntryStream>(body.capacity());
+    const bool whole = reader([&body, &entry](const char* data, size_t length) {
       body.append(data, length);
+      if (entry) entry->feed(data, length);
       return true;
     });
     // A body cut short (the client stopped sending, the connection closed) is never stored.
@@ -177,7 +195,7 @@ void AtomService::install(ServerRunner& runner) {
       return;
     }
     if (runner.answerDeferredFault(res)) return;
-    handle(req, res, body);
+    handle(req, res, body, entry.get());
   };
   service.Get(".*", withoutBody);
   service.Delete(".*", withoutBody);
@@ -186,7 +204,7 @@ void AtomService::install(ServerRunner& runner) {
   installControl(runner.control());
 }
 
-void AtomService::handle(const httplib::Request& req, httplib::Response& res, std::string& body) {
+void AtomService::handle(const httplib::Request& req, httplib::Response& res, std::string& body, EntryStream* entry) {
   if (!authenticate(req)) {
     refuseCredentials(res);
     return;
@@ -206,7 +224,7 @@ void AtomService::handle(const httplib::Request& req, httplib::Response& res, st
   std::string binding =
       (options_.linkOrigin.empty() ? options_.scheme + "://" + host : options_.linkOrigin) + options_.bindingPath;
 
-  Call call{req, res, body, basicUserOf(req), nullptr, {}, {}, parseQuery(req.target)};
+  Call call{req, res, body, entry, basicUserOf(req), nullptr, {}, {}, parseQuery(req.target)};
   try {
     const std::string& path = req.path;
     const std::string& base = options_.bindingPath;
@@ -349,7 +367,7 @@ void AtomService::handlePost(Call& call) {
   Repository& repo = *call.repository;
   if (call.resource == "children") {
     std::string folderId = call.param("id").empty() ? Repository::kRootId : call.param("id");
-    EntryInput entry = parseEntry(call.body);
+    EntryInput entry = call.entry();
     if (!call.param("sourceFolderId").empty()) {  // a move: the entry names the object
       auto idIt = entry.properties.find("cmis:objectId");
       if (idIt == entry.properties.end()) throw CmisError(Kind::InvalidArgument, "No object to move");
@@ -378,7 +396,7 @@ void AtomService::handlePost(Call& call) {
   } else if (call.resource == "checkedout") {
     std::string objectId = call.param("objectId");
     if (objectId.empty() && !call.body.empty()) {
-      EntryInput entry = parseEntry(call.body);
+      EntryInput entry = call.entry();
       auto it = entry.properties.find("cmis:objectId");
       if (it != entry.properties.end()) objectId = it->second;
     }
@@ -393,7 +411,7 @@ void AtomService::handlePut(Call& call) {
   Repository& repo = *call.repository;
   if (call.resource == "entry" || call.resource == "id") {
     std::string id = call.requiredId();
-    EntryInput entry = call.body.empty() ? EntryInput{} : parseEntry(call.body);
+    EntryInput entry = call.body.empty() ? EntryInput{} : call.entry();
     if (boolParam(call.query, "checkin", false)) {
       Content content;
       if (entry.content) content = std::make_shared<const std::string>(std::move(*entry.content));

@@ -53,7 +53,7 @@ class AtomService {
 
  private:
   struct Call;
-  void handle(const httplib::Request& req, httplib::Response& res, std::string& body);
+  void handle(const httplib::Request& req, httplib::Response& res, std::string& body, EntryStream* entry);
   void handleGet(Call& call);
   void handlePost(Call& call);
   void handlePut(Call& call);

@@ -316,6 +316,15 @@ class EntryReader {
   explicit EntryReader(size_t bodySize) : bodySize_(bodySize) {}
 
   void parse(const std::string& xml) {
+    begin();
+    constexpr size_t kPiece = 1 << 20;
+    for (size_t at = 0; at < xml.size(); at += kPiece) {
+      if (!feed(xml.data() + at, std::min(kPiece, xml.size() - at))) break;
+    }
+    end();
+  }
+
+  void begin() {
     xmlSAXHandler sax{};
     sax.initialized = XML_SAX2_MAGIC;
     sax.startElementNs = &EntryReader::start;
@@ -325,18 +334,26 @@ class EntryReader {
     sax.warning = &EntryReader::quiet;
     sax.error = &EntryReader::quiet;
     sax.serror = nullptr;
-    std::unique_ptr<xmlParserCtxt, decltype(&xmlFreeParserCtxt)> context(
-        xmlCreatePushParserCtxt(&sax, this, nullptr, 0, "entry.xml"), &xmlFreeParserCtxt);
-    if (!context) throw std::bad_alloc();
-    xmlCtxtUseOptions(context.get(), XML_PARSE_NONET | XML_PARSE_HUGE | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    context_.reset(xmlCreatePushParserCtxt(&sax, this, nullptr, 0, "entry.xml"));
+    if (!context_) throw std::bad_alloc();
+    xmlCtxtUseOptions(context_.get(), XML_PARSE_NONET | XML_PARSE_HUGE | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+  }
+
+  // False once the parser has stopped at an error: the rest need not be fed.
+  bool feed(const char* data, size_t length) {
     constexpr size_t kPiece = 1 << 20;
-    for (size_t at = 0; at < xml.size(); at += kPiece) {
-      const size_t length = std::min(kPiece, xml.size() - at);
-      if (xmlParseChunk(context.get(), xml.data() + at, static_cast<int>(length), 0) != 0) break;
+    for (size_t at = 0; at < length; at += kPiece) {
+      if (xmlParseChunk(context_.get(), data + at, static_cast<int>(std::min(kPiece, length - at)), 0) != 0)
+        return false;
     }
-    xmlParseChunk(context.get(), nullptr, 0, 1);
-    if (!context->wellFormed)
-      throw CmisError(CmisError::Kind::InvalidArgument, "The request body is not well-formed XML");
+    return true;
+  }
+
+  void end() {
+    xmlParseChunk(context_.get(), nullptr, 0, 1);
+    const bool wellFormed = context_->wellFormed != 0;
+    context_.reset();
+    if (!wellFormed) throw CmisError(CmisError::Kind::InvalidArgument, "The request body is not well-formed XML");
     if (!sawRoot_) throw CmisError(CmisError::Kind::InvalidArgument, "The request body is empty");
     if (!base64Valid_) throw CmisError(CmisError::Kind::InvalidArgument, "Content is not valid base64");
   }
@@ -452,6 +469,7 @@ class EntryReader {
   static void quiet(void*, const char*, ...) {}
 
   const size_t bodySize_;
+  std::unique_ptr<xmlParserCtxt, decltype(&xmlFreeParserCtxt)> context_{nullptr, &xmlFreeParserCtxt};
   std::vector<Frame> frames_;
   bool sawRoot_ = false;
   bool base64Valid_ = true;
@@ -628,17 +646,64 @@ std::string allowableActionsDocument(const AllowableActions& actions) {
          actionsXml(actions) + "</cmis:allowableActions>";
 }
 
+namespace {
+
+const char* const kDeclarations[] = {"<!DOCTYPE", "<!ENTITY"};
+constexpr size_t kLongestDeclaration = 9;
+
+bool HasDeclaration(std::string_view text) {
+  for (const char* declaration : kDeclarations)
+    if (text.find(declaration) != std::string_view::npos) return true;
+  return false;
+}
+
+void RefuseDeclarations() {
+  throw CmisError(CmisError::Kind::InvalidArgument, "Document type declarations are not accepted");
+}
+
+void RefuseSize(size_t size) {
+  if (size > static_cast<size_t>(std::numeric_limits<int>::max()))
+    throw CmisError(CmisError::Kind::InvalidArgument, "The request body is too large");
+}
+
+}  // namespace
+
 EntryInput parseEntry(const std::string& xml) {
   // No document type declarations: nothing to expand, nothing to fetch.
-  if (xml.find("<!DOCTYPE") != std::string::npos || xml.find("<!ENTITY") != std::string::npos) {
-    throw CmisError(CmisError::Kind::InvalidArgument, "Document type declarations are not accepted");
-  }
-  if (xml.size() > static_cast<size_t>(std::numeric_limits<int>::max())) {
-    throw CmisError(CmisError::Kind::InvalidArgument, "The request body is too large");
-  }
+  if (HasDeclaration(xml)) RefuseDeclarations();
+  RefuseSize(xml.size());
   EntryReader reader(xml.size());
   reader.parse(xml);
   return std::move(reader.input);
+}
+
+struct EntryStream::Reader : EntryReader {
+  using EntryReader::EntryReader;
+};
+
+EntryStream::EntryStream(size_t expectedSize) : reader_(new Reader(expectedSize)) { reader_->begin(); }
+
+EntryStream::~EntryStream() = default;
+
+void EntryStream::feed(const char* data, size_t length) {
+  if (length == 0) return;
+  constexpr size_t kKept = kLongestDeclaration - 1;
+  const std::string_view piece(data, length);
+  // A declaration may begin in the pieces before.
+  if (HasDeclaration(tail_ + std::string(piece.substr(0, kKept))) || HasDeclaration(piece)) declarations_ = true;
+  tail_ += piece.substr(length > kKept ? length - kKept : 0);
+  if (tail_.size() > kKept) tail_.erase(0, tail_.size() - kKept);
+  size_ += length;
+  // The parser never sees a declaration, nor more than parseEntry would take.
+  if (declarations_ || size_ > static_cast<size_t>(std::numeric_limits<int>::max())) stopped_ = true;
+  if (!stopped_ && !reader_->feed(data, length)) stopped_ = true;
+}
+
+EntryInput EntryStream::finish() {
+  if (declarations_) RefuseDeclarations();
+  RefuseSize(size_);
+  reader_->end();
+  return std::move(reader_->input);
 }
 
 }  // namespace vtools

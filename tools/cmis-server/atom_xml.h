@@ -4,6 +4,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -97,5 +98,27 @@ struct EntryInput {
 };
 // Throws CmisError InvalidArgument when the text is not a well-formed entry.
 EntryInput parseEntry(const std::string& xml);
+
+// An entry read while its body arrives, piece by piece: finish() gives what parseEntry gives for
+// the whole body, and throws what it throws.
+class EntryStream {
+ public:
+  // `expectedSize`: the body's announced length, room for its content is made at once.
+  explicit EntryStream(size_t expectedSize);
+  ~EntryStream();
+  EntryStream(const EntryStream&) = delete;
+  EntryStream& operator=(const EntryStream&) = delete;
+
+  void feed(const char* data, size_t length);
+  EntryInput finish();
+
+ private:
+  struct Reader;
+  std::unique_ptr<Reader> reader_;
+  std::string tail_;  // the last bytes fed, where a declaration may begin
+  size_t size_ = 0;
+  bool declarations_ = false;
+  bool stopped_ = false;  // the parser has seen all it needs
+};
 
 }  // namespace vtools

@@ -58,7 +58,25 @@ void Base64Decoder::feed(std::string_view piece) {
   if (output_.size() - used_ < piece.size() / 4 * 3 + 3)
     output_.resize(std::max(output_.size() * 2, used_ + piece.size() / 4 * 3 + 3));
   char* out = &output_[0] + used_;
-  for (char c : piece) {
+  const char* at = piece.data();
+  const char* const end = at + piece.size();
+  while (at != end) {
+    if (count_ == 0 && padding_ == 0) {
+      // Whole quanta of the alphabet at once.
+      while (end - at >= 4) {
+        const int a = kDecode[static_cast<unsigned char>(at[0])], b = kDecode[static_cast<unsigned char>(at[1])];
+        const int c = kDecode[static_cast<unsigned char>(at[2])], d = kDecode[static_cast<unsigned char>(at[3])];
+        if ((a | b | c | d) < 0) break;
+        const uint32_t n = (uint32_t(a) << 18) | (uint32_t(b) << 12) | (uint32_t(c) << 6) | uint32_t(d);
+        out[0] = char((n >> 16) & 0xFF);
+        out[1] = char((n >> 8) & 0xFF);
+        out[2] = char(n & 0xFF);
+        out += 3;
+        at += 4;
+      }
+      if (at == end) break;
+    }
+    const char c = *at++;
     const int v = kDecode[static_cast<unsigned char>(c)];
     if (v >= 0 && padding_ == 0) {
       bits_ = (bits_ << 6) | uint32_t(v);

@@ -24,6 +24,16 @@ std::string Property(const std::string& id, const std::string& values) {
   return "<cmis:propertyString propertyDefinitionId=\"" + id + "\">" + values + "</cmis:propertyString>";
 }
 
+// The entry read as it arrives, in pieces of `piece` bytes (EntryStream).
+EntryInput ReadInPieces(const std::string& body, size_t piece) {
+  vtools::EntryStream stream(body.size());
+  for (size_t at = 0; at < body.size(); at += piece) stream.feed(body.data() + at, std::min(piece, body.size() - at));
+  return stream.finish();
+}
+
+// Pieces of one byte, of a few, and of what a connection hands over at a time.
+const size_t kPieces[] = {1, 7, 4096};
+
 TEST(EntryReading, TakesPropertiesTitleAndContentFromWhereTheyStand) {
   struct Row {
     const char* name;
@@ -67,12 +77,15 @@ TEST(EntryReading, TakesPropertiesTitleAndContentFromWhereTheyStand) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    const EntryInput input = vtools::parseEntry(kHead + row.body + kTail);
-    EXPECT_EQ(input.properties, row.properties);
-    EXPECT_EQ(input.content, row.content);
-    EXPECT_EQ(input.mediaType, row.mediaType);
-    EXPECT_EQ(input.fileName, row.fileName);
-    EXPECT_EQ(input.title, row.title);
+    std::vector<EntryInput> inputs = {vtools::parseEntry(kHead + row.body + kTail)};
+    for (size_t piece : kPieces) inputs.push_back(ReadInPieces(kHead + row.body + kTail, piece));
+    for (const EntryInput& input : inputs) {
+      EXPECT_EQ(input.properties, row.properties);
+      EXPECT_EQ(input.content, row.content);
+      EXPECT_EQ(input.mediaType, row.mediaType);
+      EXPECT_EQ(input.fileName, row.fileName);
+      EXPECT_EQ(input.title, row.title);
+    }
   }
 }
 
@@ -92,14 +105,21 @@ TEST(EntryReading, RefusesBodiesThatAreNotEntries) {
       {kHead + "<cmisra:content><cmisra:base64>Zm*v</cmisra:base64></cmisra:content>",
        "The request body is not well-formed XML"},
       {"<!DOCTYPE x [<!ENTITY e \"v\">]>" + kHead + kTail, "Document type declarations are not accepted"},
+      // Declarations are refused wherever they stand, also after what is not well-formed.
+      {kHead + "<atom:title>t</atom:tit><!-- <!ENTITY -->" + kTail, "Document type declarations are not accepted"},
   };
   for (const auto& row : rows) {
-    try {
-      vtools::parseEntry(row.body);
-      ADD_FAILURE() << "accepted: " << row.body;
-    } catch (const CmisError& e) {
-      EXPECT_EQ(e.kind(), CmisError::Kind::InvalidArgument) << row.body;
-      EXPECT_STREQ(e.what(), row.message) << row.body;
+    for (size_t piece : {size_t(0), size_t(1), size_t(7), size_t(4096)}) {
+      try {
+        if (piece == 0)
+          vtools::parseEntry(row.body);
+        else
+          ReadInPieces(row.body, piece);
+        ADD_FAILURE() << "accepted: " << row.body;
+      } catch (const CmisError& e) {
+        EXPECT_EQ(e.kind(), CmisError::Kind::InvalidArgument) << row.body;
+        EXPECT_STREQ(e.what(), row.message) << row.body << " in pieces of " << piece;
+      }
     }
   }
 }
@@ -111,10 +131,14 @@ TEST(EntryReading, LargeContentArrivesWholeAcrossThePiecesOfTheParse) {
   const std::string plain = vtools::base64Encode(bytes);
   std::string text;  // wrapped, as some clients send it
   for (size_t at = 0; at < plain.size(); at += 76) text += plain.substr(at, 76) + "\r\n";
-  const EntryInput input = vtools::parseEntry(kHead + "<cmisra:content><cmisra:base64>" + text +
-                                              "</cmisra:base64></cmisra:content>" + kTail);
+  const std::string body =
+      kHead + "<cmisra:content><cmisra:base64>" + text + "</cmisra:base64></cmisra:content>" + kTail;
+  const EntryInput input = vtools::parseEntry(body);
   ASSERT_TRUE(input.content);
   EXPECT_TRUE(*input.content == bytes);
+  const EntryInput streamed = ReadInPieces(body, 4096);
+  ASSERT_TRUE(streamed.content);
+  EXPECT_TRUE(*streamed.content == bytes);
 }
 
 TEST(Base64Decoding, InPiecesAsWhole) {
