@@ -38,5 +38,10 @@ void UploadNewDocument(int serverKind, HWND ownerWindow, const std::string& fold
   NoteUnfinishedCall("UploadNewDocument");
 }
 
+void WaitForSaveUpload() {
+  if (installed.waitForSaveUpload != nullptr) return installed.waitForSaveUpload();
+  NoteUnfinishedCall("WaitForSaveUpload");
+}
+
 }  // namespace upcall
 }  // namespace vesko

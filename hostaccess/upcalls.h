@@ -33,6 +33,10 @@ struct Upcalls {
   // that was saved into the temporary folder for this upload, closed once it succeeded (shell/).
   void (*uploadNewDocument)(int serverKind, HWND ownerWindow, const std::string& folderPath,
                             const std::string& fileName, HostHandle temporaryDocument) = nullptr;
+  // Lets a running save's upload (and a save made meanwhile) end before work that uses the
+  // same connection starts; the editor takes input meanwhile, and the upload's progress
+  // dialog can cancel it; UI thread (recent lists, locations/).
+  void (*waitForSaveUpload)() = nullptr;
 };
 
 // Replaces the whole table; called once by init, before any worker starts.
@@ -45,6 +49,7 @@ bool HasOpenPagePlace(const std::wstring& accountId);
 void RememberListedAccount(int serverKind, const std::wstring& signInKey, const std::wstring& repositoriesJson);
 void UploadNewDocument(int serverKind, HWND ownerWindow, const std::string& folderPath, const std::string& fileName,
                        HostHandle temporaryDocument);
+void WaitForSaveUpload();
 }  // namespace upcall
 
 }  // namespace vesko

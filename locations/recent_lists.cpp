@@ -18,6 +18,7 @@
 #include "hostaccess/module_workers.h"
 #include "hostaccess/plugin_app.h"
 #include "hostaccess/server_kind.h"
+#include "hostaccess/upcalls.h"
 #include "hostaccess/worker_messages.h"
 #include "repository/cmis_client.h"
 #include "repository/cmis_client_factory.h"
@@ -260,8 +261,13 @@ int OpenRecentItem(const wchar_t* itemKey) {
       login.DoModal();
       return;
     }
-    auto* heapKey = new CString(itemKey);
-    if (StartModuleWorker(&OpenRecentItemThreadProc, heapKey) == nullptr) delete heapKey;
+    // The key is the host's, and the host may rebuild its lists while the editor waits.
+    auto heapKey = std::make_unique<CString>(itemKey);
+    // The item's account may be the one whose save is going up: its connection serves one
+    // thread at a time.
+    upcall::WaitForSaveUpload();
+    if (!IsModuleRunning()) return;
+    if (StartModuleWorker(&OpenRecentItemThreadProc, heapKey.get()) != nullptr) heapKey.release();
   });
   return 1;
 }

@@ -196,6 +196,10 @@ LRESULT CHideWnd::OnSignInResult(WPARAM wParam, LPARAM lParam) {
   TellKeyFileProblem(kind, HostMainHwnd());
   login->EndDialog(IDCANCEL);  // closes once this handler has returned
 
+  // The browser's workers list and download through the account's connection, which may be
+  // the one a save is going up on; while the browser shows, the editor saves nothing.
+  WaitForSaveUpload();
+  if (!IsModuleRunning()) return 0;
   DlgEcmFileBrowser browser(kind, CWnd::FromHandle(HostMainHwnd()));
   browser.signInKey = accountKey;
   if (!startPath.empty()) browser.currentPath = startPath;

@@ -215,6 +215,7 @@ void InstallShellUpcalls() {
     RememberListedAccount(serverKind, CString(signInKey), CString(repositories));
   };
   calls.uploadNewDocument = &UploadNewDocument;
+  calls.waitForSaveUpload = &WaitForSaveUpload;
   InstallUpcalls(calls);
 }
 

@@ -1,11 +1,13 @@
 // Items of the host's recent-file lists opened with the whole module in the stand-in editor,
 // against cmis-server: the download goes through the document tracking and its result through
-// the hidden window (one at a time, two at once, a deleted document, an unreachable server).
+// the hidden window (one at a time, two at once, a deleted document, an unreachable server,
+// while a save of the same account goes up).
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include <set>
@@ -23,6 +25,7 @@
 #include "repository/connector_session.h"
 #include "repository/text.h"
 #include "resources/resource_ids.h"
+#include "shell/document_events.h"
 #include "shell/tests/linked_module.h"
 #include "tests/fixtures/cmis_server.h"
 #include "tests/fixtures/scoped.h"
@@ -180,6 +183,47 @@ TEST_F(RecentItemOpenTest, AKeyFileThatCannotBeUsedIsSaidAndTheItemAsksForThePas
   EXPECT_EQ(password, L"");
   EXPECT_TRUE(server_.requests("GET", "").empty());  // nothing was tried without the password
   EXPECT_TRUE(host_.documents().empty());
+}
+
+// The item's account is the one whose save is going up, and its connection serves one thread
+// at a time: the open starts once the upload has ended, the editor taking input meanwhile.
+TEST_F(RecentItemOpenTest, AnItemOpenedWhileASaveGoesUpWaitsForTheUpload) {
+  SaveFileEntry(ServerEntry("/Reports/q1.pdf", 10), false, false);
+  SaveFileEntry(ServerEntry("/Reports/q2.pdf", 20), false, false);
+  RebuildRecentFileList(AlfrescoOpen);
+  const std::wstring q2Key = ServerEntry("/Reports/q2.pdf", 20).ToKey().str();
+  ASSERT_TRUE(automation_.OpenRecentItem(kAlfrescoRecentListName, 1));  // the older one, q1
+  ASSERT_TRUE(automation_.WaitFor([&] { return host_.documents().size() == 1; }, 30000));
+  ASSERT_TRUE(WaitForWorkers());
+  const HostHandle q1 = host_.activeDocument();
+  automation_.AnswerNextMessageBox(IDOK);
+  ASSERT_TRUE(automation_.PressRibbonButton("VeskoArchive_Toolbar_ID_Check_Out"));
+  const std::string copyId = server_.property("/Reports/q1.pdf", "cmis:versionSeriesCheckedOutId");
+  ASSERT_FALSE(copyId.empty());
+
+  server_.stall("PUT", "/content", std::chrono::milliseconds(3000));
+  ASSERT_TRUE(automation_.EditDocument("saved while q2 opens", q1));
+  ASSERT_TRUE(automation_.SaveDocument(q1));
+  ASSERT_TRUE(automation_.WaitFor(
+      [&] {
+        auto progress = automation_.OpenProgressDialog();
+        return progress && progress->text == L"Uploading file into server";
+      },
+      10000));
+  ASSERT_TRUE(SaveUploadRunning());
+  const auto& items = host_.FindRecentList(kAlfrescoRecentListName)->items;
+  std::size_t q2Item = items.size();
+  for (std::size_t i = 0; i < items.size(); ++i)
+    if (items[i].key == q2Key) q2Item = i;
+  ASSERT_LT(q2Item, items.size());
+  ASSERT_TRUE(automation_.OpenRecentItem(kAlfrescoRecentListName, q2Item));
+  EXPECT_FALSE(SaveUploadRunning()) << "the open started while the save's upload ran";
+
+  ASSERT_TRUE(automation_.WaitFor([&] { return host_.documents().size() == 2; }, 30000));
+  ASSERT_TRUE(WaitForWorkers());
+  EXPECT_EQ(OpenContents().count(kQ2), 1u);
+  EXPECT_EQ(server_.content(copyId), vtest::readFile(WideToUtf8(automation_.DocumentPath(q1))));
+  EXPECT_EQ(host_.messageBoxes().size(), 1u);  // the check-out's
 }
 
 }  // namespace
