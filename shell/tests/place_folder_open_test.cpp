@@ -12,16 +12,19 @@
 #include <vector>
 
 #include "history/location_history.h"
+#include "hostaccess/module_workers.h"
 #include "hostaccess/plugin_app.h"
 #include "hostaccess/server_kind.h"
 #include "locations/backstage_places.h"
 #include "locations/place_page.h"
+#include "locations/recent_lists.h"
 #include "platform/host/automation.h"
 #include "platform/host/dialog_automation.h"
 #include "platform/mfc/dialog.h"
 #include "repository/protection.h"
 #include "repository/text.h"
 #include "resources/resource_ids.h"
+#include "shell/document_events.h"
 #include "shell/tests/linked_module.h"
 #include "tests/fixtures/cmis_server.h"
 #include "tests/fixtures/scoped.h"
@@ -86,6 +89,7 @@ struct BrowserUser {
   vhost::DialogAutomation* dialogs = nullptr;
   std::vector<std::wstring> listed;
   bool signInShown = false;
+  bool shownWhileSaveWentUp = false;
   std::string error;
 };
 BrowserUser browserUser;
@@ -95,6 +99,7 @@ void CALLBACK WatchBrowser(HWND, UINT, UINT_PTR, DWORD) {
   if (auto signIn = d.Dialog(res::kDlgSignIn); signIn && signIn->visible) browserUser.signInShown = true;
   auto browser = d.Dialog(res::kDlgFileBrowser);
   if (!browser || !browser->visible || !browserUser.listed.empty()) return;
+  if (SaveUploadRunning()) browserUser.shownWhileSaveWentUp = true;
   for (const vhost::ControlView& c : browser->controls)
     if (c.id == 12040) browserUser.listed = c.items;
   if (!browserUser.listed.empty()) d.Close(&browserUser.error, res::kDlgFileBrowser);
@@ -290,6 +295,39 @@ TEST_F(PlaceFolderOpenTest, BrowseForAnAccountWithoutAPasswordShowsTheFilledDial
   EXPECT_EQ(fields, (std::vector<std::wstring>{Url().str(), L"alice", L""}));
   EXPECT_EQ(requestsBeforeSignIn, 0u);
   EXPECT_EQ(boxesBeforeSignIn, 0u);
+}
+
+// A save of an open document of the account goes up on its worker through the connection the
+// browser lists with: the browser opens once the upload has ended.
+TEST_F(PlaceFolderOpenTest, TheBrowserOpensOnceTheSaveOfTheAccountsDocumentHasGoneUp) {
+  SaveFolderEntry(Folder(L"/Reports", 10, L"alice"), false, false);
+  LocationEntry file;
+  file.Assign(1, L"alice", L"alice-test-password", Url(), Utf8ToWide(server_.repositoryId()), L"alice",
+              L"/Reports/q1.pdf", AlfrescoOpen, 10);
+  SaveFileEntry(file, false, false);
+  RebuildRecentFileList(AlfrescoOpen);
+  ASSERT_TRUE(automation_.OpenRecentItem(kAlfrescoRecentListName, 0));
+  ASSERT_TRUE(automation_.WaitFor([&] { return host_.documents().size() == 1 && RunningModuleWorkers() == 0; }, 30000));
+  const HostHandle document = host_.activeDocument();
+  automation_.AnswerNextMessageBox(IDOK);
+  ASSERT_TRUE(automation_.PressRibbonButton("VeskoArchive_Toolbar_ID_Check_Out"));
+  const std::string copyId = server_.property("/Reports/q1.pdf", "cmis:versionSeriesCheckedOutId");
+  ASSERT_FALSE(copyId.empty());
+  SignedIn(AccountKey());
+  ASSERT_TRUE(automation_.ShowPlace("File_Main_FilePageOpen", FirstPlaceName()));
+  DlgLastLocation* page = Page(AccountKey());
+  ASSERT_NE(page, nullptr);
+
+  server_.stall("PUT", "/content", std::chrono::milliseconds(3000));
+  ASSERT_TRUE(automation_.EditDocument("saved before the browser lists", document));
+  ASSERT_TRUE(automation_.SaveDocument(document));
+  ASSERT_TRUE(SaveUploadRunning());
+  OpenFirstFolder(automation_, *page);
+  EXPECT_EQ(browserUser.error, "");
+  EXPECT_FALSE(browserUser.shownWhileSaveWentUp);
+  EXPECT_NE(std::find(browserUser.listed.begin(), browserUser.listed.end(), L"q1.pdf"), browserUser.listed.end());
+  ASSERT_TRUE(automation_.WaitFor([] { return !SaveUploadRunning() && RunningModuleWorkers() == 0; }, 20000));
+  EXPECT_EQ(server_.content(copyId), vtest::readFile(WideToUtf8(automation_.DocumentPath(document))));
 }
 
 }  // namespace
