@@ -224,6 +224,17 @@ TEST(ConsoleScript, EveryQuestionTakesItsAnswerInEveryOrder) {
   }
 }
 
+// /Reports/q1.pdf of `server` as the first item of the Alfresco recent list.
+void RememberRecentQ1(ScenarioFolder& folder, vtest::CmisServer& server) {
+  Host host(folder.options);
+  const std::wstring s = L"#{SMX}";
+  host.preferences().Set(L"Alfresco\\UnPinned\\Files",
+                         L"alice" + s + vesko::ProtectValue(Widen(vtest::CmisServer::kAlicePassword)) + s +
+                             Widen(server.bindingUrl()) + s + Widen(server.repositoryId()) + s + L"alice" + s +
+                             L"/Reports/q1.pdf" + s + L"2",
+                         L"10");
+}
+
 // A document whose working copy holds changes the server refused opens with a message box that
 // says so. The document is open before the box asks: the wait for it ends there, saying so,
 // and the box takes the next command.
@@ -231,15 +242,7 @@ TEST(ConsoleScript, AWaitForADocumentWhoseOpenAsksAQuestionNamesItOpened) {
   ScenarioFolder folder;
   vtest::CmisServer server;
   server.addDocument("/Reports/q1.pdf", "%PDF-1.4 q1\n%%EOF\n");
-  {
-    Host host(folder.options);
-    const std::wstring s = L"#{SMX}";
-    host.preferences().Set(L"Alfresco\\UnPinned\\Files",
-                           L"alice" + s + vesko::ProtectValue(Widen(vtest::CmisServer::kAlicePassword)) + s +
-                               Widen(server.bindingUrl()) + s + Widen(server.repositoryId()) + s + L"alice" + s +
-                               L"/Reports/q1.pdf" + s + L"2",
-                           L"10");
-  }
+  RememberRecentQ1(folder, server);
   server.failOnce("PUT", "/content", 500);
   const std::string open = std::string("recent open ") + kAlfrescoRecentList + " 0\n";
   const std::string script = folder.dir.write("commands.txt", open +
@@ -264,6 +267,22 @@ TEST(ConsoleScript, AWaitForADocumentWhoseOpenAsksAQuestionNamesItOpened) {
   const std::size_t next = run.standardOutput.find("\n> ", second + 1);
   EXPECT_NE(run.standardOutput.substr(second, next - second).find("document opened: "), std::string::npos)
       << run.standardOutput;
+}
+
+// A document whose download ends between two commands (here during a plain wait, which says
+// nothing) is named by the next wait for it, which is met at once.
+TEST(ConsoleScript, ADocumentThatOpenedBetweenCommandsIsNamedByTheNextWait) {
+  ScenarioFolder folder;
+  vtest::CmisServer server;
+  server.addDocument("/Reports/q1.pdf", "%PDF-1.4 q1\n%%EOF\n");
+  RememberRecentQ1(folder, server);
+  const std::string script = folder.dir.write("commands.txt", std::string("recent open ") + kAlfrescoRecentList +
+                                                                  " 0\nwait 3000\nwaitfor document q1.pdf\nquit\n");
+  vtest::ProcessResult run = RunConsoleEditor(folder.options, script);
+  EXPECT_EQ(run.exitStatus, 0) << run.standardOutput;
+  const std::size_t waited = run.standardOutput.find("> waitfor document q1.pdf");
+  ASSERT_NE(waited, std::string::npos) << run.standardOutput;
+  EXPECT_NE(run.standardOutput.find("document opened: ", waited), std::string::npos) << run.standardOutput;
 }
 
 // The browser as the console shows it: a table of every column with the row images and the

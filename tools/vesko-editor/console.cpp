@@ -619,6 +619,7 @@ void Console::PrintChanges(const Snapshot& before) {
   for (const std::wstring& path : before.documents)
     if (std::find(documents.begin(), documents.end(), path) == documents.end())
       Print("document closed: " + Narrow(path) + "\n");
+  reportedDocuments_ = documents;
   const std::vector<std::string> places = PlaceNames();
   for (const std::string& place : places)
     if (std::find(before.places.begin(), before.places.end(), place) == before.places.end())
@@ -1352,7 +1353,14 @@ bool Console::WaitFor(const Arguments& args) {
   }
   ActiveWait wait{condition, false, what};
   wait.before = TakeSnapshot();
-  if (StartWait(std::move(wait), ms)) return true;
+  wait.before->documents = reportedDocuments_;
+  const Snapshot before = *wait.before;
+  const std::size_t waiting = waits_.size();
+  if (StartWait(std::move(wait), ms)) {
+    // Met at once: what happened since the last command is said now.
+    if (waits_.size() == waiting) PrintChanges(before);
+    return true;
+  }
   return Fail("gave up waiting " + what + " after " + std::to_string(ms) + " ms; " + OpenDialogsText());
 }
 

@@ -177,6 +177,9 @@ class Console {
   // first, if it has that button.
   std::deque<std::pair<int, std::string>> keptAnswers_;
   bool atPrompt_ = false;  // the terminal shows the prompt and nothing after it
+  // The documents the console has said are open. One can open between two commands (its
+  // download ends while the next line is read); the next wait names it.
+  std::vector<std::wstring> reportedDocuments_;
 
   // A wait command in progress: what it waits for, and whether the next command may run. A wait
   // runs no message loop of its own: it holds the next command back while the editor's loops go
