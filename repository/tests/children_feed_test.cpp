@@ -158,6 +158,14 @@ class ChildrenFeedTest : public ::testing::Test {
     return outcome;
   }
 
+  // The folder listed both ways with its children's requests answered with `pages`.
+  void ListBothWays(const std::vector<std::string>& pages, Outcome& library, Outcome& connector) {
+    server_.clearFaults();
+    ServePages(pages);
+    library = Library();
+    connector = Connector();
+  }
+
   // The server's own definition of cmis:document, without the definition of `propertyId`.
   std::string DocumentTypeWithout(const std::string& propertyId) {
     httplib::Client http("127.0.0.1", server_.port());
@@ -278,10 +286,8 @@ TEST_F(ChildrenFeedTest, RowsAreWhatTheLibrarysObjectsShow) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    server_.clearFaults();
-    ServePages(c.pages);
-    const Outcome library = Library();
-    const Outcome connector = Connector();
+    Outcome library, connector;
+    ListBothWays(c.pages, library, connector);
     EXPECT_EQ(library.failure, "");
     EXPECT_EQ(connector.failure, library.failure);
     EXPECT_EQ(connector.rows, library.rows);
@@ -339,19 +345,16 @@ TEST_F(ChildrenFeedTest, UnreadablePagesFailAsTheLibraryFails) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    server_.clearFaults();
-    ServePages(c.pages);
-    const Outcome library = Library();
-    const Outcome connector = Connector();
+    Outcome library, connector;
+    ListBothWays(c.pages, library, connector);
     EXPECT_NE(library.failure, "");
     EXPECT_EQ(connector.failure, library.failure);
     EXPECT_TRUE(connector.rows.empty());
   }
   // An entry that is no XML is left out, as the reply check leaves it out for the library.
-  server_.clearFaults();
-  ServePages({Feed(Document("d1", "a.pdf") + Document("d2", "bad\x01.pdf") + Document("d3", "c.pdf"))});
-  const Outcome library = Library();
-  const Outcome connector = Connector();
+  Outcome library, connector;
+  ListBothWays({Feed(Document("d1", "a.pdf") + Document("d2", "bad\x01.pdf") + Document("d3", "c.pdf"))}, library,
+               connector);
   EXPECT_EQ(connector.failure, "");
   EXPECT_EQ(connector.rows, library.rows);
   EXPECT_EQ(connector.rows.size(), 2u);
