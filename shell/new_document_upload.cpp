@@ -8,6 +8,7 @@
 #include "hostaccess/language_resource.h"
 #include "hostaccess/message_box.h"
 #include "hostaccess/module_workers.h"
+#include "hostaccess/plugin_app.h"
 #include "hostaccess/worker_messages.h"
 #include "repository/cmis_client.h"
 #include "repository/cmis_object.h"
@@ -78,6 +79,9 @@ void FinishNewDocumentUpload(std::unique_ptr<NewDocumentUpload> upload) {
   CString question;
   question.Format(LanguageResource::Instance().LoadString(res::kStrSavedOpenNow), name.GetString());
   if (ShowMessageBox(question, kBoxQuestion, upload->serverKind, upload->ownerWindow) != kAnswerYes) return;
+  // A save made during the upload has just started going up, on the same connection.
+  WaitForSaveUpload();
+  if (!IsModuleRunning()) return;
   if (StartModuleWorker(&DownloadAndOpenThreadProc, upload.get()) != nullptr) upload.release();
 }
 

@@ -12,6 +12,7 @@
 #include "browsing/save_as.h"
 #include "documents/open_documents.h"
 #include "hostaccess/host_api.h"
+#include "hostaccess/language_resource.h"
 #include "hostaccess/server_kind.h"
 #include "hostaccess/upcalls.h"
 #include "platform/host/automation.h"
@@ -19,6 +20,7 @@
 #include "repository/cmis_client_factory.h"
 #include "repository/connector_session.h"
 #include "repository/text.h"
+#include "resources/resource_ids.h"
 #include "shell/document_events.h"
 #include "shell/tests/linked_module.h"
 #include "tests/fixtures/cmis_server.h"
@@ -171,6 +173,46 @@ TEST_F(SaveAsUploadTest, SavingAServerDocumentForSaveAsUploadsNothingIntoIt) {
   EXPECT_EQ(server_.countRequests("PUT", ""), 0u);
   EXPECT_EQ(server_.countRequests("POST", ""), 0u);
   EXPECT_EQ(server_.content("/Reports/q1.pdf"), std::optional<std::string>("%PDF-1.4 q1\n"));
+}
+
+// A save of a checked-out document made while Save As uploads goes up once that upload has
+// ended, on the same connection as the server copy's download: the download waits for it.
+TEST_F(SaveAsUploadTest, TheServerCopyIsDownloadedOnceASaveMadeMeanwhileHasGoneUp) {
+  server_.addDocument("/Reports/q1.pdf", "%PDF-1.4 q1\n");
+  SessionInstance->currentObject = SessionInstance->client->getObjectByPath("/Reports/q1.pdf", false);
+  ASSERT_TRUE(DownloadSessionDocument());
+  ASSERT_TRUE(OpenDownloadedDocument());
+  const HostHandle q1 = host_.activeDocument();
+  automation_.AnswerNextMessageBox(IDOK);
+  ASSERT_TRUE(automation_.PressRibbonButton("VeskoArchive_Toolbar_ID_Check_Out"));
+  const std::string copyId = server_.property("/Reports/q1.pdf", "cmis:versionSeriesCheckedOutId");
+  ASSERT_FALSE(copyId.empty());
+
+  host_.OpenDocument(Utf8ToWide(dir_.write("Report.pdf", "%PDF-1.4 local report\n%%EOF\n")));
+  HostHandle temporary = 1;
+  ASSERT_TRUE(SaveActiveDocumentForUpload(AlfrescoSaveAs, &temporary));
+  server_.stall("POST", "", std::chrono::milliseconds(1000));
+  server_.stall("PUT", "/content", std::chrono::milliseconds(3000));
+  automation_.AnswerNextMessageBox(IDYES);
+  Upload("Report.pdf", temporary);
+  ASSERT_TRUE(SaveUploadRunning());
+  CallHost(hostfn::AppActivateDoc, q1);
+  ASSERT_TRUE(automation_.EditDocument("saved during Save As", q1));
+  ASSERT_TRUE(automation_.SaveDocument(q1));
+
+  const std::wstring downloading = LanguageResource::Instance().LoadString(res::kStrDownloadingFile).GetString();
+  bool overlapped = false;
+  ASSERT_TRUE(automation_.WaitFor(
+      [&] {
+        auto progress = automation_.OpenProgressDialog();
+        if (progress && progress->text == downloading && SaveUploadRunning()) overlapped = true;
+        return host_.documents().size() == 3 && !SaveUploadRunning() && platform::LiveWorkerCount() == 0;
+      },
+      20000))
+      << WideToUtf8(LastBox());
+  EXPECT_FALSE(overlapped) << "the server copy was downloaded while the save went up";
+  EXPECT_EQ(server_.content(copyId), vtest::readFile(WideToUtf8(automation_.DocumentPath(q1))));
+  EXPECT_EQ(server_.content("/Reports/Report.pdf"), std::optional<std::string>("%PDF-1.4 local report\n%%EOF\n"));
 }
 
 }  // namespace
