@@ -107,12 +107,17 @@ void Prepare() {
 }
 
 // Closes what the last open left in the editor and removes its working copy, so that the next
-// open downloads again.
+// open downloads into a folder without it. The paths are taken first: closing a document
+// forgets its path, and a download alone is never open in the editor.
 void CloseEverything() {
+  std::map<std::wstring, vesko::CmisObjectPtr> copies(vesko::theApp.OpenDocuments);
+  if (vesko::SessionInstance != nullptr && vesko::SessionInstance->currentObject &&
+      !vesko::SessionInstance->currentObject->localFilePath.empty())
+    copies[vesko::SessionInstance->currentObject->localFilePath] = vesko::SessionInstance->currentObject;
   for (HostHandle document : setup->host->documents()) setup->host->CloseDocument(document);
-  for (const auto& open : std::map<std::wstring, vesko::CmisObjectPtr>(vesko::theApp.OpenDocuments)) {
-    std::remove(vesko::WideToUtf8(open.first).c_str());
-    vesko::ForgetOpenDocument(open.first);
+  for (const auto& copy : copies) {
+    std::remove(vesko::WideToUtf8(copy.first).c_str());
+    vesko::ForgetOpenDocument(copy.first);
   }
 }
 
