@@ -16,15 +16,10 @@ namespace basic_auth {
 
 namespace {
 
-struct HandleAuth {
-  // Set since the last reset.
-  long schemes = 0;
-  std::string url;
-  // Kept across resets: the origins that asked this handle for Basic alone.
-  std::set<std::string> basicOrigins;
-};
+// Kept across resets: the origins that asked a handle for Basic alone.
+using BasicOrigins = std::set<std::string>;
 
-using AuthTable = HandleTable<HandleAuth>;
+using AuthTable = HandleTable<BasicOrigins>;
 AuthTable& Table() { return AuthTable::Get(); }
 
 // Basic among other schemes: the caller lets libcurl negotiate.
@@ -40,35 +35,18 @@ std::string OriginOf(const char* url) {
   return origin ? origin->scheme + "://" + origin->host + ":" + std::to_string(origin->port) : std::string();
 }
 
-void NoteSchemes(CURL* handle, long schemes) {
-  AuthTable& table = Table();
-  std::lock_guard<std::mutex> lock(table.mutex);
-  table.entries[handle].schemes = schemes;
-}
-
-void NoteUrl(CURL* handle, const char* url) {
-  AuthTable& table = Table();
-  std::lock_guard<std::mutex> lock(table.mutex);
-  table.entries[handle].url = url != nullptr ? url : "";
-}
-
-CURLcode Perform(CURL* handle, CURLcode (*perform)(CURL*)) {
-  long schemes = 0;
-  std::string origin;
+CURLcode Perform(CURL* handle, const CallerOptions& caller, CURLcode (*perform)(CURL*)) {
+  const long schemes = caller.httpAuth;
+  if (!Negotiates(schemes)) return perform(handle);
+  const std::string origin = OriginOf(caller.url.c_str());
+  if (origin.empty()) return perform(handle);
   bool known = false;
   {
     AuthTable& table = Table();
     std::lock_guard<std::mutex> lock(table.mutex);
     const auto found = table.entries.find(handle);
-    if (found != table.entries.end()) {
-      schemes = found->second.schemes;
-      if (Negotiates(schemes)) {
-        origin = OriginOf(found->second.url.c_str());
-        known = !origin.empty() && found->second.basicOrigins.count(origin) != 0;
-      }
-    }
+    known = found != table.entries.end() && found->second.count(origin) != 0;
   }
-  if (!Negotiates(schemes) || origin.empty()) return perform(handle);
 
   if (known) __real_curl_easy_setopt(handle, CURLOPT_HTTPAUTH, long(CURLAUTH_BASIC));
   CURLcode result = perform(handle);
@@ -80,22 +58,16 @@ CURLcode Perform(CURL* handle, CURLcode (*perform)(CURL*)) {
   {
     AuthTable& table = Table();
     std::lock_guard<std::mutex> lock(table.mutex);
-    HandleAuth& state = table.entries[handle];
-    if (basicAlone) state.basicOrigins.insert(origin);
-    if (otherScheme) state.basicOrigins.erase(origin);
+    if (basicAlone) table.entries[handle].insert(origin);
+    if (otherScheme) {
+      const auto found = table.entries.find(handle);
+      if (found != table.entries.end() && found->second.erase(origin) != 0 && found->second.empty())
+        table.Erase(handle);
+    }
   }
   // Back to what the caller asked for, for a run of the same options.
   if (known) __real_curl_easy_setopt(handle, CURLOPT_HTTPAUTH, schemes);
   return result;
-}
-
-void Reset(CURL* handle) {
-  AuthTable& table = Table();
-  std::lock_guard<std::mutex> lock(table.mutex);
-  const auto found = table.entries.find(handle);
-  if (found == table.entries.end()) return;
-  found->second.schemes = 0;
-  found->second.url.clear();
 }
 
 void Forget(CURL* handle) {

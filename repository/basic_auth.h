@@ -17,21 +17,17 @@
 
 #include <string>
 
+#include "repository/transfer_options.h"
+
 namespace vesko {
 namespace basic_auth {
 
-// The caller set CURLOPT_HTTPAUTH to `schemes`.
-void NoteSchemes(CURL* handle, long schemes);
-// The caller set CURLOPT_URL.
-void NoteUrl(CURL* handle, const char* url);
-
 // Runs the transfer through `perform` (the real curl_easy_perform), first with Basic alone
-// when the origin has asked for it before, and learns from the server's challenges.
-CURLcode Perform(CURL* handle, CURLcode (*perform)(CURL*));
+// when the origin of the caller's URL has asked for it before, and learns from the server's
+// challenges. `caller`: the schemes (CURLOPT_HTTPAUTH) and URL the caller set.
+CURLcode Perform(CURL* handle, const CallerOptions& caller, CURLcode (*perform)(CURL*));
 
-// curl_easy_reset: the options are gone, the servers' choices stay with the handle.
-void Reset(CURL* handle);
-// curl_easy_cleanup: the handle is gone.
+// curl_easy_cleanup: the handle is gone. A reset keeps the servers' choices with the handle.
 void Forget(CURL* handle);
 
 // The origin ("http://host:port", lower-case scheme and host, port always given) of a URL;

@@ -215,7 +215,7 @@ CURLcode PerformUpload(CURL* handle, const CallerOptions& caller, PerformStep ne
   __real_curl_easy_setopt(handle, CURLOPT_SEEKFUNCTION, SeekBody);
   __real_curl_easy_setopt(handle, CURLOPT_SEEKDATA, &reader);
   __real_curl_easy_setopt(handle, caller.upload ? CURLOPT_INFILESIZE_LARGE : CURLOPT_POSTFIELDSIZE_LARGE, total);
-  CURLcode result = next(handle);
+  CURLcode result = next(handle, caller);
   __real_curl_easy_setopt(handle, CURLOPT_SEEKFUNCTION, static_cast<curl_seek_callback>(nullptr));
   __real_curl_easy_setopt(handle, CURLOPT_SEEKDATA, static_cast<void*>(nullptr));
   __real_curl_easy_setopt(handle, CURLOPT_READFUNCTION, caller.readFunction);
@@ -304,7 +304,7 @@ CURLcode PerformDownload(CURL* handle, const CallerOptions& caller, PerformStep 
   __real_curl_easy_setopt(handle, CURLOPT_HEADERDATA, &sink);
   __real_curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, WriteBody);
   __real_curl_easy_setopt(handle, CURLOPT_WRITEDATA, &sink);
-  CURLcode result = next(handle);
+  CURLcode result = next(handle, caller);
   __real_curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, caller.headerFunction);
   __real_curl_easy_setopt(handle, CURLOPT_HEADERDATA, caller.headerData);
   __real_curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, caller.writeFunction);
@@ -413,7 +413,7 @@ CURLcode Perform(CURL* handle, const CallerOptions& caller, PerformStep next) {
     }
     return PerformDownload(handle, caller, next, *openDownload);
   }
-  return next(handle);
+  return next(handle, caller);
 }
 
 }  // namespace content_streams

@@ -27,18 +27,13 @@ namespace {
 const char kAppNamespace[] = "http://www.w3.org/2007/app";
 const char kRestAtomNamespace[] = "http://docs.oasis-open.org/ns/cmis/restatom/200908/";
 
-struct Writer {
-  curl_write_callback function = nullptr;
-  void* data = nullptr;
-  bool unchecked = false;
-};
-
 // Made on first use and never destroyed: handles are released from static destructors too.
 thread_local std::string lastProblem;
 thread_local std::size_t entriesLeftOut = 0;
 
-using WriterTable = HandleTable<Writer>;
-WriterTable& Writers() { return WriterTable::Get(); }
+// The handles whose replies the caller checks itself (LeaveUnchecked), until their reset.
+using UncheckedTable = HandleTable<bool>;
+UncheckedTable& Unchecked() { return UncheckedTable::Get(); }
 
 const char kWebPage[] = "The server's reply is a web page, not a CMIS document";
 
@@ -57,11 +52,11 @@ size_t Collect(char* bytes, size_t size, size_t count, void* data) {
 }
 
 // The reply handed to the caller's callback; false when the callback took less than all.
-bool Deliver(const Writer& caller, std::string& body) {
+bool Deliver(const CallerOptions& caller, std::string& body) {
   constexpr std::size_t kPiece = 64 * 1024;  // what libcurl hands over at most at a time
   for (std::size_t at = 0; at < body.size(); at += kPiece) {
     const std::size_t n = std::min(kPiece, body.size() - at);
-    if (caller.function(&body[at], 1, n, caller.data) != n) return false;
+    if (caller.writeFunction(&body[at], 1, n, caller.writeData) != n) return false;
   }
   return true;
 }
@@ -178,45 +173,33 @@ std::string Inspect(const std::string& body, bool& wellFormed) {
 
 }  // namespace
 
-void NoteOption(CURL* handle, CURLoption option, void* value) {
-  if (option != CURLOPT_WRITEFUNCTION && option != CURLOPT_WRITEDATA) return;
-  WriterTable& table = Writers();
-  std::lock_guard<std::mutex> lock(table.mutex);
-  Writer& writer = table.entries[handle];
-  if (option == CURLOPT_WRITEFUNCTION)
-    writer.function = reinterpret_cast<curl_write_callback>(value);
-  else
-    writer.data = value;
-}
-
 void LeaveUnchecked(CURL* handle) {
-  WriterTable& table = Writers();
+  UncheckedTable& table = Unchecked();
   std::lock_guard<std::mutex> lock(table.mutex);
-  table.entries[handle].unchecked = true;
+  table.entries[handle] = true;
 }
 
 void Forget(CURL* handle) {
-  WriterTable& table = Writers();
+  UncheckedTable& table = Unchecked();
   std::lock_guard<std::mutex> lock(table.mutex);
   table.Erase(handle);
 }
 
-CURLcode Perform(CURL* handle, bool content, CURLcode (*perform)(CURL*), std::string& problem) {
-  Writer caller;
+CURLcode Perform(CURL* handle, const CallerOptions& caller, PerformStep perform, std::string& problem) {
+  bool unchecked = false;
   {
-    WriterTable& table = Writers();
+    UncheckedTable& table = Unchecked();
     std::lock_guard<std::mutex> lock(table.mutex);
-    const auto found = table.entries.find(handle);
-    if (found != table.entries.end()) caller = found->second;
+    unchecked = table.entries.count(handle) != 0;
   }
-  if (content || caller.unchecked || caller.function == nullptr) return perform(handle);
+  if (caller.contentDownload || unchecked || caller.writeFunction == nullptr) return perform(handle, caller);
 
   std::string body;
   __real_curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &Collect);
   __real_curl_easy_setopt(handle, CURLOPT_WRITEDATA, &body);
-  const CURLcode result = perform(handle);
-  __real_curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, caller.function);
-  __real_curl_easy_setopt(handle, CURLOPT_WRITEDATA, caller.data);
+  const CURLcode result = perform(handle, caller);
+  __real_curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, caller.writeFunction);
+  __real_curl_easy_setopt(handle, CURLOPT_WRITEDATA, caller.writeData);
   long status = 0;
   curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
   // Only a successful reply is read as a CMIS document; anything else reaches the caller as

@@ -19,21 +19,22 @@
 #include <cstddef>
 #include <string>
 
+#include "repository/transfer_options.h"
+
 namespace vesko {
 namespace reply_check {
 
-// The caller's write callback and its data, as the setopt layer sees them.
-void NoteOption(CURL* handle, CURLoption option, void* value);
 // The caller reads this handle's replies with checks of its own (the account client): they
 // are not copied or checked here. Until the handle is reset.
 void LeaveUnchecked(CURL* handle);
 // The handle was reset or released.
 void Forget(CURL* handle);
 
-// Runs `perform` on the handle with the reply copied beside the caller's own callback (unless
-// `content`: a document's bytes are not checked), then checks the copy. CURLE_OK, the
-// transfer's own failure, or CURLE_WEIRD_SERVER_REPLY with `problem` set.
-CURLcode Perform(CURL* handle, bool content, CURLcode (*perform)(CURL*), std::string& problem);
+// Runs `perform` on the handle with the reply copied beside the write function of `caller`
+// (unless it is a document's content: a document's bytes are not checked), then checks the
+// copy and hands it to that function. CURLE_OK, the transfer's own failure, or
+// CURLE_WEIRD_SERVER_REPLY with `problem` set.
+CURLcode Perform(CURL* handle, const CallerOptions& caller, PerformStep perform, std::string& problem);
 
 // What the last reply that failed the check on this thread lacked, empty when none did since
 // the last call; the text is taken.

@@ -162,15 +162,16 @@ libcmis::Exception RejectedUploadError(const UploadAttempts& upload) {
 }
 
 // A transfer below the kept type definitions: the reply checks, the content streams, the
-// credentials, then libcurl.
-CURLcode CheckedTransfer(CURL* handle) {
-  const CallerOptions caller = Snapshot(handle).options;
+// credentials, then libcurl. The content streams put the caller's own functions back after
+// a download: they work with what the caller set, not with the kept definitions' recorder.
+CURLcode CheckedTransfer(CURL* handle, const CallerOptions& caller) {
   std::string problem;
   const CURLcode result = reply_check::Perform(
-      handle, caller.contentDownload,
-      [](CURL* h) {
-        return content_streams::Perform(
-            h, Snapshot(h).options, [](CURL* inner) { return basic_auth::Perform(inner, __real_curl_easy_perform); });
+      handle, caller,
+      [](CURL* h, const CallerOptions&) {
+        return content_streams::Perform(h, Snapshot(h).options, [](CURL* inner, const CallerOptions& options) {
+          return basic_auth::Perform(inner, options, __real_curl_easy_perform);
+        });
       },
       problem);
   if (!problem.empty()) SetErrorText(caller, problem);
@@ -243,11 +244,13 @@ CURLcode __wrap_curl_easy_setopt(CURL* handle, CURLoption option, ...) {
   if (option < CURLOPTTYPE_OBJECTPOINT) {
     const long value = va_arg(arguments, long);
     result = __real_curl_easy_setopt(handle, option, value);
-    if (result == CURLE_OK && option == CURLOPT_HTTPAUTH) vesko::basic_auth::NoteSchemes(handle, value);
-    if (result == CURLE_OK && (option == CURLOPT_SSL_VERIFYPEER || option == CURLOPT_SSL_VERIFYHOST ||
-                               option == CURLOPT_UPLOAD || option == CURLOPT_POST || option == CURLOPT_NOBODY)) {
+    if (result == CURLE_OK &&
+        (option == CURLOPT_SSL_VERIFYPEER || option == CURLOPT_SSL_VERIFYHOST || option == CURLOPT_UPLOAD ||
+         option == CURLOPT_POST || option == CURLOPT_NOBODY || option == CURLOPT_HTTPAUTH)) {
       vesko::Update(handle, [&](HandleState& state) {
-        if (option == CURLOPT_UPLOAD)
+        if (option == CURLOPT_HTTPAUTH)
+          state.options.httpAuth = value;
+        else if (option == CURLOPT_UPLOAD)
           state.options.upload = value != 0;
         else if (option == CURLOPT_POST)
           state.options.post = value != 0;
@@ -277,9 +280,6 @@ CURLcode __wrap_curl_easy_setopt(CURL* handle, CURLoption option, ...) {
     } else {
       result = __real_curl_easy_setopt(handle, option, value);
     }
-    if (result == CURLE_OK) vesko::reply_check::NoteOption(handle, option, value);
-    if (result == CURLE_OK && option == CURLOPT_URL)
-      vesko::basic_auth::NoteUrl(handle, static_cast<const char*>(value));
     if (result == CURLE_OK)
       vesko::Update(handle, [&](HandleState& state) {
         vesko::CallerOptions& options = state.options;
@@ -336,7 +336,6 @@ CURLcode __wrap_curl_easy_perform(CURL* handle) {
 
 void __wrap_curl_easy_reset(CURL* handle) {
   __real_curl_easy_reset(handle);
-  vesko::basic_auth::Reset(handle);
   vesko::Forget(handle);
   vesko::reply_check::Forget(handle);
 }

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "repository/handle_tables.h"
-#include "repository/reply_check.h"
 
 extern "C" CURLcode __real_curl_easy_setopt(CURL* handle, CURLoption option, ...);
 
@@ -167,7 +166,8 @@ bool IsTypeDefinitionUrl(const std::string& url) {
 namespace type_cache {
 
 CURLcode Perform(CURL* handle, const CallerOptions& caller, PerformStep next) {
-  if (!caller.isGet() || caller.writeFunction == nullptr || !IsTypeDefinitionUrl(caller.url)) return next(handle);
+  if (!caller.isGet() || caller.writeFunction == nullptr || !IsTypeDefinitionUrl(caller.url))
+    return next(handle, caller);
   Kept& table = Table();
   {
     std::unique_lock<std::mutex> lock(table.mutex);
@@ -188,12 +188,13 @@ CURLcode Perform(CURL* handle, const CallerOptions& caller, PerformStep next) {
   __real_curl_easy_setopt(handle, CURLOPT_HEADERDATA, &recorder);
   __real_curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, RecordBody);
   __real_curl_easy_setopt(handle, CURLOPT_WRITEDATA, &recorder);
-  // The reply checks further in copy the reply on its way to the function set last.
-  reply_check::NoteOption(handle, CURLOPT_WRITEFUNCTION, reinterpret_cast<void*>(&RecordBody));
-  reply_check::NoteOption(handle, CURLOPT_WRITEDATA, &recorder);
-  const CURLcode result = next(handle);
-  reply_check::NoteOption(handle, CURLOPT_WRITEFUNCTION, reinterpret_cast<void*>(caller.writeFunction));
-  reply_check::NoteOption(handle, CURLOPT_WRITEDATA, caller.writeData);
+  // The reply checks further in hand the reply they checked to the recorder.
+  CallerOptions recording = caller;
+  recording.headerFunction = RecordHeader;
+  recording.headerData = &recorder;
+  recording.writeFunction = RecordBody;
+  recording.writeData = &recorder;
+  const CURLcode result = next(handle, recording);
   __real_curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, caller.headerFunction);
   __real_curl_easy_setopt(handle, CURLOPT_HEADERDATA, caller.headerData);
   __real_curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, caller.writeFunction);
