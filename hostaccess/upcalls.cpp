@@ -38,9 +38,9 @@ void UploadNewDocument(int serverKind, HWND ownerWindow, const std::string& fold
   NoteUnfinishedCall("UploadNewDocument");
 }
 
-void WaitForSaveUpload() {
-  if (installed.waitForSaveUpload != nullptr) return installed.waitForSaveUpload();
-  NoteUnfinishedCall("WaitForSaveUpload");
+void BeginRecentItemOpen() {
+  if (installed.beginRecentItemOpen != nullptr) return installed.beginRecentItemOpen();
+  NoteUnfinishedCall("BeginRecentItemOpen");
 }
 
 }  // namespace upcall

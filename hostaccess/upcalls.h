@@ -33,10 +33,11 @@ struct Upcalls {
   // that was saved into the temporary folder for this upload, closed once it succeeded (shell/).
   void (*uploadNewDocument)(int serverKind, HWND ownerWindow, const std::string& folderPath,
                             const std::string& fileName, HostHandle temporaryDocument) = nullptr;
-  // Lets a running save's upload (and a save made meanwhile) end before work that uses the
-  // same connection starts; the editor takes input meanwhile, and the upload's progress
-  // dialog can cancel it; UI thread (recent lists, locations/).
-  void (*waitForSaveUpload)() = nullptr;
+  // Lets a running save's upload (and a save made meanwhile) end before a recent item's open,
+  // which uses the same connection, starts; the editor takes input meanwhile, and the upload's
+  // progress dialog can cancel it. Until WM_RECENT_ITEM_DONE, a save made meanwhile waits and the
+  // ribbon's commands wait as they do for an upload; UI thread (recent lists, locations/).
+  void (*beginRecentItemOpen)() = nullptr;
 };
 
 // Replaces the whole table; called once by init, before any worker starts.
@@ -49,7 +50,7 @@ bool HasOpenPagePlace(const std::wstring& accountId);
 void RememberListedAccount(int serverKind, const std::wstring& signInKey, const std::wstring& repositoriesJson);
 void UploadNewDocument(int serverKind, HWND ownerWindow, const std::string& folderPath, const std::string& fileName,
                        HostHandle temporaryDocument);
-void WaitForSaveUpload();
+void BeginRecentItemOpen();
 }  // namespace upcall
 
 }  // namespace vesko

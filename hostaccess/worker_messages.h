@@ -43,9 +43,11 @@ constexpr UINT WM_LIST_KEY_MOVED = WM_USER + 13;
 constexpr UINT WM_SAVE_UPLOADED = WM_USER + 14;
 // lParam: a heap NewDocumentUpload, handed over.
 constexpr UINT WM_NEW_DOCUMENT_UPLOADED = WM_USER + 15;
+// A recent item's open has ended (opened, failed or cancelled); nothing handed over.
+constexpr UINT WM_RECENT_ITEM_DONE = WM_USER + 16;
 // The workers' messages lie in this range.
 constexpr UINT kFirstWorkerMessage = WM_SIGNIN_RESULT;
-constexpr UINT kLastWorkerMessage = WM_NEW_DOCUMENT_UPLOADED;
+constexpr UINT kLastWorkerMessage = WM_RECENT_ITEM_DONE;
 
 // The positions of WM_PROGRESS_POS that the uploads, the check-in and the download after an
 // upload report.

@@ -179,6 +179,7 @@ UINT OpenRecentItemThreadProc(LPVOID param) {
   } catch (...) {
     TraceCaughtException();
   }
+  Post(WM_RECENT_ITEM_DONE, 0, 0);
   return 0;
 }
 
@@ -264,10 +265,14 @@ int OpenRecentItem(const wchar_t* itemKey) {
     // The key is the host's, and the host may rebuild its lists while the editor waits.
     auto heapKey = std::make_unique<CString>(itemKey);
     // The item's account may be the one whose save is going up: its connection serves one
-    // thread at a time.
-    upcall::WaitForSaveUpload();
-    if (!IsModuleRunning()) return;
-    if (StartModuleWorker(&OpenRecentItemThreadProc, heapKey.get()) != nullptr) heapKey.release();
+    // thread at a time, so the open waits for the upload, and a save made during the open
+    // waits for it.
+    upcall::BeginRecentItemOpen();
+    if (!IsModuleRunning() || StartModuleWorker(&OpenRecentItemThreadProc, heapKey.get()) == nullptr) {
+      Post(WM_RECENT_ITEM_DONE, 0, 0);
+      return;
+    }
+    heapKey.release();
   });
   return 1;
 }

@@ -143,6 +143,7 @@ BEGIN_MESSAGE_MAP(CHideWnd, CWnd)
   ON_MESSAGE(WM_LIST_KEY_MOVED, &CHideWnd::Guarded<&CHideWnd::OnBrowserSelectionMoved>)
   ON_MESSAGE(WM_SAVE_UPLOADED, &CHideWnd::Guarded<&CHideWnd::OnSaveUploaded>)
   ON_MESSAGE(WM_NEW_DOCUMENT_UPLOADED, &CHideWnd::Guarded<&CHideWnd::OnNewDocumentUploaded>)
+  ON_MESSAGE(WM_RECENT_ITEM_DONE, &CHideWnd::Guarded<&CHideWnd::OnRecentItemDone>)
   ON_WM_TIMER()
 END_MESSAGE_MAP()
 
@@ -286,6 +287,11 @@ LRESULT CHideWnd::OnDownloadDone(WPARAM wParam, LPARAM lParam) {
 LRESULT CHideWnd::OnSaveUploaded(WPARAM, LPARAM lParam) {
   std::unique_ptr<SaveUpload> upload(reinterpret_cast<SaveUpload*>(lParam));
   if (upload) FinishSaveUpload(*upload);
+  return 0;
+}
+
+LRESULT CHideWnd::OnRecentItemDone(WPARAM, LPARAM) {
+  EndNewDocumentUpload();  // a save made meanwhile goes up now
   return 0;
 }
 

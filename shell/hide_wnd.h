@@ -46,6 +46,7 @@ class CHideWnd : public CWnd {
   LRESULT OnBrowserSelectionMoved(WPARAM wParam, LPARAM lParam);
   LRESULT OnSaveUploaded(WPARAM wParam, LPARAM lParam);
   LRESULT OnNewDocumentUploaded(WPARAM wParam, LPARAM lParam);
+  LRESULT OnRecentItemDone(WPARAM wParam, LPARAM lParam);
 
  private:
   DECLARE_MESSAGE_MAP()

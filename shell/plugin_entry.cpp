@@ -215,7 +215,7 @@ void InstallShellUpcalls() {
     RememberListedAccount(serverKind, CString(signInKey), CString(repositories));
   };
   calls.uploadNewDocument = &UploadNewDocument;
-  calls.waitForSaveUpload = &WaitForSaveUpload;
+  calls.beginRecentItemOpen = &BeginNewDocumentUpload;
   InstallUpcalls(calls);
 }
 

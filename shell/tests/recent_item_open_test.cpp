@@ -217,9 +217,47 @@ TEST_F(RecentItemOpenTest, AnItemOpenedWhileASaveGoesUpWaitsForTheUpload) {
     if (items[i].key == q2Key) q2Item = i;
   ASSERT_LT(q2Item, items.size());
   ASSERT_TRUE(automation_.OpenRecentItem(kAlfrescoRecentListName, q2Item));
-  EXPECT_FALSE(SaveUploadRunning()) << "the open started while the save's upload ran";
+  EXPECT_EQ(server_.content(copyId), vtest::readFile(WideToUtf8(automation_.DocumentPath(q1))))
+      << "the open started while the save's upload ran";
 
   ASSERT_TRUE(automation_.WaitFor([&] { return host_.documents().size() == 2; }, 30000));
+  ASSERT_TRUE(WaitForWorkers());
+  EXPECT_EQ(OpenContents().count(kQ2), 1u);
+  EXPECT_EQ(server_.content(copyId), vtest::readFile(WideToUtf8(automation_.DocumentPath(q1))));
+  EXPECT_EQ(host_.messageBoxes().size(), 1u);  // the check-out's
+}
+
+TEST_F(RecentItemOpenTest, ASaveMadeWhileAnItemDownloadsGoesUpOnceTheItemHasOpened) {
+  SaveFileEntry(ServerEntry("/Reports/q1.pdf", 10), false, false);
+  SaveFileEntry(ServerEntry("/Reports/q2.pdf", 20), false, false);
+  RebuildRecentFileList(AlfrescoOpen);
+  const std::wstring q2Key = ServerEntry("/Reports/q2.pdf", 20).ToKey().str();
+  ASSERT_TRUE(automation_.OpenRecentItem(kAlfrescoRecentListName, 1));  // the older one, q1
+  ASSERT_TRUE(automation_.WaitFor([&] { return host_.documents().size() == 1; }, 30000));
+  ASSERT_TRUE(WaitForWorkers());
+  const HostHandle q1 = host_.activeDocument();
+  automation_.AnswerNextMessageBox(IDOK);
+  ASSERT_TRUE(automation_.PressRibbonButton("VeskoArchive_Toolbar_ID_Check_Out"));
+  const std::string copyId = server_.property("/Reports/q1.pdf", "cmis:versionSeriesCheckedOutId");
+  ASSERT_FALSE(copyId.empty());
+  const auto before = server_.content(copyId);
+
+  server_.stall("GET", "/content", std::chrono::milliseconds(3000));
+  const auto& items = host_.FindRecentList(kAlfrescoRecentListName)->items;
+  std::size_t q2Item = items.size();
+  for (std::size_t i = 0; i < items.size(); ++i)
+    if (items[i].key == q2Key) q2Item = i;
+  ASSERT_LT(q2Item, items.size());
+  ASSERT_TRUE(automation_.OpenRecentItem(kAlfrescoRecentListName, q2Item));
+  ASSERT_TRUE(automation_.WaitFor([&] { return static_cast<bool>(automation_.OpenProgressDialog()); }, 10000));
+  ASSERT_TRUE(automation_.EditDocument("saved while q2 opens", q1));
+  ASSERT_TRUE(automation_.SaveDocument(q1));
+  EXPECT_FALSE(automation_.WaitFor([&] { return host_.documents().size() == 2; }, 500));
+  EXPECT_EQ(host_.documents().size(), 1u);
+  EXPECT_EQ(server_.content(copyId), before) << "the save went up while the item downloaded";
+
+  ASSERT_TRUE(automation_.WaitFor([&] { return host_.documents().size() == 2; }, 30000));
+  ASSERT_TRUE(automation_.WaitFor([&] { return !SaveUploadRunning(); }, 30000));
   ASSERT_TRUE(WaitForWorkers());
   EXPECT_EQ(OpenContents().count(kQ2), 1u);
   EXPECT_EQ(server_.content(copyId), vtest::readFile(WideToUtf8(automation_.DocumentPath(q1))));
