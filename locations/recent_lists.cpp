@@ -101,7 +101,7 @@ void ShowDownloadFailed(int kindCode, LocalCopyFault fault = LocalCopyFault::Not
   Post(WM_SHOW_MESSAGE, DownloadFailureText(fault), kindCode);
 }
 
-void OpenRecentDocument(const CString& key) {
+void OpenRecentDocument(const CString& key, bool& ended) {
   LocationEntry entry;
   entry.FromKey(1, key);
   const int kindCode = entry.Kind;
@@ -164,6 +164,9 @@ void OpenRecentDocument(const CString& key) {
     ShowDownloadFailed(kindCode, object->downloadFault);
     return;
   }
+  // The connection is free again before the document opens, so that its first save goes up.
+  ended = true;
+  Post(WM_RECENT_ITEM_DONE, 0, 0);
   // The account and the document become the session's on the UI thread.
   Post(WM_OPEN_SESSION_DOC, 0, reinterpret_cast<LPARAM>(new OpenedServerDocument{object, user, password}));
 }
@@ -174,12 +177,13 @@ UINT OpenRecentItemThreadProc(LPVOID param) {
     std::unique_ptr<CString> heapKey(static_cast<CString*>(param));
     key = *heapKey;
   }
+  bool ended = false;
   try {
-    OpenRecentDocument(key);
+    OpenRecentDocument(key, ended);
   } catch (...) {
     TraceCaughtException();
   }
-  Post(WM_RECENT_ITEM_DONE, 0, 0);
+  if (!ended) Post(WM_RECENT_ITEM_DONE, 0, 0);
   return 0;
 }
 
