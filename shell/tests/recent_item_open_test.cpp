@@ -68,6 +68,31 @@ class RecentItemOpenTest : public ::testing::Test {
     return automation_.WaitFor([] { return RunningModuleWorkers() == 0; }, 30000) &&
            automation_.WaitFor([&] { return !automation_.OpenProgressDialog(); }, 5000);
   }
+  // q1 and q2 on the recent list, q1 opened from it and checked out: the document and the
+  // id of its working copy.
+  void OpenQ1AndCheckItOut(HostHandle& q1, std::string& copyId) {
+    SaveFileEntry(ServerEntry("/Reports/q1.pdf", 10), false, false);
+    SaveFileEntry(ServerEntry("/Reports/q2.pdf", 20), false, false);
+    RebuildRecentFileList(AlfrescoOpen);
+    ASSERT_TRUE(automation_.OpenRecentItem(kAlfrescoRecentListName, 1));  // the older one, q1
+    ASSERT_TRUE(automation_.WaitFor([&] { return host_.documents().size() == 1; }, 30000));
+    ASSERT_TRUE(WaitForWorkers());
+    q1 = host_.activeDocument();
+    automation_.AnswerNextMessageBox(IDOK);
+    ASSERT_TRUE(automation_.PressRibbonButton("VeskoArchive_Toolbar_ID_Check_Out"));
+    copyId = server_.property("/Reports/q1.pdf", "cmis:versionSeriesCheckedOutId");
+    ASSERT_FALSE(copyId.empty());
+  }
+
+  // The row of the entry on the recent list; the list's size when it is not there.
+  std::size_t RecentItemOf(const LocationEntry& entry) {
+    const std::wstring key = entry.ToKey().str();
+    const auto& items = host_.FindRecentList(kAlfrescoRecentListName)->items;
+    std::size_t row = 0;
+    while (row < items.size() && items[row].key != key) ++row;
+    return row;
+  }
+
   std::set<std::string> OpenContents() {
     std::set<std::string> contents;
     for (HostHandle document : host_.documents())
@@ -188,18 +213,9 @@ TEST_F(RecentItemOpenTest, AKeyFileThatCannotBeUsedIsSaidAndTheItemAsksForThePas
 // The item's account is the one whose save is going up, and its connection serves one thread
 // at a time: the open starts once the upload has ended, the editor taking input meanwhile.
 TEST_F(RecentItemOpenTest, AnItemOpenedWhileASaveGoesUpWaitsForTheUpload) {
-  SaveFileEntry(ServerEntry("/Reports/q1.pdf", 10), false, false);
-  SaveFileEntry(ServerEntry("/Reports/q2.pdf", 20), false, false);
-  RebuildRecentFileList(AlfrescoOpen);
-  const std::wstring q2Key = ServerEntry("/Reports/q2.pdf", 20).ToKey().str();
-  ASSERT_TRUE(automation_.OpenRecentItem(kAlfrescoRecentListName, 1));  // the older one, q1
-  ASSERT_TRUE(automation_.WaitFor([&] { return host_.documents().size() == 1; }, 30000));
-  ASSERT_TRUE(WaitForWorkers());
-  const HostHandle q1 = host_.activeDocument();
-  automation_.AnswerNextMessageBox(IDOK);
-  ASSERT_TRUE(automation_.PressRibbonButton("VeskoArchive_Toolbar_ID_Check_Out"));
-  const std::string copyId = server_.property("/Reports/q1.pdf", "cmis:versionSeriesCheckedOutId");
-  ASSERT_FALSE(copyId.empty());
+  HostHandle q1 = 0;
+  std::string copyId;
+  ASSERT_NO_FATAL_FAILURE(OpenQ1AndCheckItOut(q1, copyId));
 
   server_.stall("PUT", "/content", std::chrono::milliseconds(3000));
   ASSERT_TRUE(automation_.EditDocument("saved while q2 opens", q1));
@@ -211,11 +227,8 @@ TEST_F(RecentItemOpenTest, AnItemOpenedWhileASaveGoesUpWaitsForTheUpload) {
       },
       10000));
   ASSERT_TRUE(SaveUploadRunning());
-  const auto& items = host_.FindRecentList(kAlfrescoRecentListName)->items;
-  std::size_t q2Item = items.size();
-  for (std::size_t i = 0; i < items.size(); ++i)
-    if (items[i].key == q2Key) q2Item = i;
-  ASSERT_LT(q2Item, items.size());
+  const std::size_t q2Item = RecentItemOf(ServerEntry("/Reports/q2.pdf", 20));
+  ASSERT_LT(q2Item, host_.FindRecentList(kAlfrescoRecentListName)->items.size());
   ASSERT_TRUE(automation_.OpenRecentItem(kAlfrescoRecentListName, q2Item));
   EXPECT_EQ(server_.content(copyId), vtest::readFile(WideToUtf8(automation_.DocumentPath(q1))))
       << "the open started while the save's upload ran";
@@ -228,26 +241,14 @@ TEST_F(RecentItemOpenTest, AnItemOpenedWhileASaveGoesUpWaitsForTheUpload) {
 }
 
 TEST_F(RecentItemOpenTest, ASaveMadeWhileAnItemDownloadsGoesUpOnceTheItemHasOpened) {
-  SaveFileEntry(ServerEntry("/Reports/q1.pdf", 10), false, false);
-  SaveFileEntry(ServerEntry("/Reports/q2.pdf", 20), false, false);
-  RebuildRecentFileList(AlfrescoOpen);
-  const std::wstring q2Key = ServerEntry("/Reports/q2.pdf", 20).ToKey().str();
-  ASSERT_TRUE(automation_.OpenRecentItem(kAlfrescoRecentListName, 1));  // the older one, q1
-  ASSERT_TRUE(automation_.WaitFor([&] { return host_.documents().size() == 1; }, 30000));
-  ASSERT_TRUE(WaitForWorkers());
-  const HostHandle q1 = host_.activeDocument();
-  automation_.AnswerNextMessageBox(IDOK);
-  ASSERT_TRUE(automation_.PressRibbonButton("VeskoArchive_Toolbar_ID_Check_Out"));
-  const std::string copyId = server_.property("/Reports/q1.pdf", "cmis:versionSeriesCheckedOutId");
-  ASSERT_FALSE(copyId.empty());
+  HostHandle q1 = 0;
+  std::string copyId;
+  ASSERT_NO_FATAL_FAILURE(OpenQ1AndCheckItOut(q1, copyId));
   const auto before = server_.content(copyId);
 
   server_.stall("GET", "/content", std::chrono::milliseconds(3000));
-  const auto& items = host_.FindRecentList(kAlfrescoRecentListName)->items;
-  std::size_t q2Item = items.size();
-  for (std::size_t i = 0; i < items.size(); ++i)
-    if (items[i].key == q2Key) q2Item = i;
-  ASSERT_LT(q2Item, items.size());
+  const std::size_t q2Item = RecentItemOf(ServerEntry("/Reports/q2.pdf", 20));
+  ASSERT_LT(q2Item, host_.FindRecentList(kAlfrescoRecentListName)->items.size());
   ASSERT_TRUE(automation_.OpenRecentItem(kAlfrescoRecentListName, q2Item));
   ASSERT_TRUE(automation_.WaitFor([&] { return static_cast<bool>(automation_.OpenProgressDialog()); }, 10000));
   ASSERT_TRUE(automation_.EditDocument("saved while q2 opens", q1));
