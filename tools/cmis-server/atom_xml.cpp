@@ -3,6 +3,7 @@
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
+#include <libxml/xmlIO.h>
 
 #include <ctime>
 #include <limits>
@@ -342,9 +343,18 @@ class EntryReader {
   // False once the parser has stopped at an error: the rest need not be fed.
   bool feed(const char* data, size_t length) {
     constexpr size_t kPiece = 1 << 20;
-    for (size_t at = 0; at < length; at += kPiece) {
-      if (xmlParseChunk(context_.get(), data + at, static_cast<int>(std::min(kPiece, length - at)), 0) != 0)
-        return false;
+    while (length > 0) {
+      if (decodesTextItself()) {
+        const size_t taken = decoder_->take(std::string_view(data, length));
+        data += taken;
+        length -= taken;
+        if (length == 0) break;
+      }
+      const size_t piece = std::min(kPiece, length);
+      if (xmlParseChunk(context_.get(), data, static_cast<int>(piece), 0) != 0) return false;
+      parsed_ += piece;
+      data += piece;
+      length -= piece;
     }
     return true;
   }
@@ -468,6 +478,18 @@ class EntryReader {
 
   static void quiet(void*, const char*, ...) {}
 
+  // Inside a base64 element, with the parser in its text and holding nothing it has not read,
+  // the plain base64 that comes next (the alphabet, padding, white space: text the parser
+  // would hand over unchanged) goes to the decoder straight away, and the parser reads on from
+  // the first other character. Only where the bytes are the characters: no encoding to convert.
+  bool decodesTextItself() const {
+    if (!decoder_ || frames_.empty() || frames_.back().mode != Mode::Base64) return false;
+    const xmlParserCtxt& parser = *context_;
+    if (parser.instate != XML_PARSER_CONTENT || parser.inputNr != 1 || parser.input == nullptr) return false;
+    if (parser.input->buf != nullptr && parser.input->buf->encoder != nullptr) return false;
+    return xmlByteConsumed(context_.get()) == static_cast<long>(parsed_);
+  }
+
   const size_t bodySize_;
   std::unique_ptr<xmlParserCtxt, decltype(&xmlFreeParserCtxt)> context_{nullptr, &xmlFreeParserCtxt};
   std::vector<Frame> frames_;
@@ -477,6 +499,7 @@ class EntryReader {
   std::string propertyValue_;
   std::string* target_ = nullptr;
   std::optional<Base64Decoder> decoder_;
+  size_t parsed_ = 0;  // bytes given to the parser
 };
 
 }  // namespace

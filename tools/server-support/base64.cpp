@@ -18,6 +18,17 @@ constexpr std::array<int8_t, 256> makeDecodeTable() {
 }
 constexpr auto kDecode = makeDecodeTable();
 
+// The sextet of each character already in its place in a quantum's 24 bits, one table per
+// place; a character outside the alphabet sets bits above them.
+using QuantumTable = std::array<uint32_t, 256>;
+constexpr QuantumTable makeQuantumTable(int shift) {
+  QuantumTable table{};
+  for (int c = 0; c < 256; ++c) table[c] = kDecode[c] < 0 ? 0xFF000000u : uint32_t(kDecode[c]) << shift;
+  return table;
+}
+constexpr QuantumTable kQuantum[4] = {makeQuantumTable(18), makeQuantumTable(12), makeQuantumTable(6),
+                                      makeQuantumTable(0)};
+
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 }  // namespace
@@ -53,32 +64,37 @@ std::optional<std::string> base64Decode(std::string_view text) {
 Base64Decoder::Base64Decoder(size_t expected) { output_.resize(expected); }
 
 void Base64Decoder::feed(std::string_view piece) {
-  if (!ok_) return;
+  if (ok_) decode(piece, false);
+}
+
+size_t Base64Decoder::take(std::string_view text) { return ok_ ? decode(text, true) : 0; }
+
+size_t Base64Decoder::decode(std::string_view piece, bool stopAtOther) {
   // At most three bytes come of every four characters.
   if (output_.size() - used_ < piece.size() / 4 * 3 + 3)
     output_.resize(std::max(output_.size() * 2, used_ + piece.size() / 4 * 3 + 3));
   char* out = &output_[0] + used_;
-  const char* at = piece.data();
-  const char* const end = at + piece.size();
+  const unsigned char* const begin = reinterpret_cast<const unsigned char*>(piece.data());
+  const unsigned char* at = begin;
+  const unsigned char* const end = at + piece.size();
   while (at != end) {
     if (count_ == 0 && padding_ == 0) {
       // Whole quanta of the alphabet at once.
       while (end - at >= 4) {
-        const int a = kDecode[static_cast<unsigned char>(at[0])], b = kDecode[static_cast<unsigned char>(at[1])];
-        const int c = kDecode[static_cast<unsigned char>(at[2])], d = kDecode[static_cast<unsigned char>(at[3])];
-        if ((a | b | c | d) < 0) break;
-        const uint32_t n = (uint32_t(a) << 18) | (uint32_t(b) << 12) | (uint32_t(c) << 6) | uint32_t(d);
-        out[0] = char((n >> 16) & 0xFF);
-        out[1] = char((n >> 8) & 0xFF);
-        out[2] = char(n & 0xFF);
+        const uint32_t n = kQuantum[0][at[0]] | kQuantum[1][at[1]] | kQuantum[2][at[2]] | kQuantum[3][at[3]];
+        if (n > 0xFFFFFF) break;
+        out[0] = char(n >> 16);
+        out[1] = char(n >> 8);
+        out[2] = char(n);
         out += 3;
         at += 4;
       }
       if (at == end) break;
     }
-    const char c = *at++;
-    const int v = kDecode[static_cast<unsigned char>(c)];
+    const char c = char(*at);
+    const int v = kDecode[*at];
     if (v >= 0 && padding_ == 0) {
+      ++at;
       bits_ = (bits_ << 6) | uint32_t(v);
       if (++count_ == 4) {
         *out++ = char((bits_ >> 16) & 0xFF);
@@ -89,11 +105,16 @@ void Base64Decoder::feed(std::string_view piece) {
       }
       continue;
     }
-    if (isSpace(c)) continue;
-    if (c != '=' || count_ < 2) {  // outside the alphabet, data after padding, or "=" too early
+    if (isSpace(c)) {
+      ++at;
+      continue;
+    }
+    if (stopAtOther && v < 0 && c != '=') break;  // not base64 text: left to the caller
+    if (c != '=' || count_ < 2) {                 // outside the alphabet, data after padding, or "=" too early
       ok_ = false;
       break;
     }
+    ++at;
     ++padding_;
     if (++count_ == 4) {
       if (padding_ == 1) {
@@ -107,6 +128,7 @@ void Base64Decoder::feed(std::string_view piece) {
     }
   }
   used_ = static_cast<size_t>(out - output_.data());
+  return static_cast<size_t>(at - begin);
 }
 
 std::optional<std::string> Base64Decoder::finish() {

@@ -20,12 +20,21 @@ class Base64Decoder {
   // Room for about `expected` bytes of output is made at once.
   explicit Base64Decoder(size_t expected = 0);
   void feed(std::string_view piece);
+  // Decodes the longest beginning of `text` that holds only the alphabet, padding and white
+  // space, and gives its length; the rest is left for the caller, who feeds it as it reads it.
+  // Nothing is taken once the text so far was found invalid.
+  size_t take(std::string_view text);
   // The text was base64 so far (no character outside the alphabet, nothing after padding).
   bool ok() const { return ok_; }
   // The decoded bytes; nullopt when the whole text was not valid base64.
   std::optional<std::string> finish();
 
  private:
+  // Decodes `piece`, and gives how much of it was read: at an invalid character reading stops
+  // and ok() becomes false; with `stopAtOther` it stops before any character outside the
+  // alphabet, padding and white space, without judging it.
+  size_t decode(std::string_view piece, bool stopAtOther);
+
   std::string output_;
   size_t used_ = 0;  // bytes of output_ written; the rest is room
   uint32_t bits_ = 0;

@@ -61,6 +61,10 @@ TEST(EntryReading, TakesPropertiesTitleAndContentFromWhereTheyStand) {
        "<cmisra:content><cmisra:base64>Zm9v&#13;&#10;<![CDATA[Ym]]><i>Fy</i></cmisra:base64></cmisra:content>",
        {},
        "foobar"},
+      {"plain base64 that meets references, white space and padding by reference",
+       "<cmisra:content><cmisra:base64>Zm9v\n Ym&#70;y\tZg&#61;=</cmisra:base64></cmisra:content>",
+       {},
+       "foobarf"},
       {"the last content part of a kind counts; an empty base64 is empty content",
        "<cmisra:content><cmisra:base64>Zm9v</cmisra:base64><cmisra:base64/><cmisra:mediatype>a</cmisra:mediatype>"
        "<cmisra:mediatype>b</cmisra:mediatype></cmisra:content>",
@@ -139,6 +143,27 @@ TEST(EntryReading, LargeContentArrivesWholeAcrossThePiecesOfTheParse) {
   const EntryInput streamed = ReadInPieces(body, 4096);
   ASSERT_TRUE(streamed.content);
   EXPECT_TRUE(*streamed.content == bytes);
+}
+
+// The same entry in UTF-16: its bytes are no longer its characters.
+TEST(EntryReading, AnEntryInUtf16ReadsAsInUtf8) {
+  std::string bytes(40000, '\0');
+  std::mt19937 random(11);
+  for (char& c : bytes) c = static_cast<char>(random());
+  std::string head = kHead;
+  head.replace(head.find("UTF-8"), 5, "UTF-16");
+  const std::string text = head + "<cmisra:content><cmisra:base64>" + vtools::base64Encode(bytes) +
+                           "</cmisra:base64></cmisra:content>" + kTail;
+  std::string utf16 = "\xFF\xFE";  // little endian
+  for (char c : text) utf16 += std::string{c, '\0'};
+  for (size_t piece : kPieces) {
+    const EntryInput input = ReadInPieces(utf16, piece);
+    ASSERT_TRUE(input.content) << piece;
+    EXPECT_TRUE(*input.content == bytes) << piece;
+  }
+  const EntryInput whole = vtools::parseEntry(utf16);
+  ASSERT_TRUE(whole.content);
+  EXPECT_TRUE(*whole.content == bytes);
 }
 
 TEST(Base64Decoding, InPiecesAsWhole) {
