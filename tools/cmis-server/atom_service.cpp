@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <iostream>
+#include <limits>
 #include <sstream>
 
 #include "tools/cmis-server/atom_xml.h"
@@ -89,6 +90,16 @@ std::optional<size_t> sizeParam(const std::map<std::string, std::string>& query,
   return static_cast<size_t>(std::stoul(it->second));
 }
 
+// The resource a request names below "<binding path>/<repository id>/"; empty when it names none.
+std::string resourceOf(const std::string& path, const std::string& base) {
+  if (path.size() <= base.size() + 1 || path.compare(0, base.size() + 1, base + "/") != 0) return "";
+  const size_t slash = path.find('/', base.size() + 1);
+  return slash == std::string::npos ? "" : path.substr(slash + 1);
+}
+
+// What the trace shows of a body.
+constexpr size_t kTracedBody = 4096;
+
 bool boolParam(const std::map<std::string, std::string>& query, const char* name, bool fallback) {
   auto it = query.find(name);
   if (it == query.end() || it->second.empty()) return fallback;
@@ -100,7 +111,7 @@ bool boolParam(const std::map<std::string, std::string>& query, const char* name
 struct AtomService::Call {
   const httplib::Request& req;
   httplib::Response& res;
-  std::string& body;    // moved from when it becomes content
+  std::string& body;    // moved from when it becomes content; only the beginning of a streamed entry
   EntryStream* stream;  // the body read as an entry while it arrived, or none
   std::string user;
   Repository* repository = nullptr;
@@ -174,18 +185,24 @@ void AtomService::install(ServerRunner& runner) {
   };
   auto withBody = [this, &runner](const httplib::Request& req, httplib::Response& res,
                                   const httplib::ContentReader& reader) {
-    std::string body;
+    size_t announced = 0;
     if (req.has_header("Content-Length")) {
       try {
-        body.reserve(std::min<size_t>(std::stoull(req.get_header_value("Content-Length")), size_t(1) << 30));
+        announced = std::min<size_t>(std::stoull(req.get_header_value("Content-Length")), size_t(1) << 30);
       } catch (const std::exception&) {}
     }
-    // An entry is read as it arrives, while the rest of it is still on its way.
+    // An entry is read as it arrives, while the rest of it is still on its way, and of its body
+    // only the beginning is kept: what the trace shows, and whether there was more. Content put
+    // with an entry's type is content all the same, kept whole.
     std::unique_ptr<EntryStream> entry;
-    if (startsWithIgnoringCase(req.get_header_value("Content-Type"), "application/atom+xml"))
-      entry = std::make_unique<EntryStream>(body.capacity());
-    const bool whole = reader([&body, &entry](const char* data, size_t length) {
-      body.append(data, length);
+    if (startsWithIgnoringCase(req.get_header_value("Content-Type"), "application/atom+xml") &&
+        resourceOf(req.path, options_.bindingPath) != "content")
+      entry = std::make_unique<EntryStream>(announced);
+    const size_t kept = entry ? kTracedBody + 1 : std::numeric_limits<size_t>::max();
+    std::string body;
+    body.reserve(std::min(announced, kept));
+    const bool whole = reader([&body, &entry, kept](const char* data, size_t length) {
+      if (body.size() < kept) body.append(data, std::min(length, kept - body.size()));
       if (entry) entry->feed(data, length);
       return true;
     });
@@ -215,7 +232,8 @@ void AtomService::handle(const httplib::Request& req, httplib::Response& res, st
     for (const auto& [name, value] : req.headers) {
       trace << "  " << name << ": " << (equalsIgnoringCase(name, "Authorization") ? "(not shown)" : value) << "\n";
     }
-    if (!body.empty()) trace << "  body: " << body.substr(0, 4096) << (body.size() > 4096 ? "..." : "") << "\n";
+    if (!body.empty())
+      trace << "  body: " << body.substr(0, kTracedBody) << (body.size() > kTracedBody ? "..." : "") << "\n";
     std::cerr << trace.str();
   }
 
@@ -242,9 +260,8 @@ void AtomService::handle(const httplib::Request& req, httplib::Response& res, st
       throw CmisError(Kind::ObjectNotFound, "Nothing at " + path);
     }
     std::string rest = path.substr(base.size() + 1);
-    size_t slash = rest.find('/');
-    std::string repositoryId = rest.substr(0, slash);
-    call.resource = slash == std::string::npos ? "" : rest.substr(slash + 1);
+    std::string repositoryId = rest.substr(0, rest.find('/'));
+    call.resource = resourceOf(path, base);
     call.repository = repository(repositoryId);
     if (!call.repository) throw CmisError(Kind::ObjectNotFound, "No repository " + repositoryId);
     call.links = {binding, binding + "/" + percentEncode(repositoryId), options_.omit};

@@ -330,6 +330,12 @@ TEST_F(HttpAgainstServer, ServesAndReplacesContent) {
                 ->status,
             204);
   EXPECT_EQ(server_.content(docId_), bytes);
+  // Content of an entry's type is content, kept whole.
+  const std::string entry = "<atom:entry xmlns:atom=\"http://www.w3.org/2005/Atom\"><atom:title>" +
+                            std::string(10000, 't') + "</atom:title></atom:entry>";
+  EXPECT_EQ(c.Put(path("content?id=" + docId_), entry, "application/atom+xml;type=entry")->status, 204);
+  EXPECT_EQ(server_.content(docId_), entry);
+  EXPECT_EQ(c.Put(path("content?id=" + docId_), base64, vtools::base64Encode(bytes), "application/pdf")->status, 204);
   EXPECT_EQ(c.Put(path("content?id=" + docId_), base64, "not*base64", "application/pdf")->status, 400);
   EXPECT_EQ(c.Put(path("content?id=" + docId_ + "&overwriteFlag=false"), "x", "application/pdf")->status, 409);
   EXPECT_EQ(c.Put(path("content?id=" + docId_ + "&changeToken=999"), "x", "application/pdf")->status, 409);
