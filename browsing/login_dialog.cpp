@@ -15,6 +15,7 @@
 #include "hostaccess/plugin_app.h"
 #include "hostaccess/result_targets.h"
 #include "hostaccess/server_kind.h"
+#include "hostaccess/upcalls.h"
 #include "hostaccess/worker_messages.h"
 #include "platform/mfc/menu.h"
 #include "repository/account_client.h"
@@ -212,6 +213,15 @@ void DlgLogin::OnBnClickedSignIn() {
     return;
   }
 
+  // A save's upload that runs has the progress dialog, whose Cancel the sign-in's own would
+  // replace: the sign-in starts once it (and a save made meanwhile) has ended.
+  SetSigningIn(true);
+  upcall::WaitForSaveUpload();
+  if (!IsModuleRunning()) {
+    SetSigningIn(false);
+    return;
+  }
+
   const std::string user = TrimClassicSpace(WideToUtf8(userName.str()));
   userName = CString(Utf8ToWide(user));
   ConnectorSession* session = ConnectorSession::Instance();
@@ -221,7 +231,6 @@ void DlgLogin::OnBnClickedSignIn() {
 
   mayShow = 0;
   CallHost(hostfn::RibbonCloseBackstage, CallHost(hostfn::AppGetRibbonBar, HostHandle(0)));
-  SetSigningIn(true);
   if (StartModuleWorker(&SignInThreadProc, this) == nullptr) {
     SetSigningIn(false);
     mayShow = 1;

@@ -43,5 +43,10 @@ void BeginRecentItemOpen() {
   NoteUnfinishedCall("BeginRecentItemOpen");
 }
 
+void WaitForSaveUpload() {
+  if (installed.waitForSaveUpload != nullptr) return installed.waitForSaveUpload();
+  NoteUnfinishedCall("WaitForSaveUpload");
+}
+
 }  // namespace upcall
 }  // namespace vesko

@@ -38,6 +38,10 @@ struct Upcalls {
   // progress dialog can cancel it. Until WM_RECENT_ITEM_DONE, a save made meanwhile waits and the
   // ribbon's commands wait as they do for an upload; UI thread (recent lists, locations/).
   void (*beginRecentItemOpen)() = nullptr;
+  // Lets a running save's upload (and a save made meanwhile) end before a sign-in starts, whose
+  // progress dialog would take the place of the upload's; the editor takes input meanwhile,
+  // and the upload's Cancel stays on screen. UI thread (Sign In, browsing/).
+  void (*waitForSaveUpload)() = nullptr;
 };
 
 // Replaces the whole table; called once by init, before any worker starts.
@@ -51,6 +55,7 @@ void RememberListedAccount(int serverKind, const std::wstring& signInKey, const 
 void UploadNewDocument(int serverKind, HWND ownerWindow, const std::string& folderPath, const std::string& fileName,
                        HostHandle temporaryDocument);
 void BeginRecentItemOpen();
+void WaitForSaveUpload();
 }  // namespace upcall
 
 }  // namespace vesko

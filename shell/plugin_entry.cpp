@@ -216,6 +216,7 @@ void InstallShellUpcalls() {
   };
   calls.uploadNewDocument = &UploadNewDocument;
   calls.beginRecentItemOpen = &BeginNewDocumentUpload;
+  calls.waitForSaveUpload = &WaitForSaveUpload;
   InstallUpcalls(calls);
 }
 

@@ -330,5 +330,67 @@ TEST_F(PlaceFolderOpenTest, TheBrowserOpensOnceTheSaveOfTheAccountsDocumentHasGo
   EXPECT_EQ(server_.content(copyId), vtest::readFile(WideToUtf8(automation_.DocumentPath(document))));
 }
 
+// The user watching the progress dialogs while a page's folder signs in during a save's upload.
+struct ProgressWatcher {
+  vhost::Automation* automation = nullptr;
+  std::chrono::steady_clock::time_point signInAsked;
+  bool cancelledUpload = false;
+  std::vector<std::wstring> shownDuringUpload;  // other dialogs that showed while it ran
+};
+ProgressWatcher progressWatcher;
+
+void CALLBACK WatchProgress(HWND, UINT, UINT_PTR, DWORD) {
+  ProgressWatcher& w = progressWatcher;
+  auto progress = w.automation->OpenProgressDialog();
+  if (!progress || !SaveUploadRunning()) return;
+  if (progress->text != L"Uploading file into server") {
+    w.shownDuringUpload.push_back(progress->text);
+    return;
+  }
+  // The upload's Cancel is still there once the sign-in has had time to open its own dialog.
+  if (!w.cancelledUpload && std::chrono::steady_clock::now() - w.signInAsked > std::chrono::milliseconds(500))
+    w.cancelledUpload = w.automation->CancelProgress();
+}
+
+// A folder signs in while a save goes up: the sign-in waits for the upload and its dialog, whose
+// Cancel stays on screen; cancelled, the upload is reported failed and the browser then opens.
+TEST_F(PlaceFolderOpenTest, ASignInDuringASavesUploadLeavesTheUploadsCancelOnScreen) {
+  SaveFolderEntry(Folder(L"/Reports", 10, L"alice"), false, false);
+  LocationEntry file;
+  file.Assign(1, L"alice", L"alice-test-password", Url(), Utf8ToWide(server_.repositoryId()), L"alice",
+              L"/Reports/q1.pdf", AlfrescoOpen, 10);
+  SaveFileEntry(file, false, false);
+  RebuildRecentFileList(AlfrescoOpen);
+  ASSERT_TRUE(automation_.OpenRecentItem(kAlfrescoRecentListName, 0));
+  ASSERT_TRUE(automation_.WaitFor([&] { return host_.documents().size() == 1 && RunningModuleWorkers() == 0; }, 30000));
+  const HostHandle document = host_.activeDocument();
+  automation_.AnswerNextMessageBox(IDOK);
+  ASSERT_TRUE(automation_.PressRibbonButton("VeskoArchive_Toolbar_ID_Check_Out"));
+  SignedIn(AccountKey());
+  ASSERT_TRUE(automation_.ShowPlace("File_Main_FilePageOpen", FirstPlaceName()));
+  DlgLastLocation* page = Page(AccountKey());
+  ASSERT_NE(page, nullptr);
+
+  server_.stall("PUT", "/content", std::chrono::milliseconds(30000));
+  ASSERT_TRUE(automation_.EditDocument("saved while a folder signs in", document));
+  ASSERT_TRUE(automation_.SaveDocument(document));
+  ASSERT_TRUE(automation_.WaitFor([&] { return automation_.OpenProgressDialog().has_value(); }, 10000));
+  const std::size_t boxes = host_.messageBoxes().size();
+  progressWatcher = ProgressWatcher();
+  progressWatcher.automation = &automation_;
+  progressWatcher.signInAsked = std::chrono::steady_clock::now();
+  UINT_PTR timer = ::SetTimer(nullptr, 0, 20, &WatchProgress);
+  OpenFirstFolder(automation_, *page);
+  ::KillTimer(nullptr, timer);
+  EXPECT_EQ(browserUser.error, "");
+  EXPECT_TRUE(progressWatcher.cancelledUpload);
+  EXPECT_EQ(progressWatcher.shownDuringUpload, std::vector<std::wstring>{});
+  EXPECT_LT(std::chrono::steady_clock::now() - progressWatcher.signInAsked, std::chrono::seconds(20));
+  ASSERT_GT(host_.messageBoxes().size(), boxes);
+  EXPECT_EQ(host_.messageBoxes()[boxes].text, L"Failed to save the document to the server");
+  EXPECT_NE(std::find(browserUser.listed.begin(), browserUser.listed.end(), L"q1.pdf"), browserUser.listed.end());
+  ASSERT_TRUE(automation_.WaitFor([] { return !SaveUploadRunning() && RunningModuleWorkers() == 0; }, 20000));
+}
+
 }  // namespace
 }  // namespace vesko
