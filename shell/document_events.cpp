@@ -1,7 +1,9 @@
 // The host's document events.
 #include "shell/document_events.h"
 
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "documents/open_documents.h"
 #include "history/location_history.h"
@@ -30,10 +32,16 @@ namespace {
 
 HWND MainHwnd() { return reinterpret_cast<HWND>(HostMainWindow()); }
 
-// The save's upload that runs, if any, and a save made meanwhile, whose content goes up once
-// that upload has ended: one upload at a time, and the last save reaches the server.
+// The save's upload that runs, if any, with the object its worker holds until it ends, and
+// the documents saved meanwhile, each once in the order first saved, whose content goes up
+// after it: one upload at a time, and every document's last save reaches the server.
 bool saveUploadRunning = false;
-boost::shared_ptr<CmisObject> saveAgain;
+boost::shared_ptr<CmisObject> uploading;
+struct SavedMeanwhile {
+  boost::shared_ptr<CmisObject> object;
+  std::wstring path;  // the saved document's
+};
+std::vector<SavedMeanwhile> savedMeanwhile;
 
 UINT UploadOnSaveThreadProc(LPVOID param) {
   auto* upload = static_cast<SaveUpload*>(param);
@@ -50,23 +58,66 @@ UINT UploadOnSaveThreadProc(LPVOID param) {
   return 0;
 }
 
+void SaveAfterTheUpload(const boost::shared_ptr<CmisObject>& object, const std::wstring& savedPath) {
+  for (SavedMeanwhile& saved : savedMeanwhile) {
+    if (saved.object == object) {
+      saved.path = savedPath;
+      return;
+    }
+  }
+  savedMeanwhile.push_back(SavedMeanwhile{object, savedPath});
+}
+
 void StartSaveUpload(const boost::shared_ptr<CmisObject>& object) {
   if (saveUploadRunning) {
-    saveAgain = object;
+    SaveAfterTheUpload(object, object->localFilePath);
     return;
   }
   auto* upload = new SaveUpload{object, false};
   saveUploadRunning = true;
+  uploading = object;
   if (StartModuleWorker(&UploadOnSaveThreadProc, upload) == nullptr) {
     delete upload;
     saveUploadRunning = false;
+    uploading.reset();
     ShowMessageBox(res::kStrSaveToServerFailed, kBoxWarning, object->serverKind, MainHwnd());
   }
 }
 
-void StartSaveMadeMeanwhile() {
-  if (boost::shared_ptr<CmisObject> next = std::exchange(saveAgain, boost::shared_ptr<CmisObject>()))
-    StartSaveUpload(next);
+// What a save of the document at savedPath does: a copy that cannot go back to the server is
+// said to be one; a server document at its working copy's path goes up.
+void SaveToServer(const boost::shared_ptr<CmisObject>& current, const std::wstring& savedPath) {
+  if (!current->canCheckIn && !current->canCheckOut) {
+    std::string clientUser;
+    try {
+      clientUser = current->getClient()->user;
+    } catch (...) {
+      clientUser.clear();
+    }
+    if (!clientUser.empty() && clientUser == current->checkedOutBy) return;
+    int answer = 0;
+    {
+      MessageBoxButtonHook relabel(res::kStrSaveAsButton, res::kStrContinueButton);
+      answer = ShowMessageBox(res::kStrSavedToTempFile, kBoxOkCancelTask, current->serverKind, MainHwnd());
+    }
+    if (answer == kAnswerOk) {
+      CallHost(hostfn::RibbonShowBackstagePage, CallHost(hostfn::AppGetRibbonBar, 0), "File_Main_FilePageSaveAs");
+      TempCopySaveAsPending = 1;
+    }
+    return;
+  }
+  if (savedPath != current->localFilePath) return;
+  StartSaveUpload(current);
+}
+
+// Once no upload runs: the documents saved meanwhile, the first of them until one starts an
+// upload (the others wait for its end).
+void StartSavesMadeMeanwhile() {
+  while (!saveUploadRunning && !savedMeanwhile.empty()) {
+    const SavedMeanwhile next = savedMeanwhile.front();
+    savedMeanwhile.erase(savedMeanwhile.begin());
+    SaveToServer(next.object, next.path);
+  }
 }
 
 void RememberOpenedDocument(const CmisObject& object) {
@@ -111,28 +162,13 @@ void OnDocSaved(HostHandle document, int flag) {
   TempCopySaveAsPending = 0;
   const boost::shared_ptr<CmisObject> current = CurrentDocument;
   if (!current || document == 0) return;
-
-  if (!current->canCheckIn && !current->canCheckOut) {
-    std::string clientUser;
-    try {
-      clientUser = current->getClient()->user;
-    } catch (...) {
-      clientUser.clear();
-    }
-    if (!clientUser.empty() && clientUser == current->checkedOutBy) return;
-    int answer = 0;
-    {
-      MessageBoxButtonHook relabel(res::kStrSaveAsButton, res::kStrContinueButton);
-      answer = ShowMessageBox(res::kStrSavedToTempFile, kBoxOkCancelTask, current->serverKind, MainHwnd());
-    }
-    if (answer == kAnswerOk) {
-      CallHost(hostfn::RibbonShowBackstagePage, CallHost(hostfn::AppGetRibbonBar, 0), "File_Main_FilePageSaveAs");
-      TempCopySaveAsPending = 1;
-    }
+  // The upload that runs holds its object, whose permissions and check-out its worker may be
+  // reading again: a save of that document is decided on once it has ended.
+  if (saveUploadRunning && current == uploading) {
+    SaveAfterTheUpload(current, HostDocumentPath(document).str());
     return;
   }
-  if (HostDocumentPath(document).str() != current->localFilePath) return;
-  StartSaveUpload(current);
+  SaveToServer(current, HostDocumentPath(document).str());
 }
 
 bool SaveUploadRunning() { return saveUploadRunning; }
@@ -151,10 +187,11 @@ void WaitForSaveUpload() {
 
 void FinishSaveUpload(const SaveUpload& upload) {
   saveUploadRunning = false;
+  uploading.reset();
   // Cancelled or failed: the local file keeps the saved content, and the user is told.
   if (!upload.ok && upload.object)
     ShowMessageBox(res::kStrSaveToServerFailed, kBoxWarning, upload.object->serverKind, MainHwnd());
-  StartSaveMadeMeanwhile();
+  StartSavesMadeMeanwhile();
 }
 
 void BeginNewDocumentUpload() {
@@ -164,12 +201,13 @@ void BeginNewDocumentUpload() {
 
 void EndNewDocumentUpload() {
   saveUploadRunning = false;
-  StartSaveMadeMeanwhile();
+  StartSavesMadeMeanwhile();
 }
 
 void ForgetUploads() {
   saveUploadRunning = false;
-  saveAgain.reset();
+  uploading.reset();
+  savedMeanwhile.clear();
 }
 
 void OnDocWillClose(HostHandle document) {

@@ -471,6 +471,60 @@ TEST_F(DocumentWorkflowTest, TheSavesUploadRunsOnAWorkerThatCancelStops) {
   EXPECT_EQ(host_.messageBoxes().size(), boxes + 1);
 }
 
+// Saves of two documents made while an upload runs: each goes up once it has ended, the one
+// saved first too, whatever is saved after it.
+TEST_F(DocumentWorkflowTest, SavesOfTwoDocumentsMadeDuringAnUploadBothGoUp) {
+  const HostHandle first = Open("/Reports", "q1.pdf");
+  const HostHandle second = Open("/Reports", "q2.pdf");
+  ASSERT_NE(first, 0u);
+  ASSERT_NE(second, 0u);
+  server_.stall("PUT", "/content", std::chrono::milliseconds(1500));
+  auto save = [&](HostHandle document, const std::string& text) {
+    ASSERT_TRUE(automation_.ActivateDocument(document));
+    ASSERT_TRUE(automation_.EditDocument(text, document));
+    ASSERT_TRUE(automation_.SaveDocument(document));
+  };
+  save(first, "first, held");
+  ASSERT_TRUE(SaveUploadRunning());
+  save(second, "second, saved meanwhile");
+  save(first, "first again");
+  ASSERT_TRUE(automation_.WaitFor([] { return !SaveUploadRunning() && RunningModuleWorkers() == 0; }, 20000));
+  EXPECT_EQ(server_.content("/Reports/q1.pdf"), vtest::readFile(WideToUtf8(automation_.DocumentPath(first))));
+  EXPECT_EQ(server_.content("/Reports/q2.pdf"), vtest::readFile(WideToUtf8(automation_.DocumentPath(second))));
+  EXPECT_EQ(host_.messageBoxes().size(), 0u) << WideToUtf8(Box());
+}
+
+// The upload's worker reads the document's permissions and check-out again, here to find it
+// checked out by somebody else; a save made meanwhile is decided on once the upload has ended,
+// not while the worker writes what it reads (the thread sanitizer sees a race otherwise).
+TEST_F(DocumentWorkflowTest, ASaveDuringTheUploadIsDecidedOnOnceTheUploadHasEnded) {
+  const HostHandle document = Open("/Reports", "q1.pdf");
+  const CmisObjectPtr object = CurrentDocument;
+  ASSERT_TRUE(object && object->canCheckOut);
+  server_.checkOutAs("/Reports/q1.pdf", vtest::CmisServer::kBob);
+  // The re-read's look-up of the document's folders is answered late.
+  vtest::Fault fault;
+  fault.method = "GET";
+  fault.pattern = "/parents";
+  fault.action = vtest::Fault::Action::Late;
+  fault.milliseconds = 1500;
+  server_.addFault(fault);
+  ASSERT_TRUE(automation_.EditDocument("first save", document));
+  ASSERT_TRUE(automation_.SaveDocument(document));
+  ASSERT_TRUE(automation_.WaitFor([&] { return !object->canCheckOut; }, 10000)) << "the upload read nothing again";
+  ASSERT_TRUE(SaveUploadRunning());
+  ASSERT_TRUE(automation_.EditDocument("second save", document));
+  ASSERT_TRUE(automation_.SaveDocument(document));
+  automation_.AnswerNextMessageBox(IDOK);
+  automation_.AnswerNextMessageBox(IDCANCEL);  // Continue
+  ASSERT_TRUE(automation_.WaitFor([] { return !SaveUploadRunning() && RunningModuleWorkers() == 0; }, 20000));
+  platform::PumpMessages();
+  std::vector<std::wstring> boxes;
+  for (const auto& box : host_.messageBoxes()) boxes.push_back(box.text.substr(0, 20));
+  // The first save did not reach the server; the second is one of a copy that cannot.
+  EXPECT_EQ(boxes, (std::vector<std::wstring>{L"Failed to save the d", L"We just save it in a"}));
+}
+
 // The editor may end the Check In dialog while its worker runs (it ends every modal dialog as
 // it goes): the worker's result then finds no dialog and touches nothing.
 TEST_F(DocumentWorkflowTest, ACheckInWhoseDialogTheEditorEndedLeavesItsResultUnshown) {
