@@ -11,7 +11,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 #include "platform/host/plugin_loader.h"
@@ -416,11 +415,15 @@ HostHandle Host::OpenDocument(const std::wstring& path, std::string* error) {
     if (error) *error = "cannot open " + Narrow(path);
     return 0;
   }
-  std::ostringstream content;
-  content << in.rdbuf();
   auto doc = std::make_shared<Document>();
   doc->path = path;
-  doc->content = content.str();
+  // Read into room for the whole file at once: a large document is not copied as it grows.
+  std::error_code unknown;
+  const std::uintmax_t size = std::filesystem::file_size(Narrow(path), unknown);
+  if (!unknown) doc->content.reserve(static_cast<std::size_t>(size));
+  char buffer[1 << 16];
+  while (in.read(buffer, sizeof buffer) || in.gcount() > 0)
+    doc->content.append(buffer, static_cast<std::size_t>(in.gcount()));
   return AddOpenDocument(std::move(doc));
 }
 
