@@ -8,6 +8,7 @@
 #include "repository/local_files.h"
 #include "repository/transfer_policy.h"
 #include "repository/transport.h"
+#include "repository/working_copy.h"
 #include "repository/working_copy_record.h"
 
 #include <libcmis/allowable-actions.hxx>
@@ -409,18 +410,20 @@ bool CmisObject::checkIn(const std::string& fileName, bool majorVersion) {
     // The content goes first as the working copy's own, streamed as an upload is, and the
     // check-in then carries none: the server ends as it would with the content inside the
     // check-in (its base64 text), in a fraction of the time.
+    KnownContent sent;
     {
-      StreamedUpload content(localFilePath, StreamedUpload::Content);
+      StreamedUpload content(localFilePath, StreamedUpload::Content, IsInWorkingCopyFolder(localFilePath));
       if (!content.ready()) return false;
       // A check-in is not refused for a change token; neither is its content.
       WithoutChangeToken unchecked(*document);
       UploadContentStream(*document, EmptyContentStream(), kPdfContentType, std::string(), true);
+      sent = content.sent();
     }
     libcmis::DocumentPtr newVersion = document->checkIn(majorVersion, std::string(), libcmis::PropertyPtrMap(),
                                                         boost::shared_ptr<std::ostream>(), kPdfContentType, sentName);
     if (!newVersion) return false;
     workingCopyId.clear();  // the working copy became the new version
-    RecordWorkingCopy(localFilePath, WorkingCopyOwner(*this));
+    RecordWorkingCopy(localFilePath, WorkingCopyOwner(*this), sent);
     readFrom(newVersion);
     if (versionLabel.empty()) tryRefresh();
     return true;
@@ -461,12 +464,14 @@ bool CmisObject::uploadContent() {
   const std::string tokenBefore = ReadStringProperty(object, "cmis:changeToken");
   const std::string modifiedBefore = lastModificationDate;
   std::uint64_t sentSize = 0;
+  KnownContent sent;
   try {
     {
-      StreamedUpload content(localFilePath, StreamedUpload::Content);
+      StreamedUpload content(localFilePath, StreamedUpload::Content, IsInWorkingCopyFolder(localFilePath));
       if (!content.ready()) return false;
       sentSize = content.size();
       UploadContentStream(*document, EmptyContentStream(), kPdfContentType, std::string(), true);
+      sent = content.sent();
     }
   } catch (const libcmis::Exception& e) {
     if (e.getType() == "CURLE_COULDNT_CONNECT") return false;
@@ -476,7 +481,7 @@ bool CmisObject::uploadContent() {
   }
   // The server took the content; a failed re-read only leaves the object as it was. (Content
   // found stored only after all is not recorded: the copy then stays the user's.)
-  RecordWorkingCopy(localFilePath, WorkingCopyOwner(*this));
+  RecordWorkingCopy(localFilePath, WorkingCopyOwner(*this), sent);
   tryRefresh();
   return true;
 }
@@ -506,8 +511,9 @@ bool CmisObject::downloadContent(const std::wstring& localPath) {
   // Only content of the document's length replaces the working copy.
   const std::int64_t expected =
       ReadStringProperty(object, "cmis:contentStreamLength").empty() ? -1 : document->getContentLength();
-  // The content goes into a temporary file beside the working copy as it arrives.
-  StreamedDownload body(localPath, expected);
+  // The content goes into a temporary file beside the working copy as it arrives, and by the
+  // digest of the copy's record.
+  StreamedDownload body(localPath, expected, IsInWorkingCopyFolder(localPath));
   try {
     if (!body.ready()) {
       downloadFault = body.fault();
@@ -532,7 +538,9 @@ bool CmisObject::downloadContent(const std::wstring& localPath) {
   }
   localFilePath = localPath;
   downloadFault = LocalCopyFault::None;
-  RecordWorkingCopy(localPath, WorkingCopyOwner(*this));
+  // The bytes the server sent and the copy took are what the server holds. (Content the
+  // library delivered itself is measured in the copy.)
+  RecordWorkingCopy(localPath, WorkingCopyOwner(*this), body.content());
   return true;
 }
 

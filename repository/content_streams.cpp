@@ -11,7 +11,9 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <ostream>
 #include <sstream>
+#include <streambuf>
 #include <vector>
 
 #include "repository/local_files.h"
@@ -64,8 +66,9 @@ struct BodyReader {
   std::string prefix;
   std::string suffix;
   std::uint64_t position = 0;
-  std::string fault;      // why the body was cut short
-  std::vector<char> raw;  // file bytes on their way into base64
+  std::string fault;                // why the body was cut short
+  std::vector<char> raw;            // file bytes on their way into base64
+  ContentDigest* digest = nullptr;  // of the plain content, read in order from its first byte
 
   std::uint64_t contentSize() const { return base64 ? content_streams::Base64Size(fileSize) : fileSize; }
   std::uint64_t total() const { return prefix.size() + contentSize() + suffix.size(); }
@@ -89,6 +92,14 @@ struct BodyReader {
       if (!ReadAt(fd, out, want, offset, shrank)) {
         fault = shrank ? kChangedSize : kUnreadable;
         return -1;
+      }
+      if (digest != nullptr) {
+        // A rewind to the first byte sends the content again; one to elsewhere leaves bytes unseen.
+        if (offset == 0) digest->restart();
+        if (offset == digest->size())
+          digest->add(out, want);
+        else
+          digest->lose();
       }
       return static_cast<long long>(want);
     }
@@ -208,6 +219,14 @@ CURLcode PerformUpload(CURL* handle, const CallerOptions& caller, PerformStep ne
   } else {
     reader.base64 = upload.base64Next;
   }
+  if (ContentDigest* digest = upload.digest()) {
+    // Only this request's bytes count, and base64 text is not the file's bytes.
+    digest->restart();
+    if (reader.base64)
+      digest->lose();
+    else
+      reader.digest = digest;
+  }
 
   const curl_off_t total = static_cast<curl_off_t>(reader.total());
   __real_curl_easy_setopt(handle, CURLOPT_READFUNCTION, ReadBody);
@@ -237,11 +256,43 @@ const char kUnwritable[] = "The temporary file beside the working copy could not
 const char kLongerThanDocument[] = "The content is longer than the document";
 const char kShorterThanDocument[] = "The content is shorter than the document";
 
+// What the decoder writes goes into the temporary file, and by the download's digest.
+class DecodedOutput : public std::streambuf {
+ public:
+  DecodedOutput(std::FILE* file, ContentDigest* digest) : file_(file), digest_(digest) {}
+
+ protected:
+  std::streamsize xsputn(const char* data, std::streamsize size) override {
+    const std::size_t wanted = static_cast<std::size_t>(size);
+    const std::size_t written = std::fwrite(data, 1, wanted, file_);
+    if (digest_ != nullptr) {
+      if (written == wanted)
+        digest_->add(data, written);
+      else
+        digest_->lose();
+    }
+    return static_cast<std::streamsize>(written);
+  }
+  int_type overflow(int_type c) override {
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    const char byte = traits_type::to_char_type(c);
+    return xsputn(&byte, 1) == 1 ? c : traits_type::eof();
+  }
+
+ private:
+  std::FILE* file_;
+  ContentDigest* digest_;
+};
+
 // One content response on its way into the temporary file.
 struct DownloadSink {
-  const CallerOptions* caller = nullptr;
-  StreamedDownload* download = nullptr;
-  std::FILE* file = nullptr;
+  DownloadSink(const CallerOptions& caller, StreamedDownload& download)
+      : caller(&caller), download(&download), file(download.file()), output(file, download.digest()), out(&output) {}
+  const CallerOptions* caller;
+  StreamedDownload* download;
+  std::FILE* file;
+  DecodedOutput output;
+  std::ostream out;
   std::string encoding;  // of the response now arriving
   std::unique_ptr<libcmis::EncodedData> decoder;
   bool tooLong = false;
@@ -274,7 +325,7 @@ size_t WatchHeader(char* data, size_t size, size_t count, void* userdata) {
 size_t WriteBody(char* data, size_t size, size_t count, void* userdata) {
   DownloadSink& sink = *static_cast<DownloadSink*>(userdata);
   if (!sink.decoder) {
-    sink.decoder.reset(new libcmis::EncodedData(sink.file));
+    sink.decoder.reset(new libcmis::EncodedData(&sink.out));
     sink.decoder->setEncoding(sink.encoding);
   }
   sink.decoder->decode(data, size, count);
@@ -296,10 +347,7 @@ CURLcode PerformDownload(CURL* handle, const CallerOptions& caller, PerformStep 
     return CURLE_WRITE_ERROR;
   }
   download.fail(LocalCopyFault::None);
-  DownloadSink sink;
-  sink.caller = &caller;
-  sink.download = &download;
-  sink.file = download.file();
+  DownloadSink sink(caller, download);
   __real_curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, WatchHeader);
   __real_curl_easy_setopt(handle, CURLOPT_HEADERDATA, &sink);
   __real_curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, WriteBody);
@@ -338,7 +386,8 @@ boost::shared_ptr<std::ostream> EmptyContentStream() {
   return boost::shared_ptr<std::ostream>(new std::stringstream(std::ios::in | std::ios::out | std::ios::binary));
 }
 
-StreamedUpload::StreamedUpload(const std::wstring& localPath, Shape shape) : shape_(shape) {
+StreamedUpload::StreamedUpload(const std::wstring& localPath, Shape shape, bool digest)
+    : shape_(shape), digest_(digest ? new ContentDigest : nullptr) {
   const int fd = ::open(WideToUtf8(localPath).c_str(), O_RDONLY | O_CLOEXEC);
   struct stat info {};
   if (fd >= 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
@@ -355,8 +404,13 @@ StreamedUpload::~StreamedUpload() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-StreamedDownload::StreamedDownload(const std::wstring& localPath, std::int64_t expectedLength)
-    : target_(WideToUtf8(localPath)), expectedLength_(expectedLength) {
+KnownContent StreamedUpload::sent() const {
+  if (!digest_ || digest_->size() != size_) return KnownContent();
+  return digest_->result();
+}
+
+StreamedDownload::StreamedDownload(const std::wstring& localPath, std::int64_t expectedLength, bool digest)
+    : target_(WideToUtf8(localPath)), expectedLength_(expectedLength), digest_(digest ? new ContentDigest : nullptr) {
   const int fd = CreateTemporaryBeside(target_, temporary_);
   if (fd >= 0) {
     file_ = ::fdopen(fd, "wb");
@@ -379,15 +433,25 @@ StreamedDownload::~StreamedDownload() {
 
 bool StreamedDownload::restart() {
   received_ = false;
+  if (digest_) digest_->restart();
   return file_ != nullptr && std::fflush(file_) == 0 && ::ftruncate(::fileno(file_), 0) == 0 &&
          std::fseek(file_, 0, SEEK_SET) == 0;
 }
 
 bool StreamedDownload::commit() {
   if (file_ == nullptr || !received_) return false;
+  // The digest stands for the file only if it saw every byte the file holds.
+  KnownContent written;
+  struct stat info {};
+  if (digest_ && std::fflush(file_) == 0 && ::fstat(::fileno(file_), &info) == 0 &&
+      static_cast<std::uint64_t>(info.st_size) == digest_->size())
+    written = digest_->result();
   const bool closed = std::fclose(file_) == 0;
   file_ = nullptr;
-  if (closed && ::rename(temporary_.c_str(), target_.c_str()) == 0) return true;
+  if (closed && ::rename(temporary_.c_str(), target_.c_str()) == 0) {
+    content_ = written;
+    return true;
+  }
   fault_ = LocalWriteFault(errno);
   ::unlink(temporary_.c_str());
   return false;

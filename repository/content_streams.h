@@ -18,6 +18,11 @@
 //    Only a body of the document's content length is taken: one that grows past it is cut
 //    off at once (a body that never ends cannot fill the disk), one that ends short fails.
 //
+// A scope opened with `digest` takes the digest of the content it moves (ContentDigest), so
+// that the working copy's record needs no second read of the copy: a download's of the decoded
+// bytes that went into the temporary file, an upload's of the file's bytes that its last
+// plain content PUT sent (none for base64 text).
+//
 // Every request and every body byte is what libcmis would have sent with the whole content in
 // memory. Resends within one request (after a 401 challenge or an HTTP 417) start again from
 // the first byte. A file that changes size while it is sent fails the transfer; the content
@@ -29,10 +34,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <iosfwd>
+#include <memory>
 #include <string>
 
 #include "repository/local_files.h"
 #include "repository/transfer_options.h"
+#include "repository/working_copy_record.h"
 
 namespace vesko {
 
@@ -45,8 +52,8 @@ class StreamedUpload {
     Content,  // the body is the file (setContentStream)
     Entry,    // the body is an atom entry that carries the file in base64 (checkIn, createDocument)
   };
-  // Opens the file; see ready().
-  StreamedUpload(const std::wstring& localPath, Shape shape);
+  // Opens the file; see ready(). With `digest`, see sent().
+  StreamedUpload(const std::wstring& localPath, Shape shape, bool digest = false);
   ~StreamedUpload();
   StreamedUpload(const StreamedUpload&) = delete;
   StreamedUpload& operator=(const StreamedUpload&) = delete;
@@ -54,10 +61,15 @@ class StreamedUpload {
   // The file is open (a regular file that could be read).
   bool ready() const { return fd_ >= 0; }
   std::uint64_t size() const { return size_; }
+  // The file's bytes that the last content request sent, all of them and in order; not known
+  // (an empty digest) without `digest`, for base64 or after an incomplete body.
+  KnownContent sent() const;
 
   // For the transport layer.
   int fd() const { return fd_; }
   Shape shape() const { return shape_; }
+  // Where the bytes sent go by; null without `digest`.
+  ContentDigest* digest() { return digest_.get(); }
   // The server answered the plain content with HTTP 400: the next attempt is base64.
   bool base64Next = false;
 
@@ -65,14 +77,15 @@ class StreamedUpload {
   int fd_ = -1;
   std::uint64_t size_ = 0;
   Shape shape_;
+  std::unique_ptr<ContentDigest> digest_;
 };
 
 class StreamedDownload {
  public:
   // Makes the temporary file beside `localPath`; see ready(). `expectedLength` is the
   // document's content length, -1 when the server gives none: a body that grows past it is
-  // cut off, and one that ends at another length is not taken.
-  explicit StreamedDownload(const std::wstring& localPath, std::int64_t expectedLength = -1);
+  // cut off, and one that ends at another length is not taken. With `digest`, see content().
+  explicit StreamedDownload(const std::wstring& localPath, std::int64_t expectedLength = -1, bool digest = false);
   // Removes the temporary file unless commit() moved it into place.
   ~StreamedDownload();
   StreamedDownload(const StreamedDownload&) = delete;
@@ -86,9 +99,14 @@ class StreamedDownload {
   bool commit();
   // Why the content is not in the working copy; None until something failed.
   LocalCopyFault fault() const { return fault_; }
+  // After a commit(), the size and digest of every byte the working copy took; not known (an
+  // empty digest) without `digest` or when the transfer did not see them all.
+  const KnownContent& content() const { return content_; }
 
   // For the transport layer.
   std::FILE* file() const { return file_; }
+  // Where the bytes written go by; null without `digest`.
+  ContentDigest* digest() { return digest_.get(); }
   std::int64_t expectedLength() const { return expectedLength_; }
   void markReceived() { received_ = true; }
   void fail(LocalCopyFault fault) { fault_ = fault; }
@@ -102,6 +120,8 @@ class StreamedDownload {
   std::int64_t expectedLength_;
   bool received_ = false;
   LocalCopyFault fault_ = LocalCopyFault::None;
+  std::unique_ptr<ContentDigest> digest_;
+  KnownContent content_;
 };
 
 namespace content_streams {

@@ -10,7 +10,6 @@
 #include <cerrno>
 #include <cstdint>
 #include <map>
-#include <memory>
 #include <mutex>
 #include <sstream>
 
@@ -38,11 +37,6 @@ struct Record {
 };
 
 using Records = std::map<std::string, Record>;  // by the working copy's file name (UTF-8)
-
-struct DigestFree {
-  void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
-};
-using DigestContext = std::unique_ptr<EVP_MD_CTX, DigestFree>;
 
 std::string Hex(const unsigned char* data, std::size_t size) {
   std::string text;
@@ -73,11 +67,8 @@ bool FromHex(const std::string& text, std::string& bytes) {
   return true;
 }
 
-std::string Finish(EVP_MD_CTX* context) {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int size = 0;
-  if (EVP_DigestFinal_ex(context, digest, &size) != 1) return std::string();
-  return Hex(digest, size);
+std::int64_t ModifiedOf(const struct stat& info) {
+  return static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
 }
 
 // The digest, size and modification time of the file at `path`; false when it cannot be read.
@@ -85,10 +76,8 @@ bool Measure(const std::string& path, Record& record) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) return false;
   struct stat info {};
-  DigestContext context(EVP_MD_CTX_new());
-  bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && context &&
-            EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) == 1;
-  std::uint64_t total = 0;
+  bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  ContentDigest digest;
   char chunk[kReadChunk];
   while (ok) {
     const ssize_t got = ::read(fd, chunk, sizeof chunk);
@@ -97,15 +86,26 @@ bool Measure(const std::string& path, Record& record) {
       ok = got == 0;
       break;
     }
-    total += static_cast<std::uint64_t>(got);
-    ok = EVP_DigestUpdate(context.get(), chunk, static_cast<std::size_t>(got)) == 1;
+    digest.add(chunk, static_cast<std::size_t>(got));
   }
   ::close(fd);
   if (!ok) return false;
-  record.size = total;
-  record.modified = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
-  record.digest = Finish(context.get());
+  const KnownContent content = digest.result();
+  record.size = content.size;
+  record.modified = ModifiedOf(info);
+  record.digest = content.digest;
   return !record.digest.empty();
+}
+
+// The content that went between the server and the file at `path`, with the file's
+// modification time; false when no file is there.
+bool Known(const std::string& path, const KnownContent& known, Record& record) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  record.size = known.size;
+  record.modified = ModifiedOf(info);
+  record.digest = known.digest;
+  return true;
 }
 
 // The record file of the folder that holds `path`, and the working copy's name in it.
@@ -172,11 +172,41 @@ void Store(const std::string& recordFile, const Records& records) {
 }  // namespace
 
 std::string DigestOf(const std::string& bytes) {
-  DigestContext context(EVP_MD_CTX_new());
-  if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1 ||
-      EVP_DigestUpdate(context.get(), bytes.data(), bytes.size()) != 1)
-    return std::string();
-  return Finish(context.get());
+  ContentDigest digest;
+  digest.add(bytes.data(), bytes.size());
+  return digest.result().digest;
+}
+
+ContentDigest::ContentDigest() : context_(EVP_MD_CTX_new()) { restart(); }
+
+ContentDigest::~ContentDigest() { EVP_MD_CTX_free(context_); }
+
+void ContentDigest::restart() {
+  size_ = 0;
+  known_ = context_ != nullptr && EVP_DigestInit_ex(context_, EVP_sha256(), nullptr) == 1;
+}
+
+void ContentDigest::add(const void* data, std::size_t size) {
+  if (!known_) return;
+  size_ += size;
+  known_ = EVP_DigestUpdate(context_, data, size) == 1;
+}
+
+void ContentDigest::lose() { known_ = false; }
+
+KnownContent ContentDigest::result() const {
+  KnownContent content;
+  content.size = size_;
+  if (!known_) return content;
+  // A copy is finished, so that more can still be added.
+  EVP_MD_CTX* finished = EVP_MD_CTX_new();
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  if (finished != nullptr && EVP_MD_CTX_copy_ex(finished, context_) == 1 &&
+      EVP_DigestFinal_ex(finished, digest, &length) == 1)
+    content.digest = Hex(digest, length);
+  EVP_MD_CTX_free(finished);
+  return content;
 }
 
 std::string WorkingCopyOwner(const CmisObject& document) {
@@ -186,18 +216,19 @@ std::string WorkingCopyOwner(const CmisObject& document) {
   return document.url + "\n" + document.repositoryId + "\n" + series;
 }
 
-void RecordWorkingCopy(const std::wstring& path, const std::string& owner) {
+void RecordWorkingCopy(const std::wstring& path, const std::string& owner, const KnownContent& known) {
   std::string recordFile, name;
   if (!Locate(path, recordFile, name)) return;
   Record record;
-  const bool measured = Measure(WideToUtf8(path), record);
+  const std::string file = WideToUtf8(path);
+  const bool measured = known.digest.empty() ? Measure(file, record) : Known(file, known, record);
   record.owner = owner;
   std::lock_guard<std::mutex> lock(recordsMutex);
   Records records = Load(recordFile);
   if (measured) {
     records[name] = record;
   } else {
-    records.erase(name);  // a copy that cannot be read has nothing the server is known to hold
+    records.erase(name);  // a copy that is gone or cannot be read has nothing the server is known to hold
   }
   Store(recordFile, records);
 }

@@ -19,11 +19,13 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/win/files.h"
 #include "repository/cmis_client_factory.h"
 #include "repository/local_files.h"
 #include "repository/text.h"
 #include "repository/transport.h"
 #include "repository/type_cache.h"
+#include "repository/working_copy_record.h"
 #include "tests/fixtures/cmis_server.h"
 #include "tests/fixtures/temp_dir.h"
 
@@ -307,6 +309,61 @@ TEST(ContentStreamsTest, FaultsLeaveTheLocalCopyIntact) {
   }
 }
 
+// A working copy's record after a transfer is the one that measuring the copy makes; a failed
+// transfer leaves the record as it was.
+TEST(ContentStreamsTest, ATransferRecordsTheCopyAsMeasuringItWould) {
+  const std::string content = BinaryContent(300001);
+  enum Op { Download, Upload, CheckIn };
+  const struct Row {
+    const char* name;
+    Op op;
+    std::function<void(const CmisServer&)> fault;
+    bool succeeds;
+    std::string served = "%PDF-1.4 first";  // the server's content before
+  } rows[] = {
+      {"download", Download, nullptr, true, content},
+      {"empty download", Download, nullptr, true, ""},
+      {"upload", Upload, nullptr, true},
+      // The content goes again as base64 text: the file is measured.
+      {"upload resent as base64", Upload, [](const CmisServer& s) { s.failOnce("PUT", "/content", 400); }, true},
+      {"check-in", CheckIn, nullptr, true},
+      {"truncated download", Download, [](const CmisServer& s) { s.truncateOnce("GET", "/content", 5000); }, false,
+       content},
+      {"short download", Download, [](const CmisServer& s) { s.shortenOnce("GET", "/content", 9); }, false, content},
+      {"refused upload", Upload, [](const CmisServer& s) { s.failOnce("PUT", "/content", 500); }, false},
+  };
+  struct TempFolderBack {
+    ~TempFolderBack() { platform::SetTempFolder(L""); }
+  } back;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Stage stage(row.served);
+    ASSERT_TRUE(stage.workingCopy);
+    platform::SetTempFolder(Utf8ToWide(stage.dir.path()));
+    const std::string copy = stage.dir.write("ALF_2_records/q1.pdf", "local edits");
+    const std::string records = stage.dir.file("ALF_2_records.records");
+    const std::wstring path = Utf8ToWide(copy);
+    RecordWorkingCopy(path, "earlier");
+    const std::string before = vtest::readFile(records);
+    if (row.op != Download) vtest::writeFile(copy, content);  // the user's edit goes up
+    if (row.fault) row.fault(stage.server);
+    stage.workingCopy->setLocalFilePath(path);
+    const bool ok = row.op == Download ? stage.workingCopy->downloadContent(path)
+                    : row.op == Upload ? stage.workingCopy->uploadContent()
+                                       : stage.workingCopy->checkIn("q1.pdf", true);
+    stage.server.clearFaults();
+    EXPECT_EQ(ok, row.succeeds);
+    const std::string after = vtest::readFile(records);
+    if (!row.succeeds) {
+      EXPECT_EQ(after, before);
+      continue;
+    }
+    EXPECT_TRUE(vtest::readFile(copy) == (row.op == Download ? row.served : content));
+    RecordWorkingCopy(path, RecordedOwner(path));
+    EXPECT_EQ(after, vtest::readFile(records));
+  }
+}
+
 TEST(ContentStreamsTest, RejectedContentIsSentAgainAsStreamedBase64) {
   Stage stage;
   ASSERT_TRUE(stage.workingCopy);
@@ -340,9 +397,15 @@ class ChallengeAfterBody {
         res.set_header("WWW-Authenticate", "Basic realm=\"r\"");
       }
     });
-    server_.Get(".*", [](const httplib::Request&, httplib::Response& res) {
-      res.set_header("Content-Transfer-Encoding", "base64");
-      res.set_content(Base64Encode("%PDF-1.4 decoded as it arrives"), "application/pdf");
+    // The first answer base64, every later one as it is.
+    server_.Get(".*", [this](const httplib::Request&, httplib::Response& res) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (gets_++ == 0) {
+        res.set_header("Content-Transfer-Encoding", "base64");
+        res.set_content(Base64Encode(kFirstAnswer), "application/pdf");
+      } else {
+        res.set_content(kLaterAnswer, "application/pdf");
+      }
     });
     port_ = server_.bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { server_.listen_after_bind(); });
@@ -351,6 +414,8 @@ class ChallengeAfterBody {
     server_.stop();
     thread_.join();
   }
+  static constexpr const char* kFirstAnswer = "%PDF-1.4 decoded as it arrives";
+  static constexpr const char* kLaterAnswer = "%PDF-1.4 later";
   std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/content"; }
   std::vector<std::string> bodies() const {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -363,6 +428,7 @@ class ChallengeAfterBody {
   int port_ = 0;
   mutable std::mutex mutex_;
   std::vector<std::string> bodies_;
+  int gets_ = 0;
 };
 
 size_t ReadStream(char* buffer, size_t size, size_t count, void* data) {
@@ -382,7 +448,7 @@ TEST(ContentStreamsTest, A401AfterTheBodyRewindsToTheFirstByte) {
   vtest::TempDir dir;
   const std::string content = BinaryContent(150000);
   const std::string file = dir.write("a.pdf", content);
-  StreamedUpload upload(Utf8ToWide(file), StreamedUpload::Content);
+  StreamedUpload upload(Utf8ToWide(file), StreamedUpload::Content, true);
   std::istringstream nothing;
   CURL* handle = curl_easy_init();
   curl_easy_setopt(handle, CURLOPT_URL, server.url().c_str());
@@ -409,31 +475,44 @@ TEST(ContentStreamsTest, A401AfterTheBodyRewindsToTheFirstByte) {
   ASSERT_EQ(bodies.size(), 2u);
   EXPECT_TRUE(bodies[0] == content);
   EXPECT_TRUE(bodies[1] == content);
+  // The bytes sent once, not twice.
+  EXPECT_EQ(upload.sent().size, content.size());
+  EXPECT_EQ(upload.sent().digest, DigestOf(content));
 }
 
-TEST(ContentStreamsTest, ADownloadWithATransferEncodingIsDecodedIntoTheFile) {
-  ChallengeAfterBody server;
-  vtest::TempDir dir;
-  const std::string file = dir.write("a.pdf", "old");
-  std::string held;
-  {
-    StreamedDownload body(Utf8ToWide(file));
-    ASSERT_TRUE(body.ready());
-    ContentDownloadScope download;
-    CURL* handle = curl_easy_init();
-    curl_easy_setopt(handle, CURLOPT_URL, server.url().c_str());
-    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, KeepBody);
-    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &held);
-    curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, IgnoreHeader);
-    curl_easy_setopt(handle, CURLOPT_TIMEOUT, 20L);
-    EXPECT_EQ(curl_easy_perform(handle), CURLE_OK);
-    curl_easy_cleanup(handle);
-    EXPECT_EQ(vtest::readFile(file), "old");  // not before it is complete
-    ASSERT_TRUE(body.commit());
+// The handle's first request takes the base64 answer; a second one on the same scope starts the
+// temporary file, and what the copy took, again.
+TEST(ContentStreamsTest, ADownloadIsDecodedIntoTheFileAndStartsAgainWithEachRequest) {
+  for (const int requests : {1, 2}) {
+    SCOPED_TRACE(requests);
+    ChallengeAfterBody server;
+    vtest::TempDir dir;
+    const std::string file = dir.write("a.pdf", "old");
+    std::string held;
+    KnownContent content;
+    {
+      StreamedDownload body(Utf8ToWide(file), -1, true);
+      ASSERT_TRUE(body.ready());
+      ContentDownloadScope download;
+      CURL* handle = curl_easy_init();
+      curl_easy_setopt(handle, CURLOPT_URL, server.url().c_str());
+      curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, KeepBody);
+      curl_easy_setopt(handle, CURLOPT_WRITEDATA, &held);
+      curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, IgnoreHeader);
+      curl_easy_setopt(handle, CURLOPT_TIMEOUT, 20L);
+      for (int i = 0; i < requests; ++i) EXPECT_EQ(curl_easy_perform(handle), CURLE_OK);
+      curl_easy_cleanup(handle);
+      EXPECT_EQ(vtest::readFile(file), "old");  // not before it is complete
+      ASSERT_TRUE(body.commit());
+      content = body.content();
+    }
+    const std::string expected = requests == 1 ? ChallengeAfterBody::kFirstAnswer : ChallengeAfterBody::kLaterAnswer;
+    EXPECT_EQ(held, "");
+    EXPECT_EQ(vtest::readFile(file), expected);
+    EXPECT_EQ(content.size, expected.size());
+    EXPECT_EQ(content.digest, DigestOf(expected));
+    EXPECT_EQ(vtest::filesIn(dir.path()), std::vector<std::string>{"a.pdf"});
   }
-  EXPECT_EQ(held, "");
-  EXPECT_EQ(vtest::readFile(file), "%PDF-1.4 decoded as it arrives");
-  EXPECT_EQ(vtest::filesIn(dir.path()), std::vector<std::string>{"a.pdf"});
 }
 
 // A listing builds every child with its type's definition; the session asks for it once.
