@@ -33,8 +33,9 @@ bool SaveUploadRunning();
 void WaitForSaveUpload();
 struct SaveUpload;
 void FinishSaveUpload(const SaveUpload& upload);
-// Save As's upload: waits for a running upload, then counts as the one that runs until its
-// end, which starts the upload of a save made meanwhile.
+// Save As's upload, and the download of the server copy it made: waits for a running upload,
+// then counts as the one that runs until its end, which starts the upload of a save made
+// meanwhile.
 void BeginNewDocumentUpload();
 void EndNewDocumentUpload();
 // Unload: the uploads that ended without a result are forgotten.

@@ -275,8 +275,10 @@ LRESULT CHideWnd::OnDownloadDone(WPARAM wParam, LPARAM lParam) {
   } else if (wParam == kRedownloadDone) {
     std::unique_ptr<NewDocumentUpload> upload(reinterpret_cast<NewDocumentUpload*>(lParam));
     AtHostBoundary([] { OpenDownloadedDocument(); });
+    EndNewDocumentUpload();  // a save made meanwhile goes up now
   } else if (wParam == kRedownloadFailed) {
     std::unique_ptr<NewDocumentUpload> upload(reinterpret_cast<NewDocumentUpload*>(lParam));
+    EndNewDocumentUpload();
     // The box has no owner window: the upload never had a window of its own.
     AtHostBoundary(
         [&upload] { ShowMessageBox(SessionDownloadFailureText(), kBoxWarning, upload->serverKind, nullptr); });

@@ -79,10 +79,15 @@ void FinishNewDocumentUpload(std::unique_ptr<NewDocumentUpload> upload) {
   CString question;
   question.Format(LanguageResource::Instance().LoadString(res::kStrSavedOpenNow), name.GetString());
   if (ShowMessageBox(question, kBoxQuestion, upload->serverKind, upload->ownerWindow) != kAnswerYes) return;
-  // A save made during the upload has just started going up, on the same connection.
-  WaitForSaveUpload();
+  // A save made during the upload has just started going up, on the same connection: the
+  // download waits for it, and a save made during the download waits for the download.
+  BeginNewDocumentUpload();
   if (!IsModuleRunning()) return;
-  if (StartModuleWorker(&DownloadAndOpenThreadProc, upload.get()) != nullptr) upload.release();
+  if (StartModuleWorker(&DownloadAndOpenThreadProc, upload.get()) != nullptr) {
+    upload.release();
+    return;
+  }
+  EndNewDocumentUpload();
 }
 
 UINT DownloadAndOpenThreadProc(LPVOID param) {

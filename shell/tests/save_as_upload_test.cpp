@@ -13,6 +13,7 @@
 #include "documents/open_documents.h"
 #include "hostaccess/host_api.h"
 #include "hostaccess/language_resource.h"
+#include "hostaccess/module_workers.h"
 #include "hostaccess/server_kind.h"
 #include "hostaccess/upcalls.h"
 #include "platform/host/automation.h"
@@ -205,7 +206,7 @@ TEST_F(SaveAsUploadTest, TheServerCopyIsDownloadedOnceASaveMadeMeanwhileHasGoneU
   ASSERT_TRUE(automation_.WaitFor(
       [&] {
         auto progress = automation_.OpenProgressDialog();
-        if (progress && progress->text == downloading && SaveUploadRunning()) overlapped = true;
+        if (progress && progress->text == downloading && RunningModuleWorkers() > 1) overlapped = true;
         return host_.documents().size() == 3 && !SaveUploadRunning() && platform::LiveWorkerCount() == 0;
       },
       20000))
@@ -213,6 +214,49 @@ TEST_F(SaveAsUploadTest, TheServerCopyIsDownloadedOnceASaveMadeMeanwhileHasGoneU
   EXPECT_FALSE(overlapped) << "the server copy was downloaded while the save went up";
   EXPECT_EQ(server_.content(copyId), vtest::readFile(WideToUtf8(automation_.DocumentPath(q1))));
   EXPECT_EQ(server_.content("/Reports/Report.pdf"), std::optional<std::string>("%PDF-1.4 local report\n%%EOF\n"));
+}
+
+// A save of a checked-out document made while the server copy downloads waits for that
+// download, which runs on the same connection and holds the progress dialog and its Cancel.
+TEST_F(SaveAsUploadTest, ASaveMadeWhileTheServerCopyDownloadsGoesUpAfterIt) {
+  server_.addDocument("/Reports/q1.pdf", "%PDF-1.4 q1\n");
+  SessionInstance->currentObject = SessionInstance->client->getObjectByPath("/Reports/q1.pdf", false);
+  ASSERT_TRUE(DownloadSessionDocument());
+  ASSERT_TRUE(OpenDownloadedDocument());
+  const HostHandle q1 = host_.activeDocument();
+  automation_.AnswerNextMessageBox(IDOK);
+  ASSERT_TRUE(automation_.PressRibbonButton("VeskoArchive_Toolbar_ID_Check_Out"));
+  const std::string copyId = server_.property("/Reports/q1.pdf", "cmis:versionSeriesCheckedOutId");
+  ASSERT_FALSE(copyId.empty());
+
+  host_.OpenDocument(Utf8ToWide(dir_.write("Report.pdf", "%PDF-1.4 local report\n%%EOF\n")));
+  HostHandle temporary = 1;
+  ASSERT_TRUE(SaveActiveDocumentForUpload(AlfrescoSaveAs, &temporary));
+  server_.stall("GET", "/content", std::chrono::milliseconds(2000));
+  automation_.AnswerNextMessageBox(IDYES);
+  Upload("Report.pdf", temporary);
+  const std::wstring downloading = LanguageResource::Instance().LoadString(res::kStrDownloadingFile).GetString();
+  ASSERT_TRUE(automation_.WaitFor(
+      [&] {
+        auto progress = automation_.OpenProgressDialog();
+        return progress && progress->text == downloading;
+      },
+      10000));
+  CallHost(hostfn::AppActivateDoc, q1);
+  ASSERT_TRUE(automation_.EditDocument("saved while the copy downloads", q1));
+  ASSERT_TRUE(automation_.SaveDocument(q1));
+
+  bool overlapped = false;
+  ASSERT_TRUE(automation_.WaitFor(
+      [&] {
+        auto progress = automation_.OpenProgressDialog();
+        if (progress && progress->text == downloading && RunningModuleWorkers() > 1) overlapped = true;
+        return host_.documents().size() == 3 && !SaveUploadRunning() && platform::LiveWorkerCount() == 0;
+      },
+      20000))
+      << WideToUtf8(LastBox());
+  EXPECT_FALSE(overlapped) << "the save went up while the server copy downloaded";
+  EXPECT_EQ(server_.content(copyId), vtest::readFile(WideToUtf8(automation_.DocumentPath(q1))));
 }
 
 }  // namespace
