@@ -56,7 +56,7 @@ std::string base64Encode(std::string_view data) {
 }
 
 std::optional<std::string> base64Decode(std::string_view text) {
-  Base64Decoder decoder(text.size() / 4 * 3);
+  Base64Decoder decoder(text.size() / 4 * 3 + 3);  // room for all of it: feed asks for three bytes more
   decoder.feed(text);
   return decoder.finish();
 }
