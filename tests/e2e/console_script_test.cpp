@@ -5,6 +5,7 @@
 #include <string>
 
 #include "repository/protection.h"
+#include "tests/e2e/console_steps.h"
 #include "tests/e2e/scenario.h"
 #include "tests/fixtures/cmis_server.h"
 
@@ -72,6 +73,13 @@ TEST(ConsoleScript, APlacePageShowsTheEditorsControlsAndItsMenuIsAnswered) {
   EXPECT_NE(run.standardOutput.find("unloaded; no problems"), std::string::npos) << run.standardOutput;
 }
 
+// Signed in, /Reports entered and its q1.pdf listed.
+std::string SignInAndEnterReports() {
+  return ConsoleSignIn() + kConsoleEnterFirstRow +
+         "dialog 12008\n"
+         "expect \"q1.pdf\"\n";
+}
+
 // A server document opened from the browser, its properties shown and its description edited,
 // typed into the console editor.
 TEST(ConsoleScript, DocumentPropertiesOfAnOpenedServerDocument) {
@@ -79,32 +87,22 @@ TEST(ConsoleScript, DocumentPropertiesOfAnOpenedServerDocument) {
   vtest::CmisServer server;
   server.addDocument("/Reports/q1.pdf", "%PDF-1.4 q1\n%%EOF\n");
   RememberServerAddress(folder.options, server.bindingUrl());
-  std::string script = folder.dir.write("commands.txt",
-                                        "call \"Alfresco Extension HFT\" 1 0\n"
-                                        "waitfor dialog 12005\n"
-                                        "type 12018 alice\n"
-                                        "type 12009 alice-test-password\n"
-                                        "click 12014\n"
-                                        "waitfor dialog 12008\n"
-                                        "waitfor idle\n"
-                                        "dblclick 12040 0\n"
-                                        "waitfor idle\n"
-                                        "dialog 12008\n"
-                                        "expect \"q1.pdf\"\n"
-                                        "dblclick 12040 1\n"
-                                        "waitfor document q1.pdf\n"
-                                        "press VeskoArchive_Toolbar_ID_Document_Properties\n"
-                                        "dialog 12085\n"
-                                        "expect first column 150 px\n"
-                                        "expect 0 \"Name\" = \"q1.pdf\" disabled\n"
-                                        "expect 3 \"Description\" = \"\" editable\n"
-                                        "expect 4 \"Path\" = \"/Reports/q1.pdf\" disabled\n"
-                                        "property 12090 3 Numbers of the quarter\n"
-                                        "dialog 12085\n"
-                                        "expect 3 \"Description\" = \"Numbers of the quarter\" editable modified\n"
-                                        "click 1\n"
-                                        "waitfor nodialog 12085\n"
-                                        "quit\n");
+  std::string script =
+      folder.dir.write("commands.txt", kConsoleOpenEntry + SignInAndEnterReports() +
+                                           "dblclick 12040 1\n"
+                                           "waitfor document q1.pdf\n"
+                                           "press VeskoArchive_Toolbar_ID_Document_Properties\n"
+                                           "dialog 12085\n"
+                                           "expect first column 150 px\n"
+                                           "expect 0 \"Name\" = \"q1.pdf\" disabled\n"
+                                           "expect 3 \"Description\" = \"\" editable\n"
+                                           "expect 4 \"Path\" = \"/Reports/q1.pdf\" disabled\n"
+                                           "property 12090 3 Numbers of the quarter\n"
+                                           "dialog 12085\n"
+                                           "expect 3 \"Description\" = \"Numbers of the quarter\" editable modified\n"
+                                           "click 1\n"
+                                           "waitfor nodialog 12085\n"
+                                           "quit\n");
   vtest::ProcessResult run = RunConsoleEditor(folder.options, script);
   EXPECT_FALSE(run.timedOut);
   EXPECT_EQ(run.exitStatus, 0) << run.standardOutput;
@@ -132,24 +130,12 @@ TEST(ConsoleScript, SaveAsAnswersTheQuestionTheUploadsResultAsks) {
     server.addDocument("/Reports/q1.pdf", "%PDF-1.4 q1\n%%EOF\n");
     RememberServerAddress(folder.options, server.bindingUrl());
     const std::string local = folder.dir.write("Report.pdf", "%PDF-1.4 my report\n%%EOF\n");
-    std::string script = folder.dir.write("commands.txt", "open \"" + local +
-                                                              "\"\n"
-                                                              "call \"Alfresco Extension HFT\" 1 1\n"
-                                                              "waitfor dialog 12005\n"
-                                                              "type 12018 alice\n"
-                                                              "type 12009 alice-test-password\n"
-                                                              "click 12014\n"
-                                                              "waitfor dialog 12008\n"
-                                                              "waitfor idle\n"
-                                                              "dblclick 12040 0\n"
-                                                              "waitfor idle\n"
-                                                              "dialog 12008\n"
-                                                              "expect \"q1.pdf\"\n"
-                                                              "type 12062 report\n" +
-                                                              c.beforeSave + "click 12028\n" + c.afterSave +
-                                                              "docs\n"
-                                                              "expect report.pdf\n"
-                                                              "quit\n");
+    std::string script =
+        folder.dir.write("commands.txt", "open \"" + local + "\"\n" + kConsoleSaveAsEntry + SignInAndEnterReports() +
+                                             "type 12062 report\n" + c.beforeSave + "click 12028\n" + c.afterSave +
+                                             "docs\n"
+                                             "expect report.pdf\n"
+                                             "quit\n");
     vtest::ProcessResult run = RunConsoleEditor(folder.options, script);
     EXPECT_FALSE(run.timedOut);
     EXPECT_EQ(run.exitStatus, 0) << run.standardOutput;
@@ -180,9 +166,7 @@ TEST(ConsoleScript, EveryQuestionTakesItsAnswerInEveryOrder) {
   ScenarioFolder folder;
   const std::string local = folder.dir.write("Report.pdf", "%PDF-1.4 my report\n%%EOF\n");
   // Each run signs in to a server of its own: the address goes where "URL" stands.
-  const std::string signIn =
-      "waitfor dialog 12005\ntype 12012 URL\ntype 12018 alice\ntype 12009 alice-test-password\nclick 12014\n"
-      "waitfor dialog 12008\nwaitfor idle\n";
+  const std::string signIn = ConsoleSignIn("URL");
   const Order orders[] = {
       {"before the box shows", "answer no\n", ""},
       {"once the box is on screen", "", "answer no\n"},
@@ -190,16 +174,14 @@ TEST(ConsoleScript, EveryQuestionTakesItsAnswerInEveryOrder) {
   };
   for (const Order& order : orders) {
     const Box boxes[] = {
-        {"the Save As question",
-         "open \"" + local + "\"\ncall \"Alfresco Extension HFT\" 1 1\n" + signIn + "type 12062 saved-copy\n",
+        {"the Save As question", "open \"" + local + "\"\n" + kConsoleSaveAsEntry + signIn + "type 12062 saved-copy\n",
          "click 12028", "waitfor idle 5000\ndocs\nexpect Report.pdf\n", "Would you like to open it now?"},
-        {"the forget-account question",
-         "call \"Alfresco Extension HFT\" 1 0\n" + signIn + "closedialog\nwaitfor idle\n", "place act Alfresco_alice_0",
-         "places\nexpect place Alfresco_alice_0\n", "Do you want to remove this account?"},
+        {"the forget-account question", kConsoleOpenEntry + signIn + "closedialog\nwaitfor idle\n",
+         "place act Alfresco_alice_0", "places\nexpect place Alfresco_alice_0\n",
+         "Do you want to remove this account?"},
         {"the check-in question",
-         "call \"Alfresco Extension HFT\" 1 0\n" + signIn +
-             "select 12040 0\nwaitfor idle\nclick 12079\nwaitfor document q1.pdf\n",
-         "close", "waitfor idle\ndocs\nexpect Documents: none\n", "check the file in before closing"},
+         kConsoleOpenEntry + signIn + "select 12040 0\nwaitfor idle\nclick 12079\nwaitfor document q1.pdf\n", "close",
+         "waitfor idle\ndocs\nexpect Documents: none\n", "check the file in before closing"},
     };
     for (const Box& box : boxes) {
       SCOPED_TRACE(std::string(box.name) + ", " + order.name);
@@ -293,37 +275,28 @@ TEST(ConsoleScript, TheBrowserIsATableThatTakesColumnClicksSelectionsAndKeys) {
   server.addDocument("/Reports/q1.pdf", "%PDF-1.4 q1\n%%EOF\n");
   server.addDocument("/b.pdf", std::string(2048, 'b'));
   folder.dir.write("editor/rqdsdk.config", "{}");
-  std::string script = folder.dir.write("commands.txt",
-                                        "call \"Alfresco Extension HFT\" 1 0\n"
-                                        "waitfor dialog 12005\n"
-                                        "type 12012 " +
-                                            server.bindingUrl() +
-                                            "\n"
-                                            "type 12018 alice\n"
-                                            "type 12009 alice-test-password\n"
-                                            "click 12014\n"
-                                            "waitfor dialog 12008\n"
-                                            "waitfor idle\n"
-                                            "dialog 12008\n"
-                                            "expect columns: \"Name\" \"Date Modified\" \"Size\" \"type\"\n"
-                                            "expect 0 > \"Reports\"\n"
-                                            "expect \"2 KB\" | \"0\"  image 6\n"
-                                            "column 12040 0\n"
-                                            "waitfor idle\n"
-                                            "dialog 12008\n"
-                                            "expect 0 > \"b.pdf\"\n"
-                                            "expect 1   \"Reports\"\n"
-                                            "ctrlclick 12040 1\n"
-                                            "dialog 12008\n"
-                                            "expect 0 > \"b.pdf\"\n"
-                                            "expect 1 > \"Reports\"\n"
-                                            "key 12040 escape\n"
-                                            "waitfor idle\n"
-                                            "dialog 12008\n"
-                                            "expect Dialog 12008 \"Open\" modal:\n"
-                                            "closedialog\n"
-                                            "waitfor nodialog 12008\n"
-                                            "quit\n");
+  std::string script =
+      folder.dir.write("commands.txt", kConsoleOpenEntry + ConsoleSignIn(server.bindingUrl()) +
+                                           "dialog 12008\n"
+                                           "expect columns: \"Name\" \"Date Modified\" \"Size\" \"type\"\n"
+                                           "expect 0 > \"Reports\"\n"
+                                           "expect \"2 KB\" | \"0\"  image 6\n"
+                                           "column 12040 0\n"
+                                           "waitfor idle\n"
+                                           "dialog 12008\n"
+                                           "expect 0 > \"b.pdf\"\n"
+                                           "expect 1   \"Reports\"\n"
+                                           "ctrlclick 12040 1\n"
+                                           "dialog 12008\n"
+                                           "expect 0 > \"b.pdf\"\n"
+                                           "expect 1 > \"Reports\"\n"
+                                           "key 12040 escape\n"
+                                           "waitfor idle\n"
+                                           "dialog 12008\n"
+                                           "expect Dialog 12008 \"Open\" modal:\n"
+                                           "closedialog\n"
+                                           "waitfor nodialog 12008\n"
+                                           "quit\n");
   vtest::ProcessResult run = RunConsoleEditor(folder.options, script, {"--editor-folder", folder.dir.file("editor")});
   EXPECT_FALSE(run.timedOut);
   EXPECT_EQ(run.exitStatus, 0) << run.standardOutput;
