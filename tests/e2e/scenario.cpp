@@ -22,12 +22,21 @@ void RememberServerAddress(const HostOptions& options, const std::string& bindin
   OfferServer(host, bindingUrl);
 }
 
+namespace {
+std::vector<std::string> ConsoleEditorArguments(const HostOptions& options, const std::string& script) {
+  return {"--plugin", VESKO_PLUGIN_PATH, "--config", options.configDirectory, "--script", script};
+}
+}  // namespace
+
 vtest::ProcessResult RunConsoleEditor(const HostOptions& options, const std::string& script,
                                       const std::vector<std::string>& more) {
-  std::vector<std::string> arguments = {"--plugin", VESKO_PLUGIN_PATH, "--config", options.configDirectory, "--script",
-                                        script};
+  std::vector<std::string> arguments = ConsoleEditorArguments(options, script);
   arguments.insert(arguments.end(), more.begin(), more.end());
   return vtest::runProcess(VESKO_EDITOR_EXE, arguments, std::chrono::milliseconds(60000));
+}
+
+vtest::ChildProcess StartConsoleEditor(const HostOptions& options, const std::string& script) {
+  return vtest::ChildProcess(VESKO_EDITOR_EXE, ConsoleEditorArguments(options, script));
 }
 
 namespace {

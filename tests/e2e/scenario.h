@@ -67,6 +67,8 @@ void RememberServerAddress(const HostOptions& options, const std::string& bindin
 // (and any further arguments), to its end or for 60 s at the most.
 vtest::ProcessResult RunConsoleEditor(const HostOptions& options, const std::string& script,
                                       const std::vector<std::string>& more = {});
+// The same, started, for a caller that reads its output line by line as it comes.
+vtest::ChildProcess StartConsoleEditor(const HostOptions& options, const std::string& script);
 
 // The user of a scenario, acting on the editor's UI thread. A timer tries the next step every
 // 20 ms in whatever loop runs (the editor's, a modal dialog's, a message box's). A step that
