@@ -268,7 +268,7 @@ class PageReader {
  public:
   PageReader(std::vector<FeedEntry>& entries) : entries_(entries) {}
 
-  bool read(const std::string& page, std::string& nextHref) {
+  bool read(const std::string& page, std::string& nextHref, std::string& root) {
     const std::size_t before = entries_.size();
     xmlParserCtxtPtr context = xmlCreateMemoryParserCtxt(page.data(), static_cast<int>(page.size()));
     if (context == nullptr) return false;
@@ -295,6 +295,7 @@ class PageReader {
       return false;
     }
     nextHref = next_;
+    root = root_;
     return true;
   }
 
@@ -325,7 +326,10 @@ class PageReader {
   void start(const xmlChar* localName, const xmlChar* uri, const Attributes& attributes) {
     boundary();
     const int depth = ++depth_;
-    if (depth == 1) rootIsFeed_ = Named(localName, uri, "feed", kAtom);
+    if (depth == 1) {
+      root_ = reinterpret_cast<const char*>(localName);
+      rootIsFeed_ = Named(localName, uri, "feed", kAtom);
+    }
     if (depth == 2 && rootIsFeed_ && !nextFound_ && Named(localName, uri, "link", kAtom) &&
         attributes.plainEquals("rel", "next")) {
       nextFound_ = attributes.plain("href", next_);
@@ -483,6 +487,7 @@ class PageReader {
   bool rootIsFeed_ = false;
   bool nextFound_ = false;
   std::string next_;
+  std::string root_;
 };
 
 libcmis::PropertyType::Type KindIn(const FeedTypedValue& value, const libcmis::ObjectTypePtr& type,
@@ -517,9 +522,16 @@ boost::posix_time::ptime FeedDate(const FeedTypedValue& value, const libcmis::Ob
 }
 
 bool ReadFeedPage(const std::string& page, std::vector<FeedEntry>& entries, std::string& nextHref) {
+  std::string root;
+  return ReadFeedPage(page, entries, nextHref, root);
+}
+
+bool ReadFeedPage(const std::string& page, std::vector<FeedEntry>& entries, std::string& nextHref,
+                  std::string& root) {
   nextHref.clear();
+  root.clear();
   if (page.empty()) return false;
-  return PageReader(entries).read(page, nextHref);
+  return PageReader(entries).read(page, nextHref, root);
 }
 
 std::string FeedPageWithOnly(const std::string& nextHref) {
@@ -554,6 +566,23 @@ void ChildrenFeed::TakePage(std::string& body) {
   if (feed == nullptr) return;
   std::string next;
   if (ReadFeedPage(body, feed->entries_, next)) body = FeedPageWithOnly(next);
+}
+
+FeedReplyReading::FeedReplyReading(const std::string& body) : feed_(body.empty() ? nullptr : openFeed) {
+  if (feed_ == nullptr) return;
+  before_ = feed_->entries_.size();
+  wellFormed_ = ReadFeedPage(body, feed_->entries_, next_, root_);
+}
+
+FeedReplyReading::~FeedReplyReading() {
+  // A reply that failed its check adds nothing to the feed.
+  if (feed_ != nullptr && wellFormed_ && !kept_ && openFeed == feed_) feed_->entries_.resize(before_);
+}
+
+void FeedReplyReading::keep(std::string& body) {
+  if (feed_ == nullptr || !wellFormed_ || kept_) return;
+  kept_ = true;
+  body = FeedPageWithOnly(next_);
 }
 
 std::vector<FeedEntry> ChildrenFeed::Finish(

@@ -90,12 +90,17 @@ boost::posix_time::ptime FeedDate(const FeedTypedValue& value, const libcmis::Ob
 
 // One page read: false when the text is no well-formed XML (nothing is added then).
 bool ReadFeedPage(const std::string& page, std::vector<FeedEntry>& entries, std::string& nextHref);
+// The same, with the local name of the page's root element.
+bool ReadFeedPage(const std::string& page, std::vector<FeedEntry>& entries, std::string& nextHref,
+                  std::string& root);
 
 // The page the library receives in place of a read one: only the next link, when there is one.
 std::string FeedPageWithOnly(const std::string& nextHref);
 
 // Reads the children feeds that this thread's library calls fetch while it lives; one per
 // thread at a time (it does not nest).
+class FeedReplyReading;
+
 class ChildrenFeed {
  public:
   ChildrenFeed();
@@ -113,8 +118,39 @@ class ChildrenFeed {
   std::vector<FeedEntry> Finish(const std::function<libcmis::ObjectTypePtr(const std::string&)>& definition);
 
  private:
+  friend class FeedReplyReading;
   ChildrenFeed* outer_;
   std::vector<FeedEntry> entries_;
+};
+
+// A checked reply of this thread read once for both its check (reply_check.h) and the feed
+// open on the thread: whether it is well-formed XML, its root element, and its entries, which
+// stay in the feed only when the reply passes its check (keep). What TakePage would do, with
+// the reading the check needs taken from the same pass.
+class FeedReplyReading {
+ public:
+  // Reads the body when a feed is open on this thread and the body is not empty.
+  explicit FeedReplyReading(const std::string& body);
+  // Entries of a reply that was not kept leave the feed.
+  ~FeedReplyReading();
+  FeedReplyReading(const FeedReplyReading&) = delete;
+  FeedReplyReading& operator=(const FeedReplyReading&) = delete;
+
+  bool done() const { return feed_ != nullptr; }
+  bool wellFormed() const { return wellFormed_; }
+  // The local name of the root element (when well-formed).
+  const std::string& root() const { return root_; }
+  // The reply passed its check: a well-formed one keeps its entries and becomes
+  // FeedPageWithOnly; any other is left as it is.
+  void keep(std::string& body);
+
+ private:
+  ChildrenFeed* feed_;
+  std::size_t before_ = 0;
+  bool wellFormed_ = false;
+  bool kept_ = false;
+  std::string next_;
+  std::string root_;
 };
 
 }  // namespace vesko

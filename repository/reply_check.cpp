@@ -154,12 +154,8 @@ std::string CheckWorkspaces(const xmlNode* node) {
   return {};
 }
 
-// What MissingElements says, and whether the body is well-formed XML.
-std::string Inspect(const std::string& body, bool& wellFormed) {
-  wellFormed = false;
-  if (body.empty()) return {};
-  const Shape shape = ReadShape(body);
-  wellFormed = shape.wellFormed;
+// What MissingElements says of a body that is not empty, once its shape is known.
+std::string Judge(const std::string& body, const Shape& shape) {
   // Other text that is no XML the library refuses itself (and content is not checked here).
   if (!shape.wellFormed) return IsWebPage(body) ? kWebPage : std::string();
   if (xmlStrcasecmp(BAD_CAST shape.root.c_str(), BAD_CAST "html") == 0) return kWebPage;
@@ -169,6 +165,15 @@ std::string Inspect(const std::string& body, bool& wellFormed) {
   if (document.doc == nullptr) return {};
   // The parser's own depth limit bounds the walk.
   return CheckWorkspaces(xmlDocGetRootElement(document.doc));
+}
+
+// What MissingElements says, and whether the body is well-formed XML.
+std::string Inspect(const std::string& body, bool& wellFormed) {
+  wellFormed = false;
+  if (body.empty()) return {};
+  const Shape shape = ReadShape(body);
+  wellFormed = shape.wellFormed;
+  return Judge(body, shape);
 }
 
 }  // namespace
@@ -205,8 +210,16 @@ CURLcode Perform(CURL* handle, const CallerOptions& caller, PerformStep perform,
   // Only a successful reply is read as a CMIS document; anything else reaches the caller as
   // it came, with its failure.
   if (result == CURLE_OK && status < 300) {
+    // While a children feed is read, one pass gives both the check and the feed what they read.
+    FeedReplyReading page(body);
     bool wellFormed = false;
-    problem = Inspect(body, wellFormed);
+    if (page.done()) {
+      wellFormed = page.wellFormed();
+      problem = Judge(body, Shape{wellFormed, page.root()});
+    } else {
+      problem = Inspect(body, wellFormed);
+    }
+    bool replaced = false;
     if (problem.empty() && !body.empty() && !wellFormed) {
       std::size_t leftOut = 0;
       std::string readable = LeaveOutUnreadableEntries(body, leftOut);
@@ -214,13 +227,17 @@ CURLcode Perform(CURL* handle, const CallerOptions& caller, PerformStep perform,
         problem = MissingElements(readable);
         body.swap(readable);
         entriesLeftOut += leftOut;
+        replaced = true;
       }
     }
     if (!problem.empty()) {
       lastProblem = problem;
       return CURLE_WEIRD_SERVER_REPLY;
     }
-    ChildrenFeed::TakePage(body);
+    if (page.done() && !replaced)
+      page.keep(body);
+    else
+      ChildrenFeed::TakePage(body);
   }
   if (!Deliver(caller, body)) return result == CURLE_OK ? CURLE_WRITE_ERROR : result;
   return result;
