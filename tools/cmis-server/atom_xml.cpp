@@ -5,9 +5,11 @@
 #include <libxml/tree.h>
 #include <libxml/xmlIO.h>
 
+#include <cstdio>
 #include <ctime>
 #include <limits>
 #include <memory>
+#include <string_view>
 
 #include "tools/server-support/base64.h"
 #include "tools/server-support/test_harness.h"
@@ -26,14 +28,60 @@ std::string namespaces() {
          "\" xmlns:cmisra=\"" + ns::kCmisRa + "\"";
 }
 
+// The writers of entries append to one text; the others put their parts together.
+void appendEscaped(std::string& out, std::string_view text) {
+  std::size_t from = 0;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    const char* entity = nullptr;
+    switch (text[at]) {
+      case '&': entity = "&amp;"; break;
+      case '<': entity = "&lt;"; break;
+      case '>': entity = "&gt;"; break;
+      case '"': entity = "&quot;"; break;
+      case '\'': entity = "&apos;"; break;
+      default: continue;
+    }
+    out.append(text.data() + from, at - from);
+    out += entity;
+    from = at + 1;
+  }
+  out.append(text.data() + from, text.size() - from);
+}
+
+void appendElement(std::string& out, std::string_view name, std::string_view text) {
+  out += '<';
+  out += name;
+  out += '>';
+  appendEscaped(out, text);
+  out += "</";
+  out += name;
+  out += '>';
+}
+
+void appendLink(std::string& out, std::string_view rel, std::string_view type, std::string_view href) {
+  out += "<atom:link rel=\"";
+  appendEscaped(out, rel);
+  out += '"';
+  if (!type.empty()) {
+    out += " type=\"";
+    appendEscaped(out, type);
+    out += '"';
+  }
+  out += " href=\"";
+  appendEscaped(out, href);
+  out += "\"/>";
+}
+
 std::string element(const std::string& name, const std::string& text) {
-  return "<" + name + ">" + xmlEscape(text) + "</" + name + ">";
+  std::string out;
+  appendElement(out, name, text);
+  return out;
 }
 
 std::string link(const std::string& rel, const std::string& type, const std::string& href) {
-  std::string out = "<atom:link rel=\"" + xmlEscape(rel) + "\"";
-  if (!type.empty()) out += " type=\"" + xmlEscape(type) + "\"";
-  return out + " href=\"" + xmlEscape(href) + "\"/>";
+  std::string out;
+  appendLink(out, rel, type, href);
+  return out;
 }
 
 const char* boolText(bool value) { return value ? "true" : "false"; }
@@ -139,122 +187,194 @@ std::string propertyDefinitionXml(const PropertyDefinition& d) {
 
 using Values = std::vector<std::string>;
 
-std::map<std::string, Values> propertyValues(const ObjectView& v) {
+namespace {
+
+// Every property's values, in the order of the definitions of the object's kind
+// (folderProperties or documentProperties).
+std::vector<Values> valuesInOrder(const ObjectView& v) {
   const CmisObject& o = v.object;
-  std::map<std::string, Values> p;
-  p["cmis:name"] = {o.name};
-  p["cmis:description"] = {o.description};
-  p["cmis:objectId"] = {o.id};
-  p["cmis:baseTypeId"] = {o.typeId()};
-  p["cmis:objectTypeId"] = {o.typeId()};
-  p["cmis:secondaryObjectTypeIds"] = {};
-  p["cmis:createdBy"] = {o.createdBy};
-  p["cmis:creationDate"] = {formatDateTime(o.creationDate)};
-  p["cmis:lastModifiedBy"] = {o.lastModifiedBy};
-  p["cmis:lastModificationDate"] = {formatDateTime(o.lastModificationDate)};
-  p["cmis:changeToken"] = {std::to_string(o.changeToken)};
+  std::vector<Values> p;
+  p.reserve(32);
+  p.push_back({o.name});
+  p.push_back({o.description});
+  p.push_back({o.id});
+  p.push_back({o.typeId()});
+  p.push_back({o.typeId()});
+  p.push_back({});  // cmis:secondaryObjectTypeIds
+  p.push_back({o.createdBy});
+  p.push_back({formatDateTime(o.creationDate)});
+  p.push_back({o.lastModifiedBy});
+  p.push_back({formatDateTime(o.lastModificationDate)});
+  p.push_back({std::to_string(o.changeToken)});
   if (o.isFolder()) {
-    p["cmis:parentId"] = o.parentId.empty() ? Values{} : Values{o.parentId};
-    p["cmis:path"] = {v.path};
-    p["cmis:allowedChildObjectTypeIds"] = {};
+    p.push_back(o.parentId.empty() ? Values{} : Values{o.parentId});
+    p.push_back({v.path});
+    p.push_back({});  // cmis:allowedChildObjectTypeIds
     return p;
   }
   bool checkedOut = v.series && !v.series->workingCopyId.empty();
-  p["cmis:isImmutable"] = {boolText(!v.latestVersion && !o.privateWorkingCopy)};
-  p["cmis:isLatestVersion"] = {boolText(v.latestVersion)};
-  p["cmis:isMajorVersion"] = {boolText(o.majorVersion && !o.privateWorkingCopy)};
-  p["cmis:isLatestMajorVersion"] = {boolText(v.latestMajorVersion)};
-  p["cmis:isPrivateWorkingCopy"] = {boolText(o.privateWorkingCopy)};
-  p["cmis:versionLabel"] = {o.versionLabel};
-  p["cmis:versionSeriesId"] = {o.seriesId};
-  p["cmis:isVersionSeriesCheckedOut"] = {boolText(checkedOut)};
-  p["cmis:versionSeriesCheckedOutBy"] = checkedOut ? Values{v.series->checkedOutBy} : Values{};
-  p["cmis:versionSeriesCheckedOutId"] = checkedOut ? Values{v.series->workingCopyId} : Values{};
-  p["cmis:checkinComment"] = {o.checkinComment};
+  p.push_back({boolText(!v.latestVersion && !o.privateWorkingCopy)});
+  p.push_back({boolText(v.latestVersion)});
+  p.push_back({boolText(o.majorVersion && !o.privateWorkingCopy)});
+  p.push_back({boolText(v.latestMajorVersion)});
+  p.push_back({boolText(o.privateWorkingCopy)});
+  p.push_back({o.versionLabel});
+  p.push_back({o.seriesId});
+  p.push_back({boolText(checkedOut)});
+  p.push_back(checkedOut ? Values{v.series->checkedOutBy} : Values{});
+  p.push_back(checkedOut ? Values{v.series->workingCopyId} : Values{});
+  p.push_back({o.checkinComment});
   if (o.content) {
-    p["cmis:contentStreamLength"] = {std::to_string(o.content->size())};
-    p["cmis:contentStreamMimeType"] = {o.mimeType};
-    p["cmis:contentStreamFileName"] = {o.fileName};
-    p["cmis:contentStreamId"] = {o.id + "-content"};
+    p.push_back({std::to_string(o.content->size())});
+    p.push_back({o.mimeType});
+    p.push_back({o.fileName});
+    p.push_back({o.id + "-content"});
   } else {
-    p["cmis:contentStreamLength"] = {};
-    p["cmis:contentStreamMimeType"] = {};
-    p["cmis:contentStreamFileName"] = {};
-    p["cmis:contentStreamId"] = {};
+    p.resize(p.size() + 4);  // no content: no length, type, name or id
   }
+  return p;
+}
+
+const std::vector<PropertyDefinition>& definitionsOf(const ObjectView& v) {
+  return v.object.isFolder() ? folderProperties() : documentProperties();
+}
+
+}  // namespace
+
+std::map<std::string, Values> propertyValues(const ObjectView& v) {
+  const std::vector<PropertyDefinition>& defs = definitionsOf(v);
+  std::vector<Values> values = valuesInOrder(v);
+  std::map<std::string, Values> p;
+  for (std::size_t i = 0; i < defs.size() && i < values.size(); ++i) p[defs[i].id] = std::move(values[i]);
   return p;
 }
 
 namespace {
 
-std::string propertiesXml(const ObjectView& v, const EntryOmissions& omit) {
-  std::map<std::string, Values> values = propertyValues(v);
-  const auto& defs = v.object.isFolder() ? folderProperties() : documentProperties();
-  std::string out = "<cmis:properties>";
-  for (const PropertyDefinition& d : defs) {
-    if (omit.properties.count(d.id) != 0) continue;
-    std::string tag = "cmis:property" + xmlKind(d.type);
-    out += "<" + tag + " propertyDefinitionId=\"" + d.id + "\" localName=\"" + localNameOf(d.id) + "\" displayName=\"" +
-           xmlEscape(d.displayName) + "\" queryName=\"" + d.id + "\">";
-    for (const std::string& value : values[d.id]) out += element("cmis:value", value);
-    out += "</" + tag + ">";
+// A property element's start and end tags, the same for every object.
+struct PropertyTags {
+  std::string open, close;
+};
+
+const std::vector<PropertyTags>& tagsOf(const std::vector<PropertyDefinition>& defs) {
+  static const auto make = [](const std::vector<PropertyDefinition>& list) {
+    std::vector<PropertyTags> tags;
+    for (const PropertyDefinition& d : list) {
+      std::string tag = "cmis:property" + xmlKind(d.type);
+      tags.push_back({"<" + tag + " propertyDefinitionId=\"" + d.id + "\" localName=\"" + localNameOf(d.id) +
+                          "\" displayName=\"" + xmlEscape(d.displayName) + "\" queryName=\"" + d.id + "\">",
+                      "</" + tag + ">"});
+    }
+    return tags;
+  };
+  static const std::vector<PropertyTags> folder = make(folderProperties());
+  static const std::vector<PropertyTags> document = make(documentProperties());
+  return &defs == &folderProperties() ? folder : document;
+}
+
+void appendProperties(std::string& out, const ObjectView& v, const EntryOmissions& omit) {
+  const std::vector<PropertyDefinition>& defs = definitionsOf(v);
+  const std::vector<PropertyTags>& tags = tagsOf(defs);
+  const std::vector<Values> values = valuesInOrder(v);
+  out += "<cmis:properties>";
+  for (std::size_t i = 0; i < defs.size(); ++i) {
+    if (!omit.properties.empty() && omit.properties.count(defs[i].id) != 0) continue;
+    out += tags[i].open;
+    if (i < values.size())
+      for (const std::string& value : values[i]) appendElement(out, "cmis:value", value);
+    out += tags[i].close;
   }
-  return out + "</cmis:properties>";
+  out += "</cmis:properties>";
 }
 
-std::string actionsXml(const AllowableActions& actions) {
-  std::string out;
-  for (const auto& [name, allowed] : actions) out += element("cmis:" + name, boolText(allowed));
-  return out;
+void appendActions(std::string& out, const AllowableActions& actions) {
+  for (const auto& [name, allowed] : actions) {
+    out += "<cmis:";
+    out += name;
+    out += '>';
+    out += boolText(allowed);
+    out += "</cmis:";
+    out += name;
+    out += '>';
+  }
 }
 
-std::string entryXml(const ObjectView& v, const Links& links, const std::string& pathSegmentTag, bool withNamespaces) {
+// An atom:link to one of the object's resources (Links::resource), written in place.
+void appendResourceLink(std::string& out, std::string_view rel, std::string_view type, const Links& links,
+                        const char* resource, const std::string& id, std::string& scratch) {
+  scratch.clear();
+  scratch += links.repository;
+  scratch += '/';
+  scratch += resource;
+  scratch += "?id=";
+  scratch += percentEncode(id);
+  appendLink(out, rel, type, scratch);
+}
+
+void appendEntry(std::string& out, const ObjectView& v, const Links& links, const std::string& pathSegmentTag,
+                 bool withNamespaces) {
   const CmisObject& o = v.object;
-  std::string out = "<atom:entry" + (withNamespaces ? namespaces() : std::string()) + ">";
-  out += "<atom:author>" + element("atom:name", o.createdBy) + "</atom:author>";
-  out += element("atom:id", kUrnPrefix + o.id);
-  out += element("atom:published", formatDateTime(o.creationDate));
-  out += element("atom:title", o.name);
-  out += element("atom:updated", formatDateTime(o.lastModificationDate));
-  out += element("app:edited", formatDateTime(o.lastModificationDate));
-  std::string self = links.resource("entry", o.id);
+  std::string href;
+  out += "<atom:entry";
+  if (withNamespaces) out += namespaces();
+  out += "><atom:author>";
+  appendElement(out, "atom:name", o.createdBy);
+  out += "</atom:author>";
+  appendElement(out, "atom:id", kUrnPrefix + o.id);
+  appendElement(out, "atom:published", formatDateTime(o.creationDate));
+  appendElement(out, "atom:title", o.name);
+  const std::string modified = formatDateTime(o.lastModificationDate);
+  appendElement(out, "atom:updated", modified);
+  appendElement(out, "app:edited", modified);
   if (!o.isFolder() && o.content) {
-    out += "<atom:content src=\"" + xmlEscape(links.resource("content", o.id)) + "\" type=\"" + xmlEscape(o.mimeType) +
-           "\"/>";
+    out += "<atom:content src=\"";
+    appendEscaped(out, links.resource("content", o.id));
+    out += "\" type=\"";
+    appendEscaped(out, o.mimeType);
+    out += "\"/>";
   }
-  out += link("self", mime::kEntry, self);
-  out += link("edit", mime::kEntry, self);
-  out += link("describedby", mime::kEntry, links.resource("type", o.typeId()));
-  out += link("service", mime::kService, links.binding);
-  out += link(kLinkAllowableActions, mime::kAllowableActions, links.resource("allowableactions", o.id));
+  appendResourceLink(out, "self", mime::kEntry, links, "entry", o.id, href);
+  appendResourceLink(out, "edit", mime::kEntry, links, "entry", o.id, href);
+  appendResourceLink(out, "describedby", mime::kEntry, links, "type", o.typeId(), href);
+  appendLink(out, "service", mime::kService, links.binding);
+  appendResourceLink(out, kLinkAllowableActions, mime::kAllowableActions, links, "allowableactions", o.id, href);
   if (o.isFolder()) {
-    out += link("down", mime::kFeed, links.resource("children", o.id));
+    appendResourceLink(out, "down", mime::kFeed, links, "children", o.id, href);
     // Where a folder with everything below it is deleted.
-    out += link("down", "application/cmistree+xml", links.resource("descendants", o.id));
-    out += link(kLinkFolderTree, "application/cmistree+xml", links.resource("foldertree", o.id));
-    if (!o.parentId.empty()) out += link("up", mime::kEntry, links.resource("entry", o.parentId));
+    appendResourceLink(out, "down", "application/cmistree+xml", links, "descendants", o.id, href);
+    appendResourceLink(out, kLinkFolderTree, "application/cmistree+xml", links, "foldertree", o.id, href);
+    if (!o.parentId.empty()) appendResourceLink(out, "up", mime::kEntry, links, "entry", o.parentId, href);
   } else {
-    out += link("up", mime::kFeed, links.resource("parents", o.id));
-    out += link("version-history", mime::kFeed, links.resource("versions", o.seriesId));
+    appendResourceLink(out, "up", mime::kFeed, links, "parents", o.id, href);
+    appendResourceLink(out, "version-history", mime::kFeed, links, "versions", o.seriesId, href);
     if (v.series && !v.series->versions.empty()) {
-      out += link("current-version", mime::kEntry, links.resource("entry", v.series->versions.back()));
+      appendResourceLink(out, "current-version", mime::kEntry, links, "entry", v.series->versions.back(), href);
     }
     if (o.content) {
-      out += link("edit-media", o.mimeType, links.resource("content", o.id));
-      out += link("enclosure", o.mimeType, links.resource("content", o.id));
+      appendResourceLink(out, "edit-media", o.mimeType, links, "content", o.id, href);
+      appendResourceLink(out, "enclosure", o.mimeType, links, "content", o.id, href);
     }
     if (v.series && !v.series->workingCopyId.empty()) {
       if (o.privateWorkingCopy) {
-        out += link("via", mime::kEntry, links.resource("entry", v.series->versions.back()));
+        appendResourceLink(out, "via", mime::kEntry, links, "entry", v.series->versions.back(), href);
       } else if (!links.omit.workingCopyLink) {
-        out += link("working-copy", mime::kEntry, links.resource("entry", v.series->workingCopyId));
+        appendResourceLink(out, "working-copy", mime::kEntry, links, "entry", v.series->workingCopyId, href);
       }
     }
   }
-  out += "<cmisra:object>" + propertiesXml(v, links.omit) + "<cmis:allowableActions>" + actionsXml(v.actions) +
-         "</cmis:allowableActions></cmisra:object>";
-  if (!pathSegmentTag.empty()) out += element("cmisra:" + pathSegmentTag, o.name);
-  return out + "</atom:entry>";
+  out += "<cmisra:object>";
+  appendProperties(out, v, links.omit);
+  out += "<cmis:allowableActions>";
+  appendActions(out, v.actions);
+  out += "</cmis:allowableActions></cmisra:object>";
+  if (!pathSegmentTag.empty()) appendElement(out, "cmisra:" + pathSegmentTag, o.name);
+  out += "</atom:entry>";
+}
+
+std::string entryXml(const ObjectView& v, const Links& links, const std::string& pathSegmentTag, bool withNamespaces) {
+  std::string out;
+  appendEntry(out, v, links, pathSegmentTag, withNamespaces);
+  return out;
 }
 
 // --- types ------------------------------------------------------------------------------
@@ -511,16 +631,7 @@ std::string Links::resource(const std::string& name, const std::string& id) cons
 std::string xmlEscape(const std::string& text) {
   std::string out;
   out.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&apos;"; break;
-      default: out += c;
-    }
-  }
+  appendEscaped(out, text);
   return out;
 }
 
@@ -639,7 +750,7 @@ std::string feedPageDocument(const FeedInfo& info, const std::vector<ObjectView>
   }
   out += element("cmisra:numItems", std::to_string(total));
   out += element("cmisra:hasMoreItems", boolText(more));
-  for (size_t i = 0; i < count; ++i) out += entryXml(entries[i], links, info.pathSegmentOf, false);
+  for (size_t i = 0; i < count; ++i) appendEntry(out, entries[i], links, info.pathSegmentOf, false);
   return out + "</atom:feed>";
 }
 
@@ -665,8 +776,9 @@ std::string typeFeedDocument(const std::string& title, const std::string& selfUr
 }
 
 std::string allowableActionsDocument(const AllowableActions& actions) {
-  return std::string(kXmlDeclaration) + "<cmis:allowableActions xmlns:cmis=\"" + ns::kCmis + "\">" +
-         actionsXml(actions) + "</cmis:allowableActions>";
+  std::string out = std::string(kXmlDeclaration) + "<cmis:allowableActions xmlns:cmis=\"" + ns::kCmis + "\">";
+  appendActions(out, actions);
+  return out + "</cmis:allowableActions>";
 }
 
 namespace {
