@@ -526,8 +526,7 @@ bool ReadFeedPage(const std::string& page, std::vector<FeedEntry>& entries, std:
   return ReadFeedPage(page, entries, nextHref, root);
 }
 
-bool ReadFeedPage(const std::string& page, std::vector<FeedEntry>& entries, std::string& nextHref,
-                  std::string& root) {
+bool ReadFeedPage(const std::string& page, std::vector<FeedEntry>& entries, std::string& nextHref, std::string& root) {
   nextHref.clear();
   root.clear();
   if (page.empty()) return false;

@@ -91,8 +91,7 @@ boost::posix_time::ptime FeedDate(const FeedTypedValue& value, const libcmis::Ob
 // One page read: false when the text is no well-formed XML (nothing is added then).
 bool ReadFeedPage(const std::string& page, std::vector<FeedEntry>& entries, std::string& nextHref);
 // The same, with the local name of the page's root element.
-bool ReadFeedPage(const std::string& page, std::vector<FeedEntry>& entries, std::string& nextHref,
-                  std::string& root);
+bool ReadFeedPage(const std::string& page, std::vector<FeedEntry>& entries, std::string& nextHref, std::string& root);
 
 // The page the library receives in place of a read one: only the next link, when there is one.
 std::string FeedPageWithOnly(const std::string& nextHref);
