@@ -65,9 +65,37 @@ struct Attributes {
     }
     return false;
   }
+  // The same as `any` without a copy of a value that needs no decoding: `value` views the
+  // parser's text, or `decoded`.
+  bool any(const char* name, std::string_view& value, std::string& decoded) const {
+    for (int i = 0; i < count; ++i) {
+      const xmlChar** a = values + 5 * i;
+      if (std::strcmp(reinterpret_cast<const char*>(a[0]), name) == 0) {
+        value = View(a[3], a[4]);
+        if (value.find('&') != std::string_view::npos) {
+          decoded = AttributeText(a[3], a[4]);
+          value = decoded;
+        }
+        return true;
+      }
+    }
+    return false;
+  }
   bool plainEquals(const char* name, const char* expected) const {
-    std::string value;
-    return plain(name, value) && value == expected;
+    for (int i = 0; i < count; ++i) {
+      const xmlChar** a = values + 5 * i;
+      if (a[2] == nullptr && std::strcmp(reinterpret_cast<const char*>(a[0]), name) == 0) {
+        const std::string_view raw = View(a[3], a[4]);
+        if (raw.find('&') == std::string_view::npos) return raw == expected;
+        return AttributeText(a[3], a[4]) == expected;
+      }
+    }
+    return false;
+  }
+
+ private:
+  static std::string_view View(const xmlChar* begin, const xmlChar* end) {
+    return std::string_view(reinterpret_cast<const char*>(begin), static_cast<std::size_t>(end - begin));
   }
 };
 
@@ -120,7 +148,7 @@ enum class Field : signed char {
   ContentStreamLength,
 };
 
-Field FieldOf(const std::string& propertyId) {
+Field FieldOf(std::string_view propertyId) {
   static const std::unordered_map<std::string_view, Field> fields = {
       {"cmis:objectId", Field::Id},
       {"cmis:name", Field::Name},
@@ -371,7 +399,8 @@ class PageReader {
     } else if (e.properties != 0 && depth == e.properties + 1) {
       startProperty(e, depth, localName, uri, attributes);
     } else if (e.property != 0 && depth == e.property + 1) {
-      if (std::strcmp(reinterpret_cast<const char*>(localName), "value") == 0) {
+      // Only the values of a property the listing reads are kept.
+      if (e.field != Field::None && std::strcmp(reinterpret_cast<const char*>(localName), "value") == 0) {
         e.value = depth;
         e.valueText.clear();
       }
@@ -384,8 +413,9 @@ class PageReader {
     FeedEntry& entry = entries_[e.slot];
     entry.readsType = true;
     e.property = depth;
-    std::string id;
-    attributes.any("propertyDefinitionId", id);
+    std::string_view id;
+    std::string decoded;
+    attributes.any("propertyDefinitionId", id, decoded);
     e.field = id.empty() ? Field::None : FieldOf(id);
     e.valueSeen = false;
     e.firstValue.clear();
@@ -434,11 +464,11 @@ class PageReader {
       e.actionsRead = true;
     }
     if (depth == e.value) {
+      if (TypedField(entry, e.field) != nullptr) ReadValue(e.typed, KindOf(e.field), e.valueText);
       if (!e.valueSeen) {
         e.valueSeen = true;
-        e.firstValue = e.valueText;
+        e.firstValue.swap(e.valueText);
       }
-      if (TypedField(entry, e.field) != nullptr) ReadValue(e.typed, KindOf(e.field), e.valueText);
       e.value = 0;
     }
     if (depth == e.typeId.openDepth) e.typeId.openDepth = 0;
@@ -588,19 +618,22 @@ std::vector<FeedEntry> ChildrenFeed::Finish(
     const std::function<libcmis::ObjectTypePtr(const std::string&)>& definition) {
   // The definitions are replies of their own, not pages.
   if (openFeed == this) openFeed = outer_;
+  // The entries made something are moved to the front, in their order.
   std::vector<FeedEntry> made;
-  made.reserve(entries_.size());
+  made.swap(entries_);
+  std::size_t kept = 0;
   std::map<std::string, libcmis::ObjectTypePtr> asked;
-  for (FeedEntry& entry : entries_) {
+  for (FeedEntry& entry : made) {
     if (entry.made == FeedEntry::Made::Nothing) continue;
     if (entry.readsType) {
       auto known = asked.find(entry.typeId);
       if (known == asked.end()) known = asked.emplace(entry.typeId, definition(entry.typeId)).first;
       entry.type = known->second;
     }
-    made.push_back(std::move(entry));
+    if (&made[kept] != &entry) made[kept] = std::move(entry);
+    ++kept;
   }
-  std::vector<FeedEntry>().swap(entries_);
+  made.resize(kept);
   return made;
 }
 
