@@ -60,12 +60,13 @@ TEST(ArchiveRoad, HostAccountPlaceBrowseCheckOutEditSaveCheckInThenRecentAndPlac
   const std::string token = service.controlGet("/token", {{"email", ArchiveService::kAlice}});
   ASSERT_FALSE(token.empty());
   {
-    Host host(options);
-    Automation automation(host);
-    DialogAutomation dialogs;
+    ScenarioEditor editor(options);
+    ASSERT_TRUE(editor.loaded);
+    Host& host = editor.host;
+    Automation& automation = editor.automation;
+    DialogAutomation& dialogs = editor.dialogs;
     ScriptedUser user(dialogs);
     std::string error;
-    ASSERT_NE(host.LoadPlugin(VESKO_PLUGIN_PATH, &error), nullptr) << error;
 
     // The editor's own account: the archive place comes without any dialog.
     automation.LogIn(Widen(ArchiveService::kAlice), Widen(ArchiveService::kAlicePassword), Widen(token));

@@ -43,17 +43,13 @@ int RowOf(const DialogAutomation& dialogs, const std::wstring& name) {
 
 // One run of the editor with the module loaded; the check-in question on closing is answered
 // with `checkInOnClose`, every other box with its only button.
-struct Editor {
-  explicit Editor(const HostOptions& options) : host(options), automation(host) {
-    std::string error;
-    loaded = host.LoadPlugin(VESKO_PLUGIN_PATH, &error) != nullptr;
-    EXPECT_TRUE(loaded) << error;
+struct Editor : ScenarioEditor {
+  explicit Editor(const HostOptions& options) : ScenarioEditor(options) {
     host.SetMessageBoxAnswerer([this](const MessageBoxRecord& box) {
       if (box.text == kCheckInQuestion) return checkInOnClose;
       return IDOK;
     });
   }
-  ~Editor() { host.UnloadPlugins(); }
 
   // Runs `ui` on this, the UI thread, while `user` acts on a thread of its own, as the user
   // in the dialogs that `ui` shows; returns when both are done.
@@ -79,10 +75,6 @@ struct Editor {
     return count;
   }
 
-  Host host;
-  Automation automation;
-  DialogAutomation dialogs;
-  bool loaded = false;
   int checkInOnClose = IDNO;
 };
 

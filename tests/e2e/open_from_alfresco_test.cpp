@@ -12,19 +12,28 @@
 namespace vhost {
 namespace {
 
-TEST(OpenFromAlfresco, SignInCheckOutAndOpenEditSaveAndCheckInThenRestart) {
-  ClearProblems();
-  vtest::CmisServer server;
-  server.addDocument("/Reports/q1.pdf", "%PDF-1.4 first quarter\n%%EOF\n");
-  ScenarioFolder folder;
+// The server and the scenario's folder; what the editor noticed is looked at once the test's
+// editors have gone.
+class OpenFromAlfresco : public ::testing::Test {
+ protected:
+  OpenFromAlfresco() {
+    ClearProblems();
+    server_.addDocument("/Reports/q1.pdf", "%PDF-1.4 first quarter\n%%EOF\n");
+  }
+  void TearDown() override { EXPECT_EQ(Problems(), std::vector<std::string>{}); }
+
+  ScenarioFolder folder_;  // first: TMPDIR comes back after everything else has gone
+  vtest::CmisServer server_;
+};
+
+TEST_F(OpenFromAlfresco, SignInCheckOutAndOpenEditSaveAndCheckInThenRestart) {
   {
-    Host host(folder.options);
-    OfferServer(host, server.bindingUrl());
-    Automation automation(host);
-    DialogAutomation dialogs;
-    ScriptedUser user(dialogs);
+    ScenarioEditor editor(folder_.options, server_.bindingUrl());
+    ASSERT_TRUE(editor.loaded);
+    Host& host = editor.host;
+    Automation& automation = editor.automation;
+    ScriptedUser user(editor.dialogs);
     std::string error;
-    ASSERT_NE(host.LoadPlugin(VESKO_PLUGIN_PATH, &error), nullptr) << error;
 
     user.Start({
         user.SignIn(L"alice", L"alice-test-password"), user.DoubleClickRow(L"Reports"),
@@ -39,7 +48,7 @@ TEST(OpenFromAlfresco, SignInCheckOutAndOpenEditSaveAndCheckInThenRestart) {
     std::wstring path = automation.DocumentPath(host.activeDocument());
     EXPECT_NE(path.find(L"q1.pdf"), std::wstring::npos) << Narrow(path);
     EXPECT_EQ(vtest::readFile(Narrow(path)), "%PDF-1.4 first quarter\n%%EOF\n");
-    EXPECT_EQ(server.property("/Reports/q1.pdf", "cmis:versionSeriesCheckedOutBy"), "alice");
+    EXPECT_EQ(server_.property("/Reports/q1.pdf", "cmis:versionSeriesCheckedOutBy"), "alice");
     EXPECT_EQ(automation.ActiveCategory(), "Ribbon_Category_Vesko_Archive");
     EXPECT_TRUE(automation.RibbonButton(kCheckInButton)->enabled);
 
@@ -48,44 +57,36 @@ TEST(OpenFromAlfresco, SignInCheckOutAndOpenEditSaveAndCheckInThenRestart) {
     // The save's upload runs on a worker.
     ASSERT_TRUE(automation.WaitFor([] { return platform::LiveWorkerCount() == 0; }, 20000));
     const std::string edited = vtest::readFile(Narrow(path));
-    const std::string pwc = server.property("/Reports/q1.pdf", "cmis:versionSeriesCheckedOutId");
-    EXPECT_EQ(server.content(pwc), edited);
+    const std::string pwc = server_.property("/Reports/q1.pdf", "cmis:versionSeriesCheckedOutId");
+    EXPECT_EQ(server_.content(pwc), edited);
 
     automation.AnswerNextMessageBox(IDOK);  // checked in
     ASSERT_TRUE(automation.PressRibbonButton(kCheckInButton, &error)) << error;
     user.Stop();
     EXPECT_TRUE(user.Finished());
     EXPECT_EQ(user.error, "");
-    EXPECT_EQ(server.property("/Reports/q1.pdf", "cmis:versionLabel"), "2.0");
-    EXPECT_EQ(server.content("/Reports/q1.pdf"), edited);
+    EXPECT_EQ(server_.property("/Reports/q1.pdf", "cmis:versionLabel"), "2.0");
+    EXPECT_EQ(server_.content("/Reports/q1.pdf"), edited);
     EXPECT_TRUE(automation.RibbonButton(kCheckOutButton)->enabled);
-    host.UnloadPlugins();
   }
   // The editor again, with the same configuration: the document and its folder are remembered.
-  Host host(folder.options);
+  Host host(folder_.options);
   auto keys = [&](const std::wstring& section) { return host.preferences().Keys(section); };
   ASSERT_EQ(keys(L"Alfresco\\UnPinned\\Files").size(), 1u);
   EXPECT_NE(keys(L"Alfresco\\UnPinned\\Files")[0].find(L"/Reports/q1.pdf"), std::wstring::npos);
   ASSERT_EQ(keys(L"Alfresco\\CurrentFolder").size(), 1u);
   EXPECT_NE(keys(L"Alfresco\\CurrentFolder")[0].find(L"/Reports"), std::wstring::npos);
-  EXPECT_EQ(Problems(), std::vector<std::string>{});
 }
 
 // Save As shows the same browser: a double-click on a document names the document to save and
 // opens nothing; folders are still entered.
-TEST(OpenFromAlfresco, ASaveAsBrowserNamesTheDocumentInsteadOfOpeningIt) {
-  ClearProblems();
-  vtest::CmisServer server;
-  server.addDocument("/Reports/q1.pdf", "%PDF-1.4 first quarter\n%%EOF\n");
-  ScenarioFolder folder;
-  Host host(folder.options);
-  OfferServer(host, server.bindingUrl());
-  Automation automation(host);
-  DialogAutomation dialogs;
-  ScriptedUser user(dialogs);
+TEST_F(OpenFromAlfresco, ASaveAsBrowserNamesTheDocumentInsteadOfOpeningIt) {
+  ScenarioEditor editor(folder_.options, server_.bindingUrl());
+  ASSERT_TRUE(editor.loaded);
+  ScriptedUser user(editor.dialogs);
   std::string error;
-  ASSERT_NE(host.LoadPlugin(VESKO_PLUGIN_PATH, &error), nullptr) << error;
-  ASSERT_NE(automation.OpenDocument(folder.dir.write("mine.pdf", "%PDF-1.4 mine\n%%EOF\n"), &error), 0u) << error;
+  ASSERT_NE(editor.automation.OpenDocument(folder_.dir.write("mine.pdf", "%PDF-1.4 mine\n%%EOF\n"), &error), 0u)
+      << error;
 
   std::wstring nameAfterDoubleClick;
   user.Start({
@@ -96,36 +97,28 @@ TEST(OpenFromAlfresco, ASaveAsBrowserNamesTheDocumentInsteadOfOpeningIt) {
         auto name = user.Control(res::kDlgFileBrowser, res::kIdcBrowserFileName);
         if (!name) return false;
         nameAfterDoubleClick = name->text;
-        dialogs.Close(&user.error, res::kDlgFileBrowser);
+        editor.dialogs.Close(&user.error, res::kDlgFileBrowser);
         return true;
       },
   });
-  EXPECT_TRUE(automation.CallTableEntry(kAlfrescoTable, 1, kSaveAsEntry, &error)) << error;
-  EXPECT_TRUE(automation.WaitFor([&] { return user.Finished() && !dialogs.Dialog(res::kDlgFileBrowser); }, 30000));
+  EXPECT_TRUE(editor.automation.CallTableEntry(kAlfrescoTable, 1, kSaveAsEntry, &error)) << error;
+  EXPECT_TRUE(editor.automation.WaitFor([&] { return user.Finished() && !editor.dialogs.Dialog(res::kDlgFileBrowser); },
+                                        30000));
   user.Stop();
   EXPECT_EQ(user.error, "");
   EXPECT_EQ(nameAfterDoubleClick, L"q1.pdf");
-  EXPECT_EQ(host.documents().size(), 1u);  // only the user's own document
-  EXPECT_TRUE(server.property("/Reports/q1.pdf", "cmis:versionSeriesCheckedOutBy").empty());
-  host.UnloadPlugins();
-  EXPECT_EQ(Problems(), std::vector<std::string>{});
+  EXPECT_EQ(editor.host.documents().size(), 1u);  // only the user's own document
+  EXPECT_TRUE(server_.property("/Reports/q1.pdf", "cmis:versionSeriesCheckedOutBy").empty());
 }
 
 // A document deleted on the server after the folder was listed: "Download failed", nothing
 // opens, and the folder is listed again without it.
-TEST(OpenFromAlfresco, ADocumentDeletedAfterTheListingIsReportedAndTheFolderListedAgain) {
-  ClearProblems();
-  vtest::CmisServer server;
-  server.addDocument("/Reports/q1.pdf", "%PDF-1.4 first quarter\n%%EOF\n");
-  server.addDocument("/Reports/q2.pdf", "%PDF-1.4 second quarter\n%%EOF\n");
-  ScenarioFolder folder;
-  Host host(folder.options);
-  OfferServer(host, server.bindingUrl());
-  Automation automation(host);
-  DialogAutomation dialogs;
-  ScriptedUser user(dialogs);
+TEST_F(OpenFromAlfresco, ADocumentDeletedAfterTheListingIsReportedAndTheFolderListedAgain) {
+  server_.addDocument("/Reports/q2.pdf", "%PDF-1.4 second quarter\n%%EOF\n");
+  ScenarioEditor editor(folder_.options, server_.bindingUrl());
+  ASSERT_TRUE(editor.loaded);
+  ScriptedUser user(editor.dialogs);
   std::string error;
-  ASSERT_NE(host.LoadPlugin(VESKO_PLUGIN_PATH, &error), nullptr) << error;
 
   const ScriptedUser::Step openQ1 = user.DoubleClickRow(L"q1.pdf");
   user.Start({
@@ -133,29 +126,28 @@ TEST(OpenFromAlfresco, ADocumentDeletedAfterTheListingIsReportedAndTheFolderList
       user.DoubleClickRow(L"Reports"),
       [&] {
         if (user.BrowserRow(L"q1.pdf") < 0) return false;
-        server.remove("/Reports/q1.pdf");
-        server.clearLog();
+        server_.remove("/Reports/q1.pdf");
+        server_.clearLog();
         return openQ1();
       },
       [&] {
         if (user.BrowserRow(L"q1.pdf") >= 0 || user.BrowserRow(L"q2.pdf") < 0) return false;
-        dialogs.Close(&user.error, res::kDlgFileBrowser);
+        editor.dialogs.Close(&user.error, res::kDlgFileBrowser);
         return true;
       },
   });
-  automation.AnswerNextMessageBox(IDOK);  // Download failed
-  EXPECT_TRUE(automation.CallTableEntry(kAlfrescoTable, 1, kOpenEntry, &error)) << error;
-  EXPECT_TRUE(automation.WaitFor([&] { return user.Finished() && !dialogs.Dialog(res::kDlgFileBrowser); }, 30000));
+  editor.automation.AnswerNextMessageBox(IDOK);  // Download failed
+  EXPECT_TRUE(editor.automation.CallTableEntry(kAlfrescoTable, 1, kOpenEntry, &error)) << error;
+  EXPECT_TRUE(editor.automation.WaitFor([&] { return user.Finished() && !editor.dialogs.Dialog(res::kDlgFileBrowser); },
+                                        30000));
   user.Stop();
   EXPECT_EQ(user.error, "");
   EXPECT_TRUE(user.Finished());
-  ASSERT_FALSE(automation.MessageBoxes().empty());
-  EXPECT_EQ(automation.MessageBoxes().back().text, L"Download failed");
-  EXPECT_TRUE(host.documents().empty());
+  ASSERT_FALSE(editor.automation.MessageBoxes().empty());
+  EXPECT_EQ(editor.automation.MessageBoxes().back().text, L"Download failed");
+  EXPECT_TRUE(editor.host.documents().empty());
   // The listing that followed no longer shows the document (the user closed the browser only
   // once it showed q2.pdf without q1.pdf).
-  host.UnloadPlugins();
-  EXPECT_EQ(Problems(), std::vector<std::string>{});
 }
 
 }  // namespace

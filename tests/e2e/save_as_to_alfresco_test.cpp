@@ -22,16 +22,15 @@ TEST(SaveAsToAlfresco, NamesAreCheckedFoldersMadeAndTheDocumentUploaded) {
   server.addDocument("/Reports/Existing.pdf", "%PDF-1.4 existing\n");
   ScenarioFolder folder;
   const std::string local = folder.dir.write("Report.pdf", "%PDF-1.4 my report\n%%EOF\n");
-  Host host(folder.options);
-  OfferServer(host, server.bindingUrl());
-  Automation automation(host);
-  DialogAutomation dialogs;
-  ScriptedUser user(dialogs);
+  ScenarioEditor editor(folder.options, server.bindingUrl());
+  ASSERT_TRUE(editor.loaded);
+  Host& host = editor.host;
+  Automation& automation = editor.automation;
+  ScriptedUser user(editor.dialogs);
   std::string error;
-  ASSERT_NE(host.LoadPlugin(VESKO_PLUGIN_PATH, &error), nullptr) << error;
   ASSERT_NE(automation.OpenDocument(local, &error), 0u) << error;
 
-  auto& d = dialogs;
+  auto& d = editor.dialogs;
   auto lastBox = [&] { return host.messageBoxes().empty() ? std::wstring() : host.messageBoxes().back().text; };
   auto typeAndSave = [&](const std::wstring& name) {
     d.Type(res::kIdcBrowserFileName, name, &user.error, res::kDlgFileBrowser);
@@ -100,8 +99,7 @@ TEST(SaveAsToAlfresco, NamesAreCheckedFoldersMadeAndTheDocumentUploaded) {
         return true;
       },
       [&] {
-        if (dialogs.Dialog(res::kDlgNewFolder) || !user.Control(res::kDlgFileBrowser, res::kIdcBrowserFileList))
-          return false;
+        if (d.Dialog(res::kDlgNewFolder) || !user.Control(res::kDlgFileBrowser, res::kIdcBrowserFileList)) return false;
         user.Expect(lastBox() == L"Failed to create folder", "no 13120");
         user.Expect(user.Control(res::kDlgFileBrowser, res::kIdcBrowserFileList)->items.size() == rowsBeforeRefusal,
                     "the list changed");
@@ -124,7 +122,7 @@ TEST(SaveAsToAlfresco, NamesAreCheckedFoldersMadeAndTheDocumentUploaded) {
   const std::wstring opened = automation.DocumentPath(host.activeDocument());
   EXPECT_NE(opened, Widen(local));
   EXPECT_NE(opened.find(L"report.pdf"), std::wstring::npos) << Narrow(opened);
-  EXPECT_FALSE(dialogs.Dialog(res::kDlgFileBrowser).has_value());
+  EXPECT_FALSE(d.Dialog(res::kDlgFileBrowser).has_value());
   EXPECT_TRUE(automation.WaitFor([] { return platform::LiveWorkerCount() == 0; }, 10000));
   host.UnloadPlugins();
   EXPECT_EQ(Problems(), std::vector<std::string>{});

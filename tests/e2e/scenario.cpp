@@ -22,6 +22,16 @@ void RememberServerAddress(const HostOptions& options, const std::string& bindin
   OfferServer(host, bindingUrl);
 }
 
+ScenarioEditor::ScenarioEditor(const HostOptions& options, const std::string& bindingUrl)
+    : host(options), automation(host) {
+  if (!bindingUrl.empty()) OfferServer(host, bindingUrl);
+  std::string error;
+  loaded = host.LoadPlugin(VESKO_PLUGIN_PATH, &error) != nullptr;
+  EXPECT_TRUE(loaded) << error;
+}
+
+ScenarioEditor::~ScenarioEditor() { host.UnloadPlugins(); }
+
 namespace {
 std::vector<std::string> ConsoleEditorArguments(const HostOptions& options, const std::string& script) {
   return {"--plugin", VESKO_PLUGIN_PATH, "--config", options.configDirectory, "--script", script};

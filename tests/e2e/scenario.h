@@ -63,6 +63,21 @@ void OfferServer(Host& host, const std::string& bindingUrl);
 // The same, written into the configuration of `options` for a console editor run after it.
 void RememberServerAddress(const HostOptions& options, const std::string& bindingUrl);
 
+// The editor of a scenario in this process, with the module loaded (`loaded`, else the failure
+// said) and its Sign In dialog offering `bindingUrl` when one is given. The module is unloaded
+// when the editor goes.
+struct ScenarioEditor {
+  explicit ScenarioEditor(const HostOptions& options, const std::string& bindingUrl = "");
+  ~ScenarioEditor();
+  ScenarioEditor(const ScenarioEditor&) = delete;
+  ScenarioEditor& operator=(const ScenarioEditor&) = delete;
+
+  Host host;
+  Automation automation;
+  DialogAutomation dialogs;
+  bool loaded = false;
+};
+
 // Runs the console editor on the module, with the configuration of `options` and this script
 // (and any further arguments), to its end or for 60 s at the most.
 vtest::ProcessResult RunConsoleEditor(const HostOptions& options, const std::string& script,

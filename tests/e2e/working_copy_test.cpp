@@ -55,10 +55,10 @@ TEST(WorkingCopy, ASaveTheServerRefusedSurvivesARestartAndGoesWithTheNextSave) {
   }
   ASSERT_NE(edited, *server.content("/Reports/q1.pdf"));
 
-  Host host(folder.options);
-  Automation automation(host);
-  std::string error;
-  ASSERT_NE(host.LoadPlugin(VESKO_PLUGIN_PATH, &error), nullptr) << error;
+  ScenarioEditor editor(folder.options);
+  ASSERT_TRUE(editor.loaded);
+  Host& host = editor.host;
+  Automation& automation = editor.automation;
   server.clearLog();
   ASSERT_TRUE(OpenFirstRecentItem(host, automation));
   EXPECT_EQ(Narrow(automation.DocumentPath(host.activeDocument())), path);
@@ -86,13 +86,10 @@ TEST(WorkingCopy, AWorkingCopyThatCannotBeWrittenAfterCheckOutAndOpenSaysSo) {
   const std::string copies = Narrow(std::wstring(temp, GetTempPathW(MAX_PATH, temp))) + "ALF_2_alice-default-";
   ASSERT_EQ(::mkdir(copies.c_str(), 0700), 0);
   ASSERT_EQ(::mkdir((copies + "/q1.pdf").c_str(), 0700), 0);
-  Host host(folder.options);
-  OfferServer(host, server.bindingUrl());
-  Automation automation(host);
-  DialogAutomation dialogs;
-  ScriptedUser user(dialogs);
+  ScenarioEditor editor(folder.options, server.bindingUrl());
+  ASSERT_TRUE(editor.loaded);
+  ScriptedUser user(editor.dialogs);
   std::string error;
-  ASSERT_NE(host.LoadPlugin(VESKO_PLUGIN_PATH, &error), nullptr) << error;
 
   // Signs in, checks q1.pdf of /Reports out and opens it, and closes the browser once it
   // shows again after the failure.
@@ -101,23 +98,24 @@ TEST(WorkingCopy, AWorkingCopyThatCannotBeWrittenAfterCheckOutAndOpenSaysSo) {
       user.DoubleClickRow(L"Reports"),
       user.SelectRowAndClick(L"q1.pdf", res::kIdcBrowserCheckOutAndOpen),
       [&] {
-        if (automation.MessageBoxes().empty() || !user.Control(res::kDlgFileBrowser, res::kIdcBrowserFileList))
+        if (editor.automation.MessageBoxes().empty() || !user.Control(res::kDlgFileBrowser, res::kIdcBrowserFileList))
           return false;
-        dialogs.Close(&user.error, res::kDlgFileBrowser);
+        editor.dialogs.Close(&user.error, res::kDlgFileBrowser);
         return true;
       },
   });
-  EXPECT_TRUE(automation.CallTableEntry(kAlfrescoTable, 1, kOpenEntry, &error)) << error;
-  EXPECT_TRUE(automation.WaitFor([&] { return user.Finished() && !dialogs.Dialog(res::kDlgFileBrowser); }, 30000));
+  EXPECT_TRUE(editor.automation.CallTableEntry(kAlfrescoTable, 1, kOpenEntry, &error)) << error;
+  EXPECT_TRUE(editor.automation.WaitFor([&] { return user.Finished() && !editor.dialogs.Dialog(res::kDlgFileBrowser); },
+                                        30000));
   user.Stop();
   EXPECT_EQ(user.error, "");
   std::vector<std::wstring> texts;
-  for (const MessageBoxRecord& box : automation.MessageBoxes()) texts.push_back(box.text);
+  for (const MessageBoxRecord& box : editor.automation.MessageBoxes()) texts.push_back(box.text);
   EXPECT_NE(std::find(texts.begin(), texts.end(), L"The document could not be written to its local working copy."),
             texts.end());
   EXPECT_EQ(std::find(texts.begin(), texts.end(), L"Download failed"), texts.end());
-  EXPECT_TRUE(host.documents().empty());
-  host.UnloadPlugins();
+  EXPECT_TRUE(editor.host.documents().empty());
+  editor.host.UnloadPlugins();
   EXPECT_EQ(Problems(), std::vector<std::string>{});
 }
 
