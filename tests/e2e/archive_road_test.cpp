@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include "platform/mfc/thread.h"
 #include "tests/e2e/scenario.h"
 #include "tests/fixtures/archive_service.h"
 #include "tests/fixtures/test_certificates.h"
@@ -105,11 +104,7 @@ TEST(ArchiveRoad, HostAccountPlaceBrowseCheckOutEditSaveCheckInThenRecentAndPlac
     EXPECT_EQ(automation.ActiveCategory(), "Ribbon_Category_Vesko_Archive");
     EXPECT_TRUE(automation.RibbonButton(kCheckInButton)->enabled);
 
-    ASSERT_TRUE(automation.EditDocument("edited in the editor"));
-    ASSERT_TRUE(automation.SaveDocument());
-    // The save's upload runs on a worker.
-    ASSERT_TRUE(automation.WaitFor([] { return platform::LiveWorkerCount() == 0; }, 20000));
-    const std::string edited = vtest::readFile(Narrow(path));
+    const std::string edited = EditAndSave(automation, "edited in the editor");
     const std::string pwc = service.property(kRepository, kDocument, "cmis:versionSeriesCheckedOutId");
     ASSERT_FALSE(pwc.empty());
     EXPECT_EQ(service.content(kRepository, pwc), edited);

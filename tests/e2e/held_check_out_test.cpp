@@ -41,6 +41,13 @@ int RowOf(const DialogAutomation& dialogs, const std::wstring& name) {
   return -1;
 }
 
+// Clicks `button` of the browser and waits for the browser to close.
+void ClickAndWaitForTheBrowserToClose(DialogAutomation& dialogs, int button) {
+  std::string error;
+  ASSERT_TRUE(dialogs.Click(button, &error, res::kDlgFileBrowser)) << error;
+  EXPECT_TRUE(Eventually([&] { return !dialogs.Dialog(res::kDlgFileBrowser).has_value(); }));
+}
+
 // One run of the editor with the module loaded; the check-in question on closing is answered
 // with `checkInOnClose`, every other box with its only button.
 struct Editor : ScenarioEditor {
@@ -62,6 +69,16 @@ struct Editor : ScenarioEditor {
     ui();
     EXPECT_TRUE(platform::PumpUntil([&] { return done.load(); }, 60000));
     driver.join();
+  }
+
+  // The same with the Alfresco open entry as `ui`.
+  void OpenEntryWithUser(const std::function<void(DialogAutomation&)>& user) {
+    WithUser(
+        [&] {
+          std::string error;
+          EXPECT_TRUE(automation.CallTableEntry(kAlfrescoTable, 1, kOpenEntry, &error)) << error;
+        },
+        user);
   }
 
   std::wstring ActivePath() { return automation.DocumentPath(host.activeDocument()); }
@@ -120,19 +137,12 @@ class HeldCheckOut : public ::testing::Test {
   // the editor shows it; `offered` receives whether Check Out and Open was enabled for the row.
   void OpenQ1FromBrowser(Editor& editor, int button, bool* offered = nullptr) {
     const std::size_t before = editor.host.documents().size();
-    editor.WithUser(
-        [&] {
-          std::string error;
-          EXPECT_TRUE(editor.automation.CallTableEntry(kAlfrescoTable, 1, kOpenEntry, &error)) << error;
-        },
-        [&](DialogAutomation& dialogs) {
-          SignInAndEnterReports(dialogs);
-          const bool enabled = SelectQ1(dialogs);
-          if (offered) *offered = enabled;
-          std::string error;
-          ASSERT_TRUE(dialogs.Click(button, &error, res::kDlgFileBrowser)) << error;
-          EXPECT_TRUE(Eventually([&] { return !dialogs.Dialog(res::kDlgFileBrowser).has_value(); }));
-        });
+    editor.OpenEntryWithUser([&](DialogAutomation& dialogs) {
+      SignInAndEnterReports(dialogs);
+      const bool enabled = SelectQ1(dialogs);
+      if (offered) *offered = enabled;
+      ClickAndWaitForTheBrowserToClose(dialogs, button);
+    });
     EXPECT_TRUE(editor.automation.WaitFor([&] { return editor.host.documents().size() == before + 1; }, kWaitMs));
   }
 
@@ -159,15 +169,6 @@ class HeldCheckOut : public ::testing::Test {
         });
   }
 
-  // An edit saved in the editor; what the local working copy now holds.
-  std::string EditAndSave(Editor& editor, const std::string& mark) {
-    EXPECT_TRUE(editor.automation.EditDocument(mark));
-    EXPECT_TRUE(editor.automation.SaveDocument());
-    // The save's upload runs on a worker.
-    EXPECT_TRUE(editor.automation.WaitFor([] { return platform::LiveWorkerCount() == 0; }, 20000));
-    return vtest::readFile(Narrow(editor.ActivePath()));
-  }
-
   std::string WorkingCopyOnServer() {
     return server_.content(server_.property(kDoc, "cmis:versionSeriesCheckedOutId")).value_or("");
   }
@@ -185,7 +186,7 @@ TEST_F(HeldCheckOut, TheBrowserReopensTheCheckOutAndAfterTheCheckInTheDocumentTa
     OpenQ1FromBrowser(editor, res::kIdcBrowserCheckOutAndOpen);
     ASSERT_EQ(editor.host.documents().size(), 1u);
     path = editor.ActivePath();
-    saved = EditAndSave(editor, "first edit");
+    saved = EditAndSave(editor.automation, "first edit");
     EXPECT_EQ(WorkingCopyOnServer(), saved);
     ASSERT_TRUE(editor.automation.CloseDocument());  // no check-in
     EXPECT_EQ(server_.property(kDoc, "cmis:versionSeriesCheckedOutBy"), "alice");
@@ -200,7 +201,7 @@ TEST_F(HeldCheckOut, TheBrowserReopensTheCheckOutAndAfterTheCheckInTheDocumentTa
     EXPECT_EQ(vtest::readFile(Narrow(path)), saved);
     EXPECT_TRUE(editor.Enabled("Check_In"));
     EXPECT_TRUE(editor.Enabled("Discard_CheckOut"));
-    saved = EditAndSave(editor, "second edit");
+    saved = EditAndSave(editor.automation, "second edit");
     EXPECT_NE(saved.find("first edit"), std::string::npos);
     EXPECT_EQ(WorkingCopyOnServer(), saved);
     CheckIn(editor, res::kIdcCheckInMajor);
@@ -240,7 +241,7 @@ TEST_F(HeldCheckOut, AfterARestartTheRecentListAndThePlacePageOpenTheCheckOut) {
     Editor editor(options_);
     ASSERT_TRUE(editor.loaded);
     OpenQ1FromBrowser(editor, res::kIdcBrowserCheckOutAndOpen);
-    saved = EditAndSave(editor, "edit before the restart");
+    saved = EditAndSave(editor.automation, "edit before the restart");
     ASSERT_TRUE(editor.automation.CloseDocument());  // no check-in
   }
   {
@@ -250,7 +251,7 @@ TEST_F(HeldCheckOut, AfterARestartTheRecentListAndThePlacePageOpenTheCheckOut) {
     ASSERT_EQ(editor.host.documents().size(), 1u);
     EXPECT_EQ(vtest::readFile(Narrow(editor.ActivePath())), saved);
     EXPECT_TRUE(editor.Enabled("Check_In"));
-    saved = EditAndSave(editor, "edit after the restart");
+    saved = EditAndSave(editor.automation, "edit after the restart");
     EXPECT_EQ(WorkingCopyOnServer(), saved);
     ASSERT_TRUE(editor.automation.CloseDocument());  // no check-in
   }
@@ -272,9 +273,7 @@ TEST_F(HeldCheckOut, AfterARestartTheRecentListAndThePlacePageOpenTheCheckOut) {
       [&](DialogAutomation& dialogs) {
         ASSERT_TRUE(Eventually([&] { return RowOf(dialogs, L"q1.pdf") >= 0; })) << "no listing of /Reports";
         offered = SelectQ1(dialogs);
-        std::string error;
-        ASSERT_TRUE(dialogs.Click(res::kIdcBrowserCheckOutAndOpen, &error, res::kDlgFileBrowser)) << error;
-        EXPECT_TRUE(Eventually([&] { return !dialogs.Dialog(res::kDlgFileBrowser).has_value(); }));
+        ClickAndWaitForTheBrowserToClose(dialogs, res::kIdcBrowserCheckOutAndOpen);
       });
   EXPECT_TRUE(editor.automation.WaitFor([&] { return editor.host.documents().size() == 1; }, kWaitMs));
   EXPECT_TRUE(offered);
@@ -294,35 +293,27 @@ TEST_F(HeldCheckOut, ADownloadFailedAfterTheCheckOutSaysSoAndTheListingKeepsTheS
   const std::vector<std::wstring> rows = {kParentRow, L"q1.pdf", L"q2.pdf"};
   std::size_t failedBoxes = 0, checkedOutBoxes = 0;
   std::vector<std::wstring> rowsAfterFailure, rowsAfterReentering;
-  editor.WithUser(
-      [&] {
-        std::string error;
-        EXPECT_TRUE(editor.automation.CallTableEntry(kAlfrescoTable, 1, kOpenEntry, &error)) << error;
-      },
-      [&](DialogAutomation& dialogs) {
-        SignInAndEnterReports(dialogs);
-        SelectQ1(dialogs);
-        std::string error;
-        ASSERT_TRUE(dialogs.Click(res::kIdcBrowserCheckOutAndOpen, &error, res::kDlgFileBrowser)) << error;
-        // The browser comes back once the boxes are answered.
-        ASSERT_TRUE(
-            Eventually([&] { return editor.BoxesSaying(kDownloadFailed) == 1 && RowOf(dialogs, L"q1.pdf") >= 0; }));
-        failedBoxes = editor.BoxesSaying(kDownloadFailed);
-        checkedOutBoxes = editor.BoxesSaying(kCheckedOut);
-        rowsAfterFailure = Rows(dialogs);
-        // Up and into the folder again: its cached listing.
-        ASSERT_TRUE(dialogs.DoubleClick(res::kIdcBrowserFileList, 0, &error, res::kDlgFileBrowser)) << error;
-        ASSERT_TRUE(Eventually([&] { return RowOf(dialogs, L"Reports") >= 0; }));
-        ASSERT_TRUE(
-            dialogs.DoubleClick(res::kIdcBrowserFileList, RowOf(dialogs, L"Reports"), &error, res::kDlgFileBrowser))
-            << error;
-        ASSERT_TRUE(Eventually([&] { return RowOf(dialogs, L"q2.pdf") >= 0; }));
-        rowsAfterReentering = Rows(dialogs);
-        // Opening it again opens the check-out.
-        SelectQ1(dialogs);
-        ASSERT_TRUE(dialogs.Click(res::kIdcBrowserOpen, &error, res::kDlgFileBrowser)) << error;
-        EXPECT_TRUE(Eventually([&] { return !dialogs.Dialog(res::kDlgFileBrowser).has_value(); }));
-      });
+  editor.OpenEntryWithUser([&](DialogAutomation& dialogs) {
+    SignInAndEnterReports(dialogs);
+    SelectQ1(dialogs);
+    std::string error;
+    ASSERT_TRUE(dialogs.Click(res::kIdcBrowserCheckOutAndOpen, &error, res::kDlgFileBrowser)) << error;
+    // The browser comes back once the boxes are answered.
+    ASSERT_TRUE(Eventually([&] { return editor.BoxesSaying(kDownloadFailed) == 1 && RowOf(dialogs, L"q1.pdf") >= 0; }));
+    failedBoxes = editor.BoxesSaying(kDownloadFailed);
+    checkedOutBoxes = editor.BoxesSaying(kCheckedOut);
+    rowsAfterFailure = Rows(dialogs);
+    // Up and into the folder again: its cached listing.
+    ASSERT_TRUE(dialogs.DoubleClick(res::kIdcBrowserFileList, 0, &error, res::kDlgFileBrowser)) << error;
+    ASSERT_TRUE(Eventually([&] { return RowOf(dialogs, L"Reports") >= 0; }));
+    ASSERT_TRUE(dialogs.DoubleClick(res::kIdcBrowserFileList, RowOf(dialogs, L"Reports"), &error, res::kDlgFileBrowser))
+        << error;
+    ASSERT_TRUE(Eventually([&] { return RowOf(dialogs, L"q2.pdf") >= 0; }));
+    rowsAfterReentering = Rows(dialogs);
+    // Opening it again opens the check-out.
+    SelectQ1(dialogs);
+    ClickAndWaitForTheBrowserToClose(dialogs, res::kIdcBrowserOpen);
+  });
   EXPECT_EQ(failedBoxes, 1u);
   EXPECT_EQ(checkedOutBoxes, 1u) << "the user is not told that the document stays checked out";
   EXPECT_EQ(rowsAfterFailure, rows);
@@ -330,7 +321,7 @@ TEST_F(HeldCheckOut, ADownloadFailedAfterTheCheckOutSaysSoAndTheListingKeepsTheS
   ASSERT_TRUE(editor.automation.WaitFor([&] { return editor.host.documents().size() == 1; }, kWaitMs));
   EXPECT_EQ(server_.countRequests("POST", "/checkedout"), 1u);
   EXPECT_TRUE(editor.Enabled("Check_In"));
-  const std::string saved = EditAndSave(editor, "edit after the failed download");
+  const std::string saved = EditAndSave(editor.automation, "edit after the failed download");
   EXPECT_EQ(WorkingCopyOnServer(), saved);
 
   // After the discard the listing is the server's again.
@@ -338,18 +329,11 @@ TEST_F(HeldCheckOut, ADownloadFailedAfterTheCheckOutSaysSoAndTheListingKeepsTheS
   EXPECT_EQ(server_.property(kDoc, "cmis:isVersionSeriesCheckedOut"), "false");
   ASSERT_TRUE(editor.automation.CloseDocument());
   std::vector<std::wstring> rowsAfterDiscard;
-  editor.WithUser(
-      [&] {
-        std::string error;
-        EXPECT_TRUE(editor.automation.CallTableEntry(kAlfrescoTable, 1, kOpenEntry, &error)) << error;
-      },
-      [&](DialogAutomation& dialogs) {
-        SignInAndEnterReports(dialogs);
-        rowsAfterDiscard = Rows(dialogs);
-        std::string error;
-        ASSERT_TRUE(dialogs.Click(res::kIdcBrowserOpenCancel, &error, res::kDlgFileBrowser)) << error;
-        EXPECT_TRUE(Eventually([&] { return !dialogs.Dialog(res::kDlgFileBrowser).has_value(); }));
-      });
+  editor.OpenEntryWithUser([&](DialogAutomation& dialogs) {
+    SignInAndEnterReports(dialogs);
+    rowsAfterDiscard = Rows(dialogs);
+    ClickAndWaitForTheBrowserToClose(dialogs, res::kIdcBrowserOpenCancel);
+  });
   EXPECT_EQ(rowsAfterDiscard, rows);
 }
 
@@ -370,21 +354,14 @@ TEST_F(HeldCheckOutWithoutItsId, OpeningItSaysDownloadFailedAndDownloadsNothing)
   Editor editor(options_);
   ASSERT_TRUE(editor.loaded);
   server_.clearLog();
-  editor.WithUser(
-      [&] {
-        std::string error;
-        EXPECT_TRUE(editor.automation.CallTableEntry(kAlfrescoTable, 1, kOpenEntry, &error)) << error;
-      },
-      [&](DialogAutomation& dialogs) {
-        SignInAndEnterReports(dialogs);
-        SelectQ1(dialogs);
-        std::string error;
-        ASSERT_TRUE(dialogs.Click(res::kIdcBrowserOpen, &error, res::kDlgFileBrowser)) << error;
-        EXPECT_TRUE(
-            Eventually([&] { return editor.BoxesSaying(kDownloadFailed) == 1 && RowOf(dialogs, L"q1.pdf") >= 0; }));
-        ASSERT_TRUE(dialogs.Click(res::kIdcBrowserOpenCancel, &error, res::kDlgFileBrowser)) << error;
-        EXPECT_TRUE(Eventually([&] { return !dialogs.Dialog(res::kDlgFileBrowser).has_value(); }));
-      });
+  editor.OpenEntryWithUser([&](DialogAutomation& dialogs) {
+    SignInAndEnterReports(dialogs);
+    SelectQ1(dialogs);
+    std::string error;
+    ASSERT_TRUE(dialogs.Click(res::kIdcBrowserOpen, &error, res::kDlgFileBrowser)) << error;
+    EXPECT_TRUE(Eventually([&] { return editor.BoxesSaying(kDownloadFailed) == 1 && RowOf(dialogs, L"q1.pdf") >= 0; }));
+    ClickAndWaitForTheBrowserToClose(dialogs, res::kIdcBrowserOpenCancel);
+  });
   EXPECT_EQ(editor.BoxesSaying(kDownloadFailed), 1u);
   EXPECT_TRUE(editor.host.documents().empty());
   EXPECT_EQ(server_.countRequests("GET", "/content\\?"), 0u);

@@ -5,7 +5,6 @@
 // restarts with the same configuration and still remembers the document and its folder.
 #include <gtest/gtest.h>
 
-#include "platform/mfc/thread.h"
 #include "tests/e2e/scenario.h"
 #include "tests/fixtures/cmis_server.h"
 
@@ -52,11 +51,7 @@ TEST_F(OpenFromAlfresco, SignInCheckOutAndOpenEditSaveAndCheckInThenRestart) {
     EXPECT_EQ(automation.ActiveCategory(), "Ribbon_Category_Vesko_Archive");
     EXPECT_TRUE(automation.RibbonButton(kCheckInButton)->enabled);
 
-    ASSERT_TRUE(automation.EditDocument("edited in the editor"));
-    ASSERT_TRUE(automation.SaveDocument());
-    // The save's upload runs on a worker.
-    ASSERT_TRUE(automation.WaitFor([] { return platform::LiveWorkerCount() == 0; }, 20000));
-    const std::string edited = vtest::readFile(Narrow(path));
+    const std::string edited = EditAndSave(automation, "edited in the editor");
     const std::string pwc = server_.property("/Reports/q1.pdf", "cmis:versionSeriesCheckedOutId");
     EXPECT_EQ(server_.content(pwc), edited);
 
@@ -101,11 +96,7 @@ TEST_F(OpenFromAlfresco, ASaveAsBrowserNamesTheDocumentInsteadOfOpeningIt) {
         return true;
       },
   });
-  EXPECT_TRUE(editor.automation.CallTableEntry(kAlfrescoTable, 1, kSaveAsEntry, &error)) << error;
-  EXPECT_TRUE(editor.automation.WaitFor([&] { return user.Finished() && !editor.dialogs.Dialog(res::kDlgFileBrowser); },
-                                        30000));
-  user.Stop();
-  EXPECT_EQ(user.error, "");
+  RunEntryUntilTheBrowserCloses(editor.automation, user, kSaveAsEntry);
   EXPECT_EQ(nameAfterDoubleClick, L"q1.pdf");
   EXPECT_EQ(editor.host.documents().size(), 1u);  // only the user's own document
   EXPECT_TRUE(server_.property("/Reports/q1.pdf", "cmis:versionSeriesCheckedOutBy").empty());
@@ -118,7 +109,6 @@ TEST_F(OpenFromAlfresco, ADocumentDeletedAfterTheListingIsReportedAndTheFolderLi
   ScenarioEditor editor(folder_.options, server_.bindingUrl());
   ASSERT_TRUE(editor.loaded);
   ScriptedUser user(editor.dialogs);
-  std::string error;
 
   const ScriptedUser::Step openQ1 = user.DoubleClickRow(L"q1.pdf");
   user.Start({
@@ -130,18 +120,10 @@ TEST_F(OpenFromAlfresco, ADocumentDeletedAfterTheListingIsReportedAndTheFolderLi
         server_.clearLog();
         return openQ1();
       },
-      [&] {
-        if (user.BrowserRow(L"q1.pdf") >= 0 || user.BrowserRow(L"q2.pdf") < 0) return false;
-        editor.dialogs.Close(&user.error, res::kDlgFileBrowser);
-        return true;
-      },
+      user.CloseBrowserWhen([&] { return user.BrowserRow(L"q1.pdf") < 0 && user.BrowserRow(L"q2.pdf") >= 0; }),
   });
   editor.automation.AnswerNextMessageBox(IDOK);  // Download failed
-  EXPECT_TRUE(editor.automation.CallTableEntry(kAlfrescoTable, 1, kOpenEntry, &error)) << error;
-  EXPECT_TRUE(editor.automation.WaitFor([&] { return user.Finished() && !editor.dialogs.Dialog(res::kDlgFileBrowser); },
-                                        30000));
-  user.Stop();
-  EXPECT_EQ(user.error, "");
+  RunEntryUntilTheBrowserCloses(editor.automation, user, kOpenEntry);
   EXPECT_TRUE(user.Finished());
   ASSERT_FALSE(editor.automation.MessageBoxes().empty());
   EXPECT_EQ(editor.automation.MessageBoxes().back().text, L"Download failed");

@@ -36,6 +36,15 @@ TEST(SaveAsToAlfresco, NamesAreCheckedFoldersMadeAndTheDocumentUploaded) {
     d.Type(res::kIdcBrowserFileName, name, &user.error, res::kDlgFileBrowser);
     return d.Click(res::kIdcBrowserSave, nullptr, res::kDlgFileBrowser);
   };
+  // Once the New Folder dialog shows: the name typed and OK.
+  auto nameTheNewFolder = [&](const wchar_t* name) -> ScriptedUser::Step {
+    return [&, name] {
+      if (!user.Control(res::kDlgNewFolder, res::kIdcNewFolderName)) return false;
+      d.Type(res::kIdcNewFolderName, name, &user.error, res::kDlgNewFolder);
+      d.Click(IDOK, &user.error, res::kDlgNewFolder);
+      return true;
+    };
+  };
   std::wstring prefilled;
   size_t rowsBeforeRefusal = 0;
   user.Start({
@@ -79,12 +88,7 @@ TEST(SaveAsToAlfresco, NamesAreCheckedFoldersMadeAndTheDocumentUploaded) {
         d.Click(res::kIdcBrowserNewFolder, &user.error, res::kDlgFileBrowser);  // runs the New Folder dialog
         return true;
       },
-      [&] {
-        if (!user.Control(res::kDlgNewFolder, res::kIdcNewFolderName)) return false;
-        d.Type(res::kIdcNewFolderName, L"  Drafts", &user.error, res::kDlgNewFolder);
-        d.Click(IDOK, &user.error, res::kDlgNewFolder);
-        return true;
-      },
+      nameTheNewFolder(L"  Drafts"),
       [&] {
         if (user.BrowserRow(L"Drafts") < 0) return false;
         rowsBeforeRefusal = user.Control(res::kDlgFileBrowser, res::kIdcBrowserFileList)->items.size();
@@ -92,12 +96,7 @@ TEST(SaveAsToAlfresco, NamesAreCheckedFoldersMadeAndTheDocumentUploaded) {
         d.Click(res::kIdcBrowserNewFolder, &user.error, res::kDlgFileBrowser);
         return true;
       },
-      [&] {
-        if (!user.Control(res::kDlgNewFolder, res::kIdcNewFolderName)) return false;
-        d.Type(res::kIdcNewFolderName, L"Refused", &user.error, res::kDlgNewFolder);
-        d.Click(IDOK, &user.error, res::kDlgNewFolder);
-        return true;
-      },
+      nameTheNewFolder(L"Refused"),
       [&] {
         if (d.Dialog(res::kDlgNewFolder) || !user.Control(res::kDlgFileBrowser, res::kIdcBrowserFileList)) return false;
         user.Expect(lastBox() == L"Failed to create folder", "no 13120");

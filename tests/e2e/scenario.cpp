@@ -6,6 +6,8 @@
 #include <thread>
 #include <utility>
 
+#include "platform/mfc/thread.h"
+
 namespace vhost {
 
 ScenarioFolder::ScenarioFolder()
@@ -137,6 +139,30 @@ ScriptedUser::Step ScriptedUser::CheckIn(int version) {
     dialogs_.Click(IDOK, &error, res::kDlgCheckIn);
     return true;
   };
+}
+
+ScriptedUser::Step ScriptedUser::CloseBrowserWhen(std::function<bool()> condition) {
+  return [this, condition] {
+    if (!condition()) return false;
+    dialogs_.Close(&error, res::kDlgFileBrowser);
+    return true;
+  };
+}
+
+std::string EditAndSave(Automation& automation, const std::string& mark) {
+  EXPECT_TRUE(automation.EditDocument(mark));
+  EXPECT_TRUE(automation.SaveDocument());
+  EXPECT_TRUE(automation.WaitFor([] { return platform::LiveWorkerCount() == 0; }, 20000));
+  return vtest::readFile(Narrow(automation.DocumentPath(automation.host().activeDocument())));
+}
+
+void RunEntryUntilTheBrowserCloses(Automation& automation, ScriptedUser& user, int entry) {
+  std::string error;
+  EXPECT_TRUE(automation.CallTableEntry(kAlfrescoTable, 1, entry, &error)) << error;
+  EXPECT_TRUE(
+      automation.WaitFor([&] { return user.Finished() && !user.dialogs().Dialog(res::kDlgFileBrowser); }, 30000));
+  user.Stop();
+  EXPECT_EQ(user.error, "");
 }
 
 bool Eventually(const std::function<bool()>& condition, int timeoutMs) {

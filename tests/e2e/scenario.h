@@ -121,11 +121,13 @@ class ScriptedUser {
 
   // Steps every scenario takes: signing in once the Sign In dialog shows; double-clicking a
   // row of the browser's list once it shows; selecting a row and clicking a browser button;
-  // choosing the version (a Check In dialog's radio button) and OK once Check In shows.
+  // choosing the version (a Check In dialog's radio button) and OK once Check In shows;
+  // closing the browser once `condition` holds.
   Step SignIn(const std::wstring& user, const std::wstring& password);
   Step DoubleClickRow(const std::wstring& name);
   Step SelectRowAndClick(const std::wstring& name, int button);
   Step CheckIn(int version);
+  Step CloseBrowserWhen(std::function<bool()> condition);
 
  private:
   static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD);
@@ -135,6 +137,15 @@ class ScriptedUser {
   std::size_t next_ = 0;
   UINT_PTR timer_ = 0;
 };
+
+// Edits the active document with `mark` and saves it, waits for the save's upload (it runs on a
+// worker) and returns what the document's file then holds.
+std::string EditAndSave(Automation& automation, const std::string& mark);
+
+// Runs `entry` of the module's table (kOpenEntry, kSaveAsEntry) while `user` takes the steps it
+// was started on, until they are all taken and the browser has closed (30 s at the most); then
+// stops the user and expects no error of its.
+void RunEntryUntilTheBrowserCloses(Automation& automation, ScriptedUser& user, int entry);
 
 // Polls from a driver thread until the condition holds; false when the time is up.
 bool Eventually(const std::function<bool()>& condition, int timeoutMs = 20000);

@@ -89,7 +89,6 @@ TEST(WorkingCopy, AWorkingCopyThatCannotBeWrittenAfterCheckOutAndOpenSaysSo) {
   ScenarioEditor editor(folder.options, server.bindingUrl());
   ASSERT_TRUE(editor.loaded);
   ScriptedUser user(editor.dialogs);
-  std::string error;
 
   // Signs in, checks q1.pdf of /Reports out and opens it, and closes the browser once it
   // shows again after the failure.
@@ -97,18 +96,12 @@ TEST(WorkingCopy, AWorkingCopyThatCannotBeWrittenAfterCheckOutAndOpenSaysSo) {
       user.SignIn(L"alice", Widen(vtest::CmisServer::kAlicePassword)),
       user.DoubleClickRow(L"Reports"),
       user.SelectRowAndClick(L"q1.pdf", res::kIdcBrowserCheckOutAndOpen),
-      [&] {
-        if (editor.automation.MessageBoxes().empty() || !user.Control(res::kDlgFileBrowser, res::kIdcBrowserFileList))
-          return false;
-        editor.dialogs.Close(&user.error, res::kDlgFileBrowser);
-        return true;
-      },
+      user.CloseBrowserWhen([&] {
+        return !editor.automation.MessageBoxes().empty() &&
+               user.Control(res::kDlgFileBrowser, res::kIdcBrowserFileList);
+      }),
   });
-  EXPECT_TRUE(editor.automation.CallTableEntry(kAlfrescoTable, 1, kOpenEntry, &error)) << error;
-  EXPECT_TRUE(editor.automation.WaitFor([&] { return user.Finished() && !editor.dialogs.Dialog(res::kDlgFileBrowser); },
-                                        30000));
-  user.Stop();
-  EXPECT_EQ(user.error, "");
+  RunEntryUntilTheBrowserCloses(editor.automation, user, kOpenEntry);
   std::vector<std::wstring> texts;
   for (const MessageBoxRecord& box : editor.automation.MessageBoxes()) texts.push_back(box.text);
   EXPECT_NE(std::find(texts.begin(), texts.end(), L"The document could not be written to its local working copy."),
