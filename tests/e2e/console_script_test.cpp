@@ -12,6 +12,13 @@
 namespace vhost {
 namespace {
 
+// The script ran to its end and passed, and the module unloaded leaving nothing behind.
+void ExpectACleanRun(const vtest::ProcessResult& run) {
+  EXPECT_FALSE(run.timedOut);
+  EXPECT_EQ(run.exitStatus, 0) << run.standardOutput;
+  EXPECT_NE(run.standardOutput.find("unloaded; no problems"), std::string::npos) << run.standardOutput;
+}
+
 TEST(ConsoleScript, LoadsTheModuleAndUnloadsItClean) {
   ScenarioFolder folder;
   std::string script = folder.dir.write("commands.txt",
@@ -23,20 +30,17 @@ TEST(ConsoleScript, LoadsTheModuleAndUnloadsItClean) {
                                         "expect \"Alfresco Extension HFT\" version 1: 2 of 2 entries set\n"
                                         "quit\n");
   vtest::ProcessResult run = RunConsoleEditor(folder.options, script);
-  EXPECT_FALSE(run.timedOut);
-  EXPECT_EQ(run.exitStatus, 0) << run.standardOutput;
+  ExpectACleanRun(run);
   EXPECT_NE(run.standardOutput.find("init returned 1"), std::string::npos) << run.standardOutput;
-  EXPECT_NE(run.standardOutput.find("unloaded; no problems"), std::string::npos) << run.standardOutput;
 }
 
 TEST(ConsoleScript, InactiveModeLoadsTheModuleWithoutStartingIt) {
   ScenarioFolder folder;
   std::string script = folder.dir.write("commands.txt", "ribbon\nquit\n");
   vtest::ProcessResult run = RunConsoleEditor(folder.options, script, {"--inactive", "--quiet"});
-  EXPECT_EQ(run.exitStatus, 0) << run.standardOutput;
+  ExpectACleanRun(run);
   EXPECT_NE(run.standardOutput.find("init returned 0"), std::string::npos) << run.standardOutput;
   EXPECT_EQ(run.standardOutput.find("Ribbon_Category_Vesko_Archive"), std::string::npos) << run.standardOutput;
-  EXPECT_NE(run.standardOutput.find("unloaded; no problems"), std::string::npos) << run.standardOutput;
 }
 
 TEST(ConsoleScript, APlacePageShowsTheEditorsControlsAndItsMenuIsAnswered) {
@@ -68,9 +72,7 @@ TEST(ConsoleScript, APlacePageShowsTheEditorsControlsAndItsMenuIsAnswered) {
                                         "expect 0 pinned \"hr\n"
                                         "quit\n");
   vtest::ProcessResult run = RunConsoleEditor(folder.options, script);
-  EXPECT_FALSE(run.timedOut);
-  EXPECT_EQ(run.exitStatus, 0) << run.standardOutput;
-  EXPECT_NE(run.standardOutput.find("unloaded; no problems"), std::string::npos) << run.standardOutput;
+  ExpectACleanRun(run);
 }
 
 // Signed in, /Reports entered and its q1.pdf listed.
@@ -104,10 +106,8 @@ TEST(ConsoleScript, DocumentPropertiesOfAnOpenedServerDocument) {
                                            "waitfor nodialog 12085\n"
                                            "quit\n");
   vtest::ProcessResult run = RunConsoleEditor(folder.options, script);
-  EXPECT_FALSE(run.timedOut);
-  EXPECT_EQ(run.exitStatus, 0) << run.standardOutput;
+  ExpectACleanRun(run);
   EXPECT_EQ(server.property("/Reports/q1.pdf", "cmis:description"), "Numbers of the quarter");
-  EXPECT_NE(run.standardOutput.find("unloaded; no problems"), std::string::npos) << run.standardOutput;
 }
 
 // Save As typed into the console editor: the upload's result asks whether to open the server
@@ -137,12 +137,10 @@ TEST(ConsoleScript, SaveAsAnswersTheQuestionTheUploadsResultAsks) {
                                              "expect report.pdf\n"
                                              "quit\n");
     vtest::ProcessResult run = RunConsoleEditor(folder.options, script);
-    EXPECT_FALSE(run.timedOut);
-    EXPECT_EQ(run.exitStatus, 0) << run.standardOutput;
+    ExpectACleanRun(run);
     EXPECT_EQ(server.content("/Reports/report.pdf"), std::optional<std::string>("%PDF-1.4 my report\n%%EOF\n"));
     EXPECT_NE(run.standardOutput.find("open it now?\" [question Yes/No] answered 6"), std::string::npos)
         << run.standardOutput;
-    EXPECT_NE(run.standardOutput.find("unloaded; no problems"), std::string::npos) << run.standardOutput;
   }
 }
 
@@ -298,9 +296,7 @@ TEST(ConsoleScript, TheBrowserIsATableThatTakesColumnClicksSelectionsAndKeys) {
                                            "waitfor nodialog 12008\n"
                                            "quit\n");
   vtest::ProcessResult run = RunConsoleEditor(folder.options, script, {"--editor-folder", folder.dir.file("editor")});
-  EXPECT_FALSE(run.timedOut);
-  EXPECT_EQ(run.exitStatus, 0) << run.standardOutput;
-  EXPECT_NE(run.standardOutput.find("unloaded; no problems"), std::string::npos) << run.standardOutput;
+  ExpectACleanRun(run);
 }
 
 }  // namespace
