@@ -60,9 +60,7 @@ class BrowserFailures : public ::testing::Test {
 
   void SignIn(DialogAutomation& dialogs) {
     std::string error;
-    ASSERT_TRUE(
-        SignInFromDriver(dialogs, server_->bindingUrl(), L"alice", Widen(vtest::CmisServer::kAlicePassword), &error))
-        << error;
+    ASSERT_TRUE(SignInAsAliceFromDriver(dialogs, server_->bindingUrl(), &error)) << error;
     ASSERT_TRUE(ShowsRows(dialogs, kRoot)) << "the browser showed no listing";
   }
 

@@ -115,9 +115,7 @@ class HeldCheckOut : public ::testing::Test {
   // The user signs in and enters /Reports in the browser that `ui` opened.
   void SignInAndEnterReports(DialogAutomation& dialogs) {
     std::string error;
-    ASSERT_TRUE(
-        SignInFromDriver(dialogs, server_.bindingUrl(), L"alice", Widen(vtest::CmisServer::kAlicePassword), &error))
-        << error;
+    ASSERT_TRUE(SignInAsAliceFromDriver(dialogs, server_.bindingUrl(), &error)) << error;
     ASSERT_TRUE(Eventually([&] { return RowOf(dialogs, L"Reports") >= 0; })) << "no root listing";
     ASSERT_TRUE(dialogs.DoubleClick(res::kIdcBrowserFileList, RowOf(dialogs, L"Reports"), &error, res::kDlgFileBrowser))
         << error;

@@ -35,7 +35,7 @@ TEST_F(OpenFromAlfresco, SignInCheckOutAndOpenEditSaveAndCheckInThenRestart) {
     std::string error;
 
     user.Start({
-        user.SignIn(L"alice", L"alice-test-password"), user.DoubleClickRow(L"Reports"),
+        user.SignInAsAlice(), user.DoubleClickRow(L"Reports"),
         user.SelectRowAndClick(L"q1.pdf", res::kIdcBrowserCheckOutAndOpen),
         user.CheckIn(res::kIdcCheckInMajor),  // once the check-in below shows its dialog
     });
@@ -85,7 +85,7 @@ TEST_F(OpenFromAlfresco, ASaveAsBrowserNamesTheDocumentInsteadOfOpeningIt) {
 
   std::wstring nameAfterDoubleClick;
   user.Start({
-      user.SignIn(L"alice", L"alice-test-password"),
+      user.SignInAsAlice(),
       user.DoubleClickRow(L"Reports"),
       user.DoubleClickRow(L"q1.pdf"),
       [&] {
@@ -112,7 +112,7 @@ TEST_F(OpenFromAlfresco, ADocumentDeletedAfterTheListingIsReportedAndTheFolderLi
 
   const ScriptedUser::Step openQ1 = user.DoubleClickRow(L"q1.pdf");
   user.Start({
-      user.SignIn(L"alice", L"alice-test-password"),
+      user.SignInAsAlice(),
       user.DoubleClickRow(L"Reports"),
       [&] {
         if (user.BrowserRow(L"q1.pdf") < 0) return false;

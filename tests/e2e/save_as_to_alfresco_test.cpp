@@ -48,7 +48,7 @@ TEST(SaveAsToAlfresco, NamesAreCheckedFoldersMadeAndTheDocumentUploaded) {
   std::wstring prefilled;
   size_t rowsBeforeRefusal = 0;
   user.Start({
-      user.SignIn(L"alice", L"alice-test-password"),
+      user.SignInAsAlice(),
       [&] {
         int row = user.BrowserRow(L"Reports");
         if (row < 0) return false;

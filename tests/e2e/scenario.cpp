@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/mfc/thread.h"
+#include "tests/fixtures/cmis_server.h"
 
 namespace vhost {
 
@@ -101,6 +102,10 @@ int ScriptedUser::BrowserRow(const std::wstring& name) const {
     for (std::size_t i = 0; i < list->items.size(); ++i)
       if (list->items[i] == name) return static_cast<int>(i);
   return -1;
+}
+
+ScriptedUser::Step ScriptedUser::SignInAsAlice() {
+  return SignIn(Widen(vtest::CmisServer::kAlice), Widen(vtest::CmisServer::kAlicePassword));
 }
 
 ScriptedUser::Step ScriptedUser::SignIn(const std::wstring& user, const std::wstring& password) {
@@ -198,6 +203,11 @@ bool SignInFromDriver(DialogAutomation& dialogs, const std::string& bindingUrl, 
          dialogs.Type(res::kIdcSignInUser, user, error, res::kDlgSignIn) &&
          dialogs.Type(res::kIdcSignInPassword, password, error, res::kDlgSignIn) &&
          dialogs.Click(res::kIdcSignInButton, error, res::kDlgSignIn);
+}
+
+bool SignInAsAliceFromDriver(DialogAutomation& dialogs, const std::string& bindingUrl, std::string* error) {
+  return SignInFromDriver(dialogs, bindingUrl, Widen(vtest::CmisServer::kAlice),
+                          Widen(vtest::CmisServer::kAlicePassword), error);
 }
 
 void RunAlfrescoOpenEntry(const HostOptions& options, const std::function<void(Automation&, DialogAutomation&)>& user,

@@ -119,10 +119,12 @@ class ScriptedUser {
   // when there is none.
   int BrowserRow(const std::wstring& name) const;
 
-  // Steps every scenario takes: signing in once the Sign In dialog shows; double-clicking a
+  // Steps every scenario takes: signing in once the Sign In dialog shows (as the test
+  // servers' alice, or as `user`); double-clicking a
   // row of the browser's list once it shows; selecting a row and clicking a browser button;
   // choosing the version (a Check In dialog's radio button) and OK once Check In shows;
   // closing the browser once `condition` holds.
+  Step SignInAsAlice();
   Step SignIn(const std::wstring& user, const std::wstring& password);
   Step DoubleClickRow(const std::wstring& name);
   Step SelectRowAndClick(const std::wstring& name, int button);
@@ -158,6 +160,8 @@ std::optional<ControlView> ShownControl(const DialogAutomation& dialogs, unsigne
 // password, and clicks Sign In; false (and `error`) when one of them fails.
 bool SignInFromDriver(DialogAutomation& dialogs, const std::string& bindingUrl, const std::wstring& user,
                       const std::wstring& password, std::string* error);
+// The same as the test servers' alice.
+bool SignInAsAliceFromDriver(DialogAutomation& dialogs, const std::string& bindingUrl, std::string* error);
 
 // Loads the module into an editor with these options and runs the Alfresco open entry on this
 // thread while `user` acts on a thread of its own; `after` looks at the editor once both are

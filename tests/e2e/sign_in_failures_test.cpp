@@ -32,9 +32,7 @@ TEST_F(SignInFailures, ASuccessfulSignInReadsTheRepositoriesOnceForTheBrowser) {
   server.addDocument("/b.pdf", "%PDF-1.4 b\n");
   RunOpenEntry([&](Automation&, DialogAutomation& dialogs) {
     std::string error;
-    ASSERT_TRUE(
-        SignInFromDriver(dialogs, server.bindingUrl(), L"alice", Widen(vtest::CmisServer::kAlicePassword), &error))
-        << error;
+    ASSERT_TRUE(SignInAsAliceFromDriver(dialogs, server.bindingUrl(), &error)) << error;
     ASSERT_TRUE(Eventually([&] {
       auto list = Control(dialogs, res::kDlgFileBrowser, res::kIdcBrowserFileList);
       return list && list->visible && list->items == std::vector<std::wstring>{L"b.pdf"};

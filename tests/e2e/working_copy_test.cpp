@@ -93,7 +93,7 @@ TEST(WorkingCopy, AWorkingCopyThatCannotBeWrittenAfterCheckOutAndOpenSaysSo) {
   // Signs in, checks q1.pdf of /Reports out and opens it, and closes the browser once it
   // shows again after the failure.
   user.Start({
-      user.SignIn(L"alice", Widen(vtest::CmisServer::kAlicePassword)),
+      user.SignInAsAlice(),
       user.DoubleClickRow(L"Reports"),
       user.SelectRowAndClick(L"q1.pdf", res::kIdcBrowserCheckOutAndOpen),
       user.CloseBrowserWhen([&] {
