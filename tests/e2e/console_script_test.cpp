@@ -204,17 +204,6 @@ TEST(ConsoleScript, EveryQuestionTakesItsAnswerInEveryOrder) {
   }
 }
 
-// /Reports/q1.pdf of `server` as the first item of the Alfresco recent list.
-void RememberRecentQ1(ScenarioFolder& folder, vtest::CmisServer& server) {
-  Host host(folder.options);
-  const std::wstring s = L"#{SMX}";
-  host.preferences().Set(L"Alfresco\\UnPinned\\Files",
-                         L"alice" + s + vesko::ProtectValue(Widen(vtest::CmisServer::kAlicePassword)) + s +
-                             Widen(server.bindingUrl()) + s + Widen(server.repositoryId()) + s + L"alice" + s +
-                             L"/Reports/q1.pdf" + s + L"2",
-                         L"10");
-}
-
 // A document whose working copy holds changes the server refused opens with a message box that
 // says so. The document is open before the box asks: the wait for it ends there, saying so,
 // and the box takes the next command.
@@ -222,7 +211,7 @@ TEST(ConsoleScript, AWaitForADocumentWhoseOpenAsksAQuestionNamesItOpened) {
   ScenarioFolder folder;
   vtest::CmisServer server;
   server.addDocument("/Reports/q1.pdf", "%PDF-1.4 q1\n%%EOF\n");
-  RememberRecentQ1(folder, server);
+  RememberRecentDocument(folder.options, server, L"/Reports/q1.pdf");
   server.failOnce("PUT", "/content", 500);
   const std::string open = std::string("recent open ") + kAlfrescoRecentList + " 0\n";
   const std::string script = folder.dir.write("commands.txt", open +
@@ -255,7 +244,7 @@ TEST(ConsoleScript, ADocumentThatOpenedBetweenCommandsIsNamedByTheNextWait) {
   ScenarioFolder folder;
   vtest::CmisServer server;
   server.addDocument("/Reports/q1.pdf", "%PDF-1.4 q1\n%%EOF\n");
-  RememberRecentQ1(folder, server);
+  RememberRecentDocument(folder.options, server, L"/Reports/q1.pdf");
   const std::string script = folder.dir.write("commands.txt", std::string("recent open ") + kAlfrescoRecentList +
                                                                   " 0\nwait 3000\nwaitfor document q1.pdf\nquit\n");
   vtest::ProcessResult run = RunConsoleEditor(folder.options, script);

@@ -7,13 +7,23 @@
 #include <utility>
 
 #include "platform/mfc/thread.h"
-#include "tests/fixtures/cmis_server.h"
+#include "repository/protection.h"
 
 namespace vhost {
 
 ScenarioFolder::ScenarioFolder()
     : tmpdir_("TMPDIR", dir.path()), keyFile_("VESKO_CONNECTOR_KEY_FILE", dir.file("protection.key")) {
   options.configDirectory = dir.file("config");
+}
+
+void RememberRecentDocument(const HostOptions& options, const vtest::CmisServer& server, const std::wstring& path) {
+  Host host(options);
+  const std::wstring s = L"#{SMX}", alice = Widen(vtest::CmisServer::kAlice);
+  host.preferences().Set(L"Alfresco\\UnPinned\\Files",
+                         alice + s + vesko::ProtectValue(Widen(vtest::CmisServer::kAlicePassword)) + s +
+                             Widen(server.bindingUrl()) + s + Widen(server.repositoryId()) + s + alice + s + path + s +
+                             L"2",
+                         L"10");
 }
 
 void OfferServer(Host& host, const std::string& bindingUrl) {

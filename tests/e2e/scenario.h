@@ -22,6 +22,7 @@
 #include "platform/mfc/dialog.h"
 #include "resources/resource_ids.h"
 #include "tests/fixtures/child_process.h"
+#include "tests/fixtures/cmis_server.h"
 #include "tests/fixtures/scoped.h"
 #include "tests/fixtures/temp_dir.h"
 
@@ -57,6 +58,10 @@ class ScenarioFolder {
  private:
   vtest::ScopedEnv tmpdir_, keyFile_;
 };
+
+// A document of `server` as the module remembers one that alice opened, written into the
+// configuration of `options`: `path` first on the Alfresco recent list.
+void RememberRecentDocument(const HostOptions& options, const vtest::CmisServer& server, const std::wstring& path);
 
 // The address the Sign In dialog offers: the test server's binding address.
 void OfferServer(Host& host, const std::string& bindingUrl);

@@ -9,7 +9,6 @@
 #include <algorithm>
 
 #include "platform/win/files.h"
-#include "repository/protection.h"
 #include "tests/e2e/scenario.h"
 #include "tests/fixtures/cmis_server.h"
 
@@ -31,17 +30,13 @@ TEST(WorkingCopy, ASaveTheServerRefusedSurvivesARestartAndGoesWithTheNextSave) {
   vtest::CmisServer server;
   server.addDocument("/Reports/q1.pdf", "%PDF-1.4 first quarter\n%%EOF\n");
   ScenarioFolder folder;
-  const std::wstring s = L"#{SMX}";
-  const std::wstring key = L"alice" + s + vesko::ProtectValue(Widen(vtest::CmisServer::kAlicePassword)) + s +
-                           Widen(server.bindingUrl()) + s + Widen(server.repositoryId()) + s + L"alice" + s +
-                           L"/Reports/q1.pdf" + s + L"2";
+  RememberRecentDocument(folder.options, server, L"/Reports/q1.pdf");
   std::string path, edited;
   {
-    Host host(folder.options);
-    host.preferences().Set(L"Alfresco\\UnPinned\\Files", key, L"10");
-    Automation automation(host);
-    std::string error;
-    ASSERT_NE(host.LoadPlugin(VESKO_PLUGIN_PATH, &error), nullptr) << error;
+    ScenarioEditor editor(folder.options);
+    ASSERT_TRUE(editor.loaded);
+    Host& host = editor.host;
+    Automation& automation = editor.automation;
     ASSERT_TRUE(OpenFirstRecentItem(host, automation));
     path = Narrow(automation.DocumentPath(host.activeDocument()));
     ASSERT_TRUE(automation.EditDocument("edited while the server refused"));
@@ -51,7 +46,6 @@ TEST(WorkingCopy, ASaveTheServerRefusedSurvivesARestartAndGoesWithTheNextSave) {
     EXPECT_EQ(host.messageBoxes().back().text, L"Failed to save the document to the server");
     edited = vtest::readFile(path);
     ASSERT_TRUE(automation.CloseDocument());
-    host.UnloadPlugins();
   }
   ASSERT_NE(edited, *server.content("/Reports/q1.pdf"));
 
