@@ -29,7 +29,6 @@ std::string Fetch(const std::string& url) {
   return body;
 }
 
-const std::wstring kParent = L"...parent folder...";
 const std::wstring kUnreachable =
     L"Failed to connect to the service, please check the network status and try again later.";
 const std::wstring kUnreadable = L"The server's reply could not be read as CMIS; what could not be read is not shown.";
@@ -61,16 +60,7 @@ class BrowserFailures : public ::testing::Test {
   void SignIn(DialogAutomation& dialogs) {
     std::string error;
     ASSERT_TRUE(SignInAsAliceFromDriver(dialogs, server_->bindingUrl(), &error)) << error;
-    ASSERT_TRUE(ShowsRows(dialogs, kRoot)) << "the browser showed no listing";
-  }
-
-  // Waits until the list is enabled and shows exactly these rows.
-  bool ShowsRows(const DialogAutomation& dialogs, const std::vector<std::wstring>& rows) {
-    return Eventually([&] {
-      auto browser = dialogs.Dialog(res::kDlgFileBrowser);
-      auto list = Control(dialogs, res::kDlgFileBrowser, res::kIdcBrowserFileList);
-      return browser && browser->visible && list && list->enabled && list->items == rows;
-    });
+    ASSERT_TRUE(BrowserShowsRows(dialogs, kRoot)) << "the browser showed no listing";
   }
 
   // The text of the next message box after the `seen` ones.
@@ -118,12 +108,12 @@ TEST_F(BrowserFailures, EachFailedListingSaysItsCauseAndTheBrowserKeepsItsRows) 
       c.fault();
       ASSERT_TRUE(dialogs.Click(res::kIdcBrowserRefresh, &error, res::kDlgFileBrowser)) << error;
       EXPECT_EQ(NextBox(automation, seen), c.box);
-      EXPECT_TRUE(ShowsRows(dialogs, kRoot));
+      EXPECT_TRUE(BrowserShowsRows(dialogs, kRoot));
       server_->clearFaults();
     }
     // Still working: into a folder.
     ASSERT_TRUE(dialogs.DoubleClick(res::kIdcBrowserFileList, 0, &error, res::kDlgFileBrowser)) << error;
-    EXPECT_TRUE(ShowsRows(dialogs, {kParent, L"q1.pdf"}));
+    EXPECT_TRUE(BrowserShowsRows(dialogs, {kParentFolderRow, L"q1.pdf"}));
     ASSERT_TRUE(dialogs.Close(&error, res::kDlgFileBrowser)) << error;
   });
   EXPECT_TRUE(elsewhere.requests("GET", "").empty() ||
@@ -150,7 +140,7 @@ TEST_F(BrowserFailures, AnEntryThatCannotBeReadIsLeftOutAndTheRestShown) {
     server_->addFault(broken);
     std::size_t seen = automation.MessageBoxes().size();
     ASSERT_TRUE(dialogs.Click(res::kIdcBrowserRefresh, &error, res::kDlgFileBrowser)) << error;
-    EXPECT_TRUE(ShowsRows(dialogs, {L"Reports", L"b.pdf"}));
+    EXPECT_TRUE(BrowserShowsRows(dialogs, {L"Reports", L"b.pdf"}));
     EXPECT_EQ(NextBox(automation, seen), kUnreadable);
     ASSERT_TRUE(dialogs.Close(&error, res::kDlgFileBrowser)) << error;
   });
@@ -162,25 +152,25 @@ TEST_F(BrowserFailures, AFailedSwitchLeavesThePreviousRepositoryWorking) {
         SignIn(dialogs);
         std::string error;
         ASSERT_TRUE(dialogs.Select(res::kIdcBrowserRepositoryCombo, 1, &error, res::kDlgFileBrowser)) << error;
-        ASSERT_TRUE(ShowsRows(dialogs, {L"Docs", L"other.pdf"}));
+        ASSERT_TRUE(BrowserShowsRows(dialogs, {L"Docs", L"other.pdf"}));
         ASSERT_TRUE(dialogs.DoubleClick(res::kIdcBrowserFileList, 0, &error, res::kDlgFileBrowser)) << error;
-        ASSERT_TRUE(ShowsRows(dialogs, {kParent, L"d.pdf"}));
+        ASSERT_TRUE(BrowserShowsRows(dialogs, {kParentFolderRow, L"d.pdf"}));
 
         // Main cannot be reached: said, and the browser stays on Archive's folder.
         std::size_t seen = automation.MessageBoxes().size();
         server_->failAlways("GET", "/atom$", 500);
         ASSERT_TRUE(dialogs.Select(res::kIdcBrowserRepositoryCombo, 0, &error, res::kDlgFileBrowser)) << error;
         EXPECT_EQ(NextBox(automation, seen), kUnreachable);
-        EXPECT_TRUE(ShowsRows(dialogs, {kParent, L"d.pdf"}));
+        EXPECT_TRUE(BrowserShowsRows(dialogs, {kParentFolderRow, L"d.pdf"}));
         EXPECT_EQ(Control(dialogs, res::kDlgFileBrowser, res::kIdcBrowserRepositoryCombo)->selection, 1);
         server_->clearFaults();
 
         // Refresh asks the server again, a folder opens, and a document opens in the editor.
         server_->addDocument("/Docs/e.pdf", "%PDF-1.4 e\n", "application/pdf", vtest::CmisServer::kAlice, "r2");
         ASSERT_TRUE(dialogs.Click(res::kIdcBrowserRefresh, &error, res::kDlgFileBrowser)) << error;
-        EXPECT_TRUE(ShowsRows(dialogs, {kParent, L"d.pdf", L"e.pdf"}));
+        EXPECT_TRUE(BrowserShowsRows(dialogs, {kParentFolderRow, L"d.pdf", L"e.pdf"}));
         ASSERT_TRUE(dialogs.DoubleClick(res::kIdcBrowserFileList, 0, &error, res::kDlgFileBrowser)) << error;
-        EXPECT_TRUE(ShowsRows(dialogs, {L"Docs", L"other.pdf"}));
+        EXPECT_TRUE(BrowserShowsRows(dialogs, {L"Docs", L"other.pdf"}));
         ASSERT_TRUE(dialogs.DoubleClick(res::kIdcBrowserFileList, 1, &error, res::kDlgFileBrowser)) << error;
         EXPECT_TRUE(Eventually([&] { return !dialogs.Dialog(res::kDlgFileBrowser).has_value(); }));
         EXPECT_EQ(automation.MessageBoxes().size(), seen);

@@ -54,19 +54,9 @@ class Browsing : public ::testing::Test {
     })) << "the browser showed no listing";
   }
 
-  // Waits until the list shows exactly these rows.
-  bool ShowsRows(const DialogAutomation& dialogs, const std::vector<std::wstring>& rows) {
-    return Eventually([&] {
-      auto list = Control(dialogs, res::kDlgFileBrowser, res::kIdcBrowserFileList);
-      return list && list->enabled && list->items == rows;
-    });
-  }
-
   ScenarioFolder folder_;
   std::unique_ptr<vtest::CmisServer> server_;
 };
-
-const std::wstring kParent = L"...parent folder...";
 
 TEST_F(Browsing, SignInListsBrowsesSortsFiltersAndRefreshes) {
   RunOpenEntry([&](Automation& automation, DialogAutomation& dialogs) {
@@ -102,9 +92,9 @@ TEST_F(Browsing, SignInListsBrowsesSortsFiltersAndRefreshes) {
 
     // A click on the name column sorts descending, folders last; the next ascending again.
     ASSERT_TRUE(dialogs.ClickColumn(res::kIdcBrowserFileList, 0, &error, res::kDlgFileBrowser)) << error;
-    EXPECT_TRUE(ShowsRows(dialogs, {L"b.pdf", L"A.ppdf", L"Reports", L"Empty"}));
+    EXPECT_TRUE(BrowserShowsRows(dialogs, {L"b.pdf", L"A.ppdf", L"Reports", L"Empty"}));
     ASSERT_TRUE(dialogs.ClickColumn(res::kIdcBrowserFileList, 0, &error, res::kDlgFileBrowser)) << error;
-    EXPECT_TRUE(ShowsRows(dialogs, {L"Empty", L"Reports", L"A.ppdf", L"b.pdf"}));
+    EXPECT_TRUE(BrowserShowsRows(dialogs, {L"Empty", L"Reports", L"A.ppdf", L"b.pdf"}));
 
     // Each type filter; folders always stay.
     const struct {
@@ -118,20 +108,20 @@ TEST_F(Browsing, SignInListsBrowsesSortsFiltersAndRefreshes) {
     };
     for (const auto& f : filters) {
       ASSERT_TRUE(dialogs.Select(res::kIdcBrowserTypeCombo, f.item, &error, res::kDlgFileBrowser)) << error;
-      EXPECT_TRUE(ShowsRows(dialogs, f.rows)) << f.item;
+      EXPECT_TRUE(BrowserShowsRows(dialogs, f.rows)) << f.item;
     }
 
     // Into a folder and back up through the parent row.
     ASSERT_TRUE(dialogs.DoubleClick(res::kIdcBrowserFileList, 1, &error, res::kDlgFileBrowser)) << error;
-    EXPECT_TRUE(ShowsRows(dialogs, {kParent, L"q1.pdf"}));
+    EXPECT_TRUE(BrowserShowsRows(dialogs, {kParentFolderRow, L"q1.pdf"}));
     EXPECT_EQ(Control(dialogs, res::kDlgFileBrowser, res::kIdcBrowserPath)->text, L"/Reports");
     ASSERT_TRUE(dialogs.DoubleClick(res::kIdcBrowserFileList, 0, &error, res::kDlgFileBrowser)) << error;
-    EXPECT_TRUE(ShowsRows(dialogs, {L"Empty", L"Reports", L"A.ppdf", L"b.pdf"}));
+    EXPECT_TRUE(BrowserShowsRows(dialogs, {L"Empty", L"Reports", L"A.ppdf", L"b.pdf"}));
 
     // Refresh after the server changed the folder.
     server_->addDocument("/c.pdf", "%PDF-1.4 c\n");
     ASSERT_TRUE(dialogs.Click(res::kIdcBrowserRefresh, &error, res::kDlgFileBrowser)) << error;
-    EXPECT_TRUE(ShowsRows(dialogs, {L"Empty", L"Reports", L"A.ppdf", L"b.pdf", L"c.pdf"}));
+    EXPECT_TRUE(BrowserShowsRows(dialogs, {L"Empty", L"Reports", L"A.ppdf", L"b.pdf", L"c.pdf"}));
 
     // Escape is swallowed; the browser stays.
     ASSERT_TRUE(dialogs.PressKey(res::kIdcBrowserFileList, VK_ESCAPE, &error, res::kDlgFileBrowser)) << error;
@@ -141,7 +131,7 @@ TEST_F(Browsing, SignInListsBrowsesSortsFiltersAndRefreshes) {
     // A folder removed on the server: said once, then the root.
     server_->remove("/Reports");
     ASSERT_TRUE(dialogs.DoubleClick(res::kIdcBrowserFileList, 1, &error, res::kDlgFileBrowser)) << error;
-    EXPECT_TRUE(ShowsRows(dialogs, {L"Empty", L"A.ppdf", L"b.pdf", L"c.pdf"}));
+    EXPECT_TRUE(BrowserShowsRows(dialogs, {L"Empty", L"A.ppdf", L"b.pdf", L"c.pdf"}));
     int missing = 0;
     for (const auto& box : automation.MessageBoxes())
       if (box.text == L"The folder '/Reports' doesn't exist.") ++missing;
@@ -156,7 +146,7 @@ TEST_F(Browsing, SwitchingRepositoriesAndAFailedSwitch) {
     SignIn(dialogs);
     std::string error;
     ASSERT_TRUE(dialogs.Select(res::kIdcBrowserRepositoryCombo, 1, &error, res::kDlgFileBrowser)) << error;
-    EXPECT_TRUE(ShowsRows(dialogs, {L"other.pdf"}));
+    EXPECT_TRUE(BrowserShowsRows(dialogs, {L"other.pdf"}));
 
     // The repositories cannot be read: 12117, the combo goes back, the listing stays.
     server_->failAlways("GET", "/atom$", 500);
@@ -165,7 +155,7 @@ TEST_F(Browsing, SwitchingRepositoriesAndAFailedSwitch) {
     ASSERT_TRUE(Eventually([&] { return !automation.MessageBoxes().empty(); }));
     EXPECT_EQ(automation.MessageBoxes().back().text,
               L"Failed to connect to the service, please check the network status and try again later.");
-    EXPECT_TRUE(ShowsRows(dialogs, {L"other.pdf"}));
+    EXPECT_TRUE(BrowserShowsRows(dialogs, {L"other.pdf"}));
     EXPECT_TRUE(Eventually([&] {
       auto combo = Control(dialogs, res::kDlgFileBrowser, res::kIdcBrowserRepositoryCombo);
       return combo && combo->selection == 1 && combo->enabled;
@@ -216,7 +206,7 @@ TEST_F(Browsing, CancelStopsAListingOrADownloadAndTheBrowserStaysAsItWas) {
     SignIn(dialogs);
     std::string error;
     const std::vector<std::wstring> root = {L"Big", L"Reports", L"b.pdf"};
-    ASSERT_TRUE(ShowsRows(dialogs, root));
+    ASSERT_TRUE(BrowserShowsRows(dialogs, root));
     auto cancelWhenShown = [&](const std::wstring& text) {
       EXPECT_TRUE(Eventually([&] {
         auto progress = automation.OpenProgressDialog();
@@ -231,7 +221,7 @@ TEST_F(Browsing, CancelStopsAListingOrADownloadAndTheBrowserStaysAsItWas) {
     const auto pages = [&] { return server_->countRequests("GET", "/children\\?id=" + big); };
     ASSERT_TRUE(dialogs.DoubleClick(res::kIdcBrowserFileList, 0, &error, res::kDlgFileBrowser)) << error;
     cancelWhenShown(L"Fetching folders and files...");
-    EXPECT_TRUE(ShowsRows(dialogs, root));
+    EXPECT_TRUE(BrowserShowsRows(dialogs, root));
     EXPECT_EQ(Control(dialogs, res::kDlgFileBrowser, res::kIdcBrowserPath)->text, L"/");
     const std::size_t pagesAtCancel = pages();
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
@@ -250,14 +240,14 @@ TEST_F(Browsing, CancelStopsAListingOrADownloadAndTheBrowserStaysAsItWas) {
           return browser && browser->visible;
         },
         5000));
-    EXPECT_TRUE(ShowsRows(dialogs, root));
+    EXPECT_TRUE(BrowserShowsRows(dialogs, root));
     EXPECT_EQ(automation.MessageBoxes().size(), boxes);
     EXPECT_TRUE(automation.host().documents().empty());
 
     // The browser goes on from the folder it shows.
     server_->clearFaults();
     ASSERT_TRUE(dialogs.DoubleClick(res::kIdcBrowserFileList, 1, &error, res::kDlgFileBrowser)) << error;
-    EXPECT_TRUE(ShowsRows(dialogs, {kParent, L"q1.pdf"}));
+    EXPECT_TRUE(BrowserShowsRows(dialogs, {kParentFolderRow, L"q1.pdf"}));
     ASSERT_TRUE(dialogs.Close(&error, res::kDlgFileBrowser)) << error;
   });
 }
@@ -268,7 +258,7 @@ TEST_F(Browsing, WorkStartedAfterTheEditorsStopRequestProceeds) {
   RunOpenEntry([&](Automation& automation, DialogAutomation& dialogs) {
     platform::RunOnUiThread([&] { automation.RequestCancel(); });
     SignIn(dialogs);
-    EXPECT_TRUE(ShowsRows(dialogs, {L"Empty", L"Reports", L"A.ppdf", L"b.pdf"}));
+    EXPECT_TRUE(BrowserShowsRows(dialogs, {L"Empty", L"Reports", L"A.ppdf", L"b.pdf"}));
     std::string error;
     ASSERT_TRUE(dialogs.Close(&error, res::kDlgFileBrowser)) << error;
   });

@@ -22,7 +22,6 @@ namespace {
 constexpr int kWaitMs = 20000;
 const char kQ1[] = "%PDF-1.4 first quarter\n%%EOF\n";
 const char kDoc[] = "/Reports/q1.pdf";
-const std::wstring kParentRow = L"...parent folder...";
 const std::wstring kCheckInQuestion =
     L"Do you want to check the file in before closing to make changes available for other users?";
 const std::wstring kDownloadFailed = L"Download failed";
@@ -288,7 +287,7 @@ TEST_F(HeldCheckOut, ADownloadFailedAfterTheCheckOutSaysSoAndTheListingKeepsTheS
   Editor editor(options_);
   ASSERT_TRUE(editor.loaded);
   server_.failOnce("GET", "/content\\?", 500);
-  const std::vector<std::wstring> rows = {kParentRow, L"q1.pdf", L"q2.pdf"};
+  const std::vector<std::wstring> rows = {kParentFolderRow, L"q1.pdf", L"q2.pdf"};
   std::size_t failedBoxes = 0, checkedOutBoxes = 0;
   std::vector<std::wstring> rowsAfterFailure, rowsAfterReentering;
   editor.OpenEntryWithUser([&](DialogAutomation& dialogs) {

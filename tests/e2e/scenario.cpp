@@ -203,6 +203,13 @@ std::optional<ControlView> ShownControl(const DialogAutomation& dialogs, unsigne
   return Control(dialogs, templateId, id);
 }
 
+bool BrowserShowsRows(const DialogAutomation& dialogs, const std::vector<std::wstring>& rows) {
+  return Eventually([&] {
+    auto list = ShownControl(dialogs, res::kDlgFileBrowser, res::kIdcBrowserFileList);
+    return list && list->enabled && list->items == rows;
+  });
+}
+
 bool SignInFromDriver(DialogAutomation& dialogs, const std::string& bindingUrl, const std::wstring& user,
                       const std::wstring& password, std::string* error) {
   if (!Eventually([&] { return ShownControl(dialogs, res::kDlgSignIn, res::kIdcSignInUser).has_value(); })) {

@@ -157,6 +157,13 @@ void RunEntryUntilTheBrowserCloses(Automation& automation, ScriptedUser& user, i
 // Polls from a driver thread until the condition holds; false when the time is up.
 bool Eventually(const std::function<bool()>& condition, int timeoutMs = 20000);
 
+// The first row of a folder's listing below the root.
+inline const std::wstring kParentFolderRow = L"...parent folder...";
+
+// From a driver thread: waits until the browser shows, its list enabled and with exactly these
+// rows; false when the time is up.
+bool BrowserShowsRows(const DialogAutomation& dialogs, const std::vector<std::wstring>& rows);
+
 // A control of an open dialog, shown or not; ShownControl: only of a shown dialog.
 std::optional<ControlView> Control(const DialogAutomation& dialogs, unsigned templateId, int id);
 std::optional<ControlView> ShownControl(const DialogAutomation& dialogs, unsigned templateId, int id);
