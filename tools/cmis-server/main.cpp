@@ -1,4 +1,6 @@
 // cmis-server: a CMIS 1.1 AtomPub repository in memory, for tests and the demo.
+#include <malloc.h>
+
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -50,6 +52,12 @@ void seed(const std::string& dir, std::vector<std::unique_ptr<vtools::Repository
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Every reply is text of up to a few MiB made and freed by a worker thread: with malloc's
+  // own moving limits, each one was mapped afresh and given back, so that most of a page's
+  // time went to page faults. Blocks up to 32 MiB (malloc's own largest limit) come from the
+  // heap, and up to 64 MiB of free heap is kept.
+  mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+  mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
   vtools::CmisServerOptions options;
   try {
     options = vtools::parseOptions(std::vector<std::string>(argv + 1, argv + argc));
