@@ -23,11 +23,6 @@ const char kCmisRa[] = "http://docs.oasis-open.org/ns/cmis/restatom/200908/";
 
 thread_local ChildrenFeed* openFeed = nullptr;
 
-bool Named(const xmlChar* localName, const xmlChar* uri, const char* name, const char* ns) {
-  return uri != nullptr && std::strcmp(reinterpret_cast<const char*>(localName), name) == 0 &&
-         std::strcmp(reinterpret_cast<const char*>(uri), ns) == 0;
-}
-
 // An attribute value as the tree would hold it. Without entity substitution the parser hands
 // an "&" of the text over as the character reference "&#38;", for the tree to decode.
 std::string AttributeText(const xmlChar* begin, const xmlChar* end) {
@@ -291,6 +286,30 @@ struct OpenEntry {
   std::string actionText;
 };
 
+// The elements the reader looks for, each told apart once per element.
+enum class Element : unsigned char {
+  Other,
+  AtomFeed,
+  AtomEntry,
+  AtomLink,
+  CmisPropertyId,
+  CmisProperties,
+  CmisAllowableActions,
+  CmisRaObject,
+  CmisValue,
+  OtherValue,  // a "value" of any other namespace, or of none
+};
+
+// Whether `uri` is `ns`; `known` remembers the parser's copy of it (its names are interned,
+// so that one comparison of pointers mostly suffices).
+bool IsNamespace(const xmlChar* uri, const char* ns, const xmlChar*& known) {
+  if (uri == nullptr) return false;
+  if (uri == known) return true;
+  if (std::strcmp(reinterpret_cast<const char*>(uri), ns) != 0) return false;
+  known = uri;
+  return true;
+}
+
 // One page, read by the SAX callbacks below.
 class PageReader {
  public:
@@ -351,19 +370,51 @@ class PageReader {
     }
   }
 
+  Element classify(const xmlChar* localName, const xmlChar* uri) {
+    const char* name = reinterpret_cast<const char*>(localName);
+    const auto is = [name](const char* wanted) { return std::strcmp(name, wanted) == 0; };
+    switch (name[0]) {
+      case 'f':
+        if (is("feed") && IsNamespace(uri, kAtom, atom_)) return Element::AtomFeed;
+        break;
+      case 'e':
+        if (is("entry") && IsNamespace(uri, kAtom, atom_)) return Element::AtomEntry;
+        break;
+      case 'l':
+        if (is("link") && IsNamespace(uri, kAtom, atom_)) return Element::AtomLink;
+        break;
+      case 'p':
+        if (is("propertyId") && IsNamespace(uri, kCmis, cmis_)) return Element::CmisPropertyId;
+        if (is("properties") && IsNamespace(uri, kCmis, cmis_)) return Element::CmisProperties;
+        break;
+      case 'a':
+        if (is("allowableActions") && IsNamespace(uri, kCmis, cmis_)) return Element::CmisAllowableActions;
+        break;
+      case 'o':
+        if (is("object") && IsNamespace(uri, kCmisRa, cmisRa_)) return Element::CmisRaObject;
+        break;
+      case 'v':
+        if (is("value")) return IsNamespace(uri, kCmis, cmis_) ? Element::CmisValue : Element::OtherValue;
+        break;
+      default: break;
+    }
+    return Element::Other;
+  }
+
   void start(const xmlChar* localName, const xmlChar* uri, const Attributes& attributes) {
     boundary();
     const int depth = ++depth_;
+    const Element element = classify(localName, uri);
     if (depth == 1) {
       root_ = reinterpret_cast<const char*>(localName);
-      rootIsFeed_ = Named(localName, uri, "feed", kAtom);
+      rootIsFeed_ = element == Element::AtomFeed;
     }
-    if (depth == 2 && rootIsFeed_ && !nextFound_ && Named(localName, uri, "link", kAtom) &&
+    if (depth == 2 && rootIsFeed_ && !nextFound_ && element == Element::AtomLink &&
         attributes.plainEquals("rel", "next")) {
       nextFound_ = attributes.plain("href", next_);
     }
-    for (OpenEntry& e : open_) startInside(e, depth, localName, uri, attributes);
-    if (Named(localName, uri, "entry", kAtom)) {
+    for (OpenEntry& e : open_) startInside(e, depth, element, localName, attributes);
+    if (element == Element::AtomEntry) {
       OpenEntry entry;
       entry.depth = depth;
       entry.slot = entries_.size();
@@ -372,21 +423,20 @@ class PageReader {
     }
   }
 
-  void startInside(OpenEntry& e, int depth, const xmlChar* localName, const xmlChar* uri,
+  void startInside(OpenEntry& e, int depth, Element element, const xmlChar* localName,
                    const Attributes& attributes) {
     if (e.baseTypeProperty == 0) {
-      if (Named(localName, uri, "propertyId", kCmis) &&
-          attributes.plainEquals("propertyDefinitionId", "cmis:baseTypeId"))
+      if (element == Element::CmisPropertyId && attributes.plainEquals("propertyDefinitionId", "cmis:baseTypeId"))
         e.baseTypeProperty = depth;
-    } else if (depth == e.baseTypeProperty + 1 && Named(localName, uri, "value", kCmis)) {
+    } else if (depth == e.baseTypeProperty + 1 && element == Element::CmisValue) {
       e.baseType.openDepth = depth;
     }
 
     if (e.object == 0) {
-      if (!e.objectRead && Named(localName, uri, "object", kCmisRa)) e.object = depth;
+      if (!e.objectRead && element == Element::CmisRaObject) e.object = depth;
       return;
     }
-    if (!e.actionsRead && e.actions == 0 && Named(localName, uri, "allowableActions", kCmis)) {
+    if (!e.actionsRead && e.actions == 0 && element == Element::CmisAllowableActions) {
       e.actions = depth;
       entries_[e.slot].hasActions = true;
     } else if (e.actions != 0 && depth == e.actions + 1) {
@@ -395,20 +445,20 @@ class PageReader {
       e.actionText.clear();
     }
     if (depth == e.object + 1) {
-      if (Named(localName, uri, "properties", kCmis)) e.properties = depth;
+      if (element == Element::CmisProperties) e.properties = depth;
     } else if (e.properties != 0 && depth == e.properties + 1) {
-      startProperty(e, depth, localName, uri, attributes);
+      startProperty(e, depth, element, localName, attributes);
     } else if (e.property != 0 && depth == e.property + 1) {
       // Only the values of a property the listing reads are kept.
-      if (e.field != Field::None && std::strcmp(reinterpret_cast<const char*>(localName), "value") == 0) {
+      if (e.field != Field::None && (element == Element::CmisValue || element == Element::OtherValue)) {
         e.value = depth;
         e.valueText.clear();
       }
-      if (e.typeIdProperty != 0 && Named(localName, uri, "value", kCmis)) e.typeId.openDepth = depth;
+      if (e.typeIdProperty != 0 && element == Element::CmisValue) e.typeId.openDepth = depth;
     }
   }
 
-  void startProperty(OpenEntry& e, int depth, const xmlChar* localName, const xmlChar* uri,
+  void startProperty(OpenEntry& e, int depth, Element element, const xmlChar* localName,
                      const Attributes& attributes) {
     FeedEntry& entry = entries_[e.slot];
     entry.readsType = true;
@@ -421,8 +471,7 @@ class PageReader {
     e.firstValue.clear();
     e.typed = FeedTypedValue();
     if (TypedField(entry, e.field) != nullptr) e.elementKind = ElementKind(localName);
-    if (Named(localName, uri, "propertyId", kCmis) &&
-        attributes.plainEquals("propertyDefinitionId", "cmis:objectTypeId"))
+    if (element == Element::CmisPropertyId && attributes.plainEquals("propertyDefinitionId", "cmis:objectTypeId"))
       e.typeIdProperty = depth;
   }
 
@@ -518,6 +567,10 @@ class PageReader {
   bool nextFound_ = false;
   std::string next_;
   std::string root_;
+  // The parser's copies of the namespaces (IsNamespace).
+  const xmlChar* atom_ = nullptr;
+  const xmlChar* cmis_ = nullptr;
+  const xmlChar* cmisRa_ = nullptr;
 };
 
 libcmis::PropertyType::Type KindIn(const FeedTypedValue& value, const libcmis::ObjectTypePtr& type,

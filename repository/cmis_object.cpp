@@ -89,6 +89,21 @@ std::string FormatCmisDateTime(const boost::posix_time::ptime& value) {
     // What the facet below writes, without a locale for every date.
     const boost::gregorian::date day = value.date();
     const boost::posix_time::time_duration time = value.time_of_day();
+    const int year = day.year(), hours = static_cast<int>(time.hours());
+    if (year >= 0 && year <= 9999 && hours >= 0 && hours <= 99) {
+      // The common case written digit by digit: a listing formats two dates per row.
+      char text[] = "0000-00-00 00:00:00";
+      const auto put = [&text](int at, int number, int digits) {
+        for (int i = digits - 1; i >= 0; --i, number /= 10) text[at + i] = static_cast<char>('0' + number % 10);
+      };
+      put(0, year, 4);
+      put(5, static_cast<int>(day.month()), 2);
+      put(8, static_cast<int>(day.day()), 2);
+      put(11, hours, 2);
+      put(14, static_cast<int>(time.minutes()), 2);
+      put(17, static_cast<int>(time.seconds()), 2);
+      return std::string(text, sizeof text - 1);
+    }
     char text[32];
     const int length =
         std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", static_cast<int>(day.year()),

@@ -223,6 +223,12 @@ TEST_F(ChildrenFeedTest, RowsAreWhatTheLibrarysObjectsShow) {
       {"a property given twice: the last counts; of several values the first",
        {Feed(Document("d1", "a.pdf", Property("propertyString", "cmis:name", {"second.PDF", "third.pdf"})))},
        1},
+      {"a value of another namespace, or of none, is a value too",
+       {Feed(Document("d1", "a.pdf",
+                      "<cmis:propertyString propertyDefinitionId='cmis:name'><value>plain.pdf</value>"
+                      "</cmis:propertyString><cmis:propertyString propertyDefinitionId='cmis:description'>"
+                      "<atom:value>Atom</atom:value></cmis:propertyString>"))},
+       1},
       {"values that do not read as their kind: the next one that does counts",
        {Feed(Document("d1", "a.pdf",
                       Property("propertyBoolean", "cmis:isVersionSeriesCheckedOut", {"yes", "1"}) +
