@@ -423,8 +423,7 @@ class PageReader {
     }
   }
 
-  void startInside(OpenEntry& e, int depth, Element element, const xmlChar* localName,
-                   const Attributes& attributes) {
+  void startInside(OpenEntry& e, int depth, Element element, const xmlChar* localName, const Attributes& attributes) {
     if (e.baseTypeProperty == 0) {
       if (element == Element::CmisPropertyId && attributes.plainEquals("propertyDefinitionId", "cmis:baseTypeId"))
         e.baseTypeProperty = depth;
@@ -458,8 +457,7 @@ class PageReader {
     }
   }
 
-  void startProperty(OpenEntry& e, int depth, Element element, const xmlChar* localName,
-                     const Attributes& attributes) {
+  void startProperty(OpenEntry& e, int depth, Element element, const xmlChar* localName, const Attributes& attributes) {
     FeedEntry& entry = entries_[e.slot];
     entry.readsType = true;
     e.property = depth;
