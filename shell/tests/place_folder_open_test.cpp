@@ -76,6 +76,26 @@ class PlaceFolderOpenTest : public ::testing::Test {
     auto found = OpenPagePlaces.find(PlaceAccountId(key));
     return found == OpenPagePlaces.end() ? nullptr : found->second;
   }
+  // q1.pdf opened from the recent list and checked out, its account signed in and the account's
+  // place shown on the Open page: the document, and the page.
+  void OpenCheckedOutQ1BesideItsPlace(HostHandle& document, DlgLastLocation*& page) {
+    SaveFolderEntry(Folder(L"/Reports", 10, L"alice"), false, false);
+    LocationEntry file;
+    file.Assign(1, L"alice", L"alice-test-password", Url(), Utf8ToWide(server_.repositoryId()), L"alice",
+                L"/Reports/q1.pdf", AlfrescoOpen, 10);
+    SaveFileEntry(file, false, false);
+    RebuildRecentFileList(AlfrescoOpen);
+    ASSERT_TRUE(automation_.OpenRecentItem(kAlfrescoRecentListName, 0));
+    ASSERT_TRUE(
+        automation_.WaitFor([&] { return host_.documents().size() == 1 && RunningModuleWorkers() == 0; }, 30000));
+    document = host_.activeDocument();
+    automation_.AnswerNextMessageBox(IDOK);
+    ASSERT_TRUE(automation_.PressRibbonButton("VeskoArchive_Toolbar_ID_Check_Out"));
+    SignedIn(AccountKey());
+    ASSERT_TRUE(automation_.ShowPlace("File_Main_FilePageOpen", FirstPlaceName()));
+    page = Page(AccountKey());
+    ASSERT_NE(page, nullptr);
+  }
 
   vtest::TempDir dir_;
   vtest::CmisServer server_;
@@ -300,23 +320,11 @@ TEST_F(PlaceFolderOpenTest, BrowseForAnAccountWithoutAPasswordShowsTheFilledDial
 // A save of an open document of the account goes up on its worker through the connection the
 // browser lists with: the browser opens once the upload has ended.
 TEST_F(PlaceFolderOpenTest, TheBrowserOpensOnceTheSaveOfTheAccountsDocumentHasGoneUp) {
-  SaveFolderEntry(Folder(L"/Reports", 10, L"alice"), false, false);
-  LocationEntry file;
-  file.Assign(1, L"alice", L"alice-test-password", Url(), Utf8ToWide(server_.repositoryId()), L"alice",
-              L"/Reports/q1.pdf", AlfrescoOpen, 10);
-  SaveFileEntry(file, false, false);
-  RebuildRecentFileList(AlfrescoOpen);
-  ASSERT_TRUE(automation_.OpenRecentItem(kAlfrescoRecentListName, 0));
-  ASSERT_TRUE(automation_.WaitFor([&] { return host_.documents().size() == 1 && RunningModuleWorkers() == 0; }, 30000));
-  const HostHandle document = host_.activeDocument();
-  automation_.AnswerNextMessageBox(IDOK);
-  ASSERT_TRUE(automation_.PressRibbonButton("VeskoArchive_Toolbar_ID_Check_Out"));
+  HostHandle document = 0;
+  DlgLastLocation* page = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenCheckedOutQ1BesideItsPlace(document, page));
   const std::string copyId = server_.property("/Reports/q1.pdf", "cmis:versionSeriesCheckedOutId");
   ASSERT_FALSE(copyId.empty());
-  SignedIn(AccountKey());
-  ASSERT_TRUE(automation_.ShowPlace("File_Main_FilePageOpen", FirstPlaceName()));
-  DlgLastLocation* page = Page(AccountKey());
-  ASSERT_NE(page, nullptr);
 
   server_.stall("PUT", "/content", std::chrono::milliseconds(3000));
   ASSERT_TRUE(automation_.EditDocument("saved before the browser lists", document));
@@ -355,21 +363,9 @@ void CALLBACK WatchProgress(HWND, UINT, UINT_PTR, DWORD) {
 // A folder signs in while a save goes up: the sign-in waits for the upload and its dialog, whose
 // Cancel stays on screen; cancelled, the upload is reported failed and the browser then opens.
 TEST_F(PlaceFolderOpenTest, ASignInDuringASavesUploadLeavesTheUploadsCancelOnScreen) {
-  SaveFolderEntry(Folder(L"/Reports", 10, L"alice"), false, false);
-  LocationEntry file;
-  file.Assign(1, L"alice", L"alice-test-password", Url(), Utf8ToWide(server_.repositoryId()), L"alice",
-              L"/Reports/q1.pdf", AlfrescoOpen, 10);
-  SaveFileEntry(file, false, false);
-  RebuildRecentFileList(AlfrescoOpen);
-  ASSERT_TRUE(automation_.OpenRecentItem(kAlfrescoRecentListName, 0));
-  ASSERT_TRUE(automation_.WaitFor([&] { return host_.documents().size() == 1 && RunningModuleWorkers() == 0; }, 30000));
-  const HostHandle document = host_.activeDocument();
-  automation_.AnswerNextMessageBox(IDOK);
-  ASSERT_TRUE(automation_.PressRibbonButton("VeskoArchive_Toolbar_ID_Check_Out"));
-  SignedIn(AccountKey());
-  ASSERT_TRUE(automation_.ShowPlace("File_Main_FilePageOpen", FirstPlaceName()));
-  DlgLastLocation* page = Page(AccountKey());
-  ASSERT_NE(page, nullptr);
+  HostHandle document = 0;
+  DlgLastLocation* page = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenCheckedOutQ1BesideItsPlace(document, page));
 
   server_.stall("PUT", "/content", std::chrono::milliseconds(30000));
   ASSERT_TRUE(automation_.EditDocument("saved while a folder signs in", document));

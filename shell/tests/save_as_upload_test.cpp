@@ -56,6 +56,23 @@ class SaveAsUploadTest : public ::testing::Test {
   }
   void TearDown() override { EXPECT_EQ(vhost::Problems(), std::vector<std::string>{}); }
 
+  // q1.pdf opened from the server and checked out (its working copy's id), then a local
+  // Report.pdf saved for Save As's upload (the temporary copy's handle).
+  void CheckOutQ1AndSaveALocalReport(HostHandle& q1, std::string& copyId, HostHandle& temporary) {
+    server_.addDocument("/Reports/q1.pdf", "%PDF-1.4 q1\n");
+    SessionInstance->currentObject = SessionInstance->client->getObjectByPath("/Reports/q1.pdf", false);
+    ASSERT_TRUE(DownloadSessionDocument());
+    ASSERT_TRUE(OpenDownloadedDocument());
+    q1 = host_.activeDocument();
+    automation_.AnswerNextMessageBox(IDOK);
+    ASSERT_TRUE(automation_.PressRibbonButton("VeskoArchive_Toolbar_ID_Check_Out"));
+    copyId = server_.property("/Reports/q1.pdf", "cmis:versionSeriesCheckedOutId");
+    ASSERT_FALSE(copyId.empty());
+
+    host_.OpenDocument(Utf8ToWide(dir_.write("Report.pdf", "%PDF-1.4 local report\n%%EOF\n")));
+    ASSERT_TRUE(SaveActiveDocumentForUpload(AlfrescoSaveAs, &temporary));
+  }
+
   // What the browser's Save does once the name passed its checks.
   void Upload(const std::string& name, HostHandle temporary) {
     upcall::UploadNewDocument(AlfrescoSaveAs, reinterpret_cast<HWND>(HostMainWindow()), "/Reports", name, temporary);
@@ -179,19 +196,9 @@ TEST_F(SaveAsUploadTest, SavingAServerDocumentForSaveAsUploadsNothingIntoIt) {
 // A save of a checked-out document made while Save As uploads goes up once that upload has
 // ended, on the same connection as the server copy's download: the download waits for it.
 TEST_F(SaveAsUploadTest, TheServerCopyIsDownloadedOnceASaveMadeMeanwhileHasGoneUp) {
-  server_.addDocument("/Reports/q1.pdf", "%PDF-1.4 q1\n");
-  SessionInstance->currentObject = SessionInstance->client->getObjectByPath("/Reports/q1.pdf", false);
-  ASSERT_TRUE(DownloadSessionDocument());
-  ASSERT_TRUE(OpenDownloadedDocument());
-  const HostHandle q1 = host_.activeDocument();
-  automation_.AnswerNextMessageBox(IDOK);
-  ASSERT_TRUE(automation_.PressRibbonButton("VeskoArchive_Toolbar_ID_Check_Out"));
-  const std::string copyId = server_.property("/Reports/q1.pdf", "cmis:versionSeriesCheckedOutId");
-  ASSERT_FALSE(copyId.empty());
-
-  host_.OpenDocument(Utf8ToWide(dir_.write("Report.pdf", "%PDF-1.4 local report\n%%EOF\n")));
-  HostHandle temporary = 1;
-  ASSERT_TRUE(SaveActiveDocumentForUpload(AlfrescoSaveAs, &temporary));
+  HostHandle q1 = 0, temporary = 1;
+  std::string copyId;
+  ASSERT_NO_FATAL_FAILURE(CheckOutQ1AndSaveALocalReport(q1, copyId, temporary));
   server_.stall("POST", "", std::chrono::milliseconds(1000));
   server_.stall("PUT", "/content", std::chrono::milliseconds(3000));
   automation_.AnswerNextMessageBox(IDYES);
@@ -219,19 +226,9 @@ TEST_F(SaveAsUploadTest, TheServerCopyIsDownloadedOnceASaveMadeMeanwhileHasGoneU
 // A save of a checked-out document made while the server copy downloads waits for that
 // download, which runs on the same connection and holds the progress dialog and its Cancel.
 TEST_F(SaveAsUploadTest, ASaveMadeWhileTheServerCopyDownloadsGoesUpAfterIt) {
-  server_.addDocument("/Reports/q1.pdf", "%PDF-1.4 q1\n");
-  SessionInstance->currentObject = SessionInstance->client->getObjectByPath("/Reports/q1.pdf", false);
-  ASSERT_TRUE(DownloadSessionDocument());
-  ASSERT_TRUE(OpenDownloadedDocument());
-  const HostHandle q1 = host_.activeDocument();
-  automation_.AnswerNextMessageBox(IDOK);
-  ASSERT_TRUE(automation_.PressRibbonButton("VeskoArchive_Toolbar_ID_Check_Out"));
-  const std::string copyId = server_.property("/Reports/q1.pdf", "cmis:versionSeriesCheckedOutId");
-  ASSERT_FALSE(copyId.empty());
-
-  host_.OpenDocument(Utf8ToWide(dir_.write("Report.pdf", "%PDF-1.4 local report\n%%EOF\n")));
-  HostHandle temporary = 1;
-  ASSERT_TRUE(SaveActiveDocumentForUpload(AlfrescoSaveAs, &temporary));
+  HostHandle q1 = 0, temporary = 1;
+  std::string copyId;
+  ASSERT_NO_FATAL_FAILURE(CheckOutQ1AndSaveALocalReport(q1, copyId, temporary));
   server_.stall("GET", "/content", std::chrono::milliseconds(2000));
   automation_.AnswerNextMessageBox(IDYES);
   Upload("Report.pdf", temporary);
