@@ -73,6 +73,20 @@ class SaveAsUploadTest : public ::testing::Test {
     ASSERT_TRUE(SaveActiveDocumentForUpload(AlfrescoSaveAs, &temporary));
   }
 
+  // Waits until the server copy is open beside q1 and the report and no transfer runs;
+  // `overlapped`: the copy's download ran beside another worker meanwhile.
+  void WaitForTheServerCopyAndTheSave(bool& overlapped) {
+    const std::wstring downloading = LanguageResource::Instance().LoadString(res::kStrDownloadingFile).GetString();
+    ASSERT_TRUE(automation_.WaitFor(
+        [&] {
+          auto progress = automation_.OpenProgressDialog();
+          if (progress && progress->text == downloading && RunningModuleWorkers() > 1) overlapped = true;
+          return host_.documents().size() == 3 && !SaveUploadRunning() && platform::LiveWorkerCount() == 0;
+        },
+        20000))
+        << WideToUtf8(LastBox());
+  }
+
   // What the browser's Save does once the name passed its checks.
   void Upload(const std::string& name, HostHandle temporary) {
     upcall::UploadNewDocument(AlfrescoSaveAs, reinterpret_cast<HWND>(HostMainWindow()), "/Reports", name, temporary);
@@ -208,16 +222,8 @@ TEST_F(SaveAsUploadTest, TheServerCopyIsDownloadedOnceASaveMadeMeanwhileHasGoneU
   ASSERT_TRUE(automation_.EditDocument("saved during Save As", q1));
   ASSERT_TRUE(automation_.SaveDocument(q1));
 
-  const std::wstring downloading = LanguageResource::Instance().LoadString(res::kStrDownloadingFile).GetString();
   bool overlapped = false;
-  ASSERT_TRUE(automation_.WaitFor(
-      [&] {
-        auto progress = automation_.OpenProgressDialog();
-        if (progress && progress->text == downloading && RunningModuleWorkers() > 1) overlapped = true;
-        return host_.documents().size() == 3 && !SaveUploadRunning() && platform::LiveWorkerCount() == 0;
-      },
-      20000))
-      << WideToUtf8(LastBox());
+  ASSERT_NO_FATAL_FAILURE(WaitForTheServerCopyAndTheSave(overlapped));
   EXPECT_FALSE(overlapped) << "the server copy was downloaded while the save went up";
   EXPECT_EQ(server_.content(copyId), vtest::readFile(WideToUtf8(automation_.DocumentPath(q1))));
   EXPECT_EQ(server_.content("/Reports/Report.pdf"), std::optional<std::string>("%PDF-1.4 local report\n%%EOF\n"));
@@ -244,14 +250,7 @@ TEST_F(SaveAsUploadTest, ASaveMadeWhileTheServerCopyDownloadsGoesUpAfterIt) {
   ASSERT_TRUE(automation_.SaveDocument(q1));
 
   bool overlapped = false;
-  ASSERT_TRUE(automation_.WaitFor(
-      [&] {
-        auto progress = automation_.OpenProgressDialog();
-        if (progress && progress->text == downloading && RunningModuleWorkers() > 1) overlapped = true;
-        return host_.documents().size() == 3 && !SaveUploadRunning() && platform::LiveWorkerCount() == 0;
-      },
-      20000))
-      << WideToUtf8(LastBox());
+  ASSERT_NO_FATAL_FAILURE(WaitForTheServerCopyAndTheSave(overlapped));
   EXPECT_FALSE(overlapped) << "the save went up while the server copy downloaded";
   EXPECT_EQ(server_.content(copyId), vtest::readFile(WideToUtf8(automation_.DocumentPath(q1))));
 }
