@@ -303,11 +303,7 @@ void appendActions(std::string& out, const AllowableActions& actions) {
 void appendResourceLink(std::string& out, std::string_view rel, std::string_view type, const Links& links,
                         const char* resource, const std::string& id, std::string& scratch) {
   scratch.clear();
-  scratch += links.repository;
-  scratch += '/';
-  scratch += resource;
-  scratch += "?id=";
-  scratch += percentEncode(id);
+  links.appendResource(scratch, resource, id);
   appendLink(out, rel, type, scratch);
 }
 
@@ -625,7 +621,17 @@ class EntryReader {
 }  // namespace
 
 std::string Links::resource(const std::string& name, const std::string& id) const {
-  return repository + "/" + name + "?id=" + percentEncode(id);
+  std::string out;
+  appendResource(out, name.c_str(), id);
+  return out;
+}
+
+void Links::appendResource(std::string& out, const char* name, const std::string& id) const {
+  out += repository;
+  out += '/';
+  out += name;
+  out += "?id=";
+  out += percentEncode(id);
 }
 
 std::string xmlEscape(const std::string& text) {

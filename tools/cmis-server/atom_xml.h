@@ -41,7 +41,8 @@ struct Links {
   std::string binding;     // the binding URL, e.g. "http://127.0.0.1:8080/cmis/atom"
   std::string repository;  // binding + "/" + encoded repository id
   EntryOmissions omit;
-  std::string resource(const std::string& name, const std::string& id) const;  // repository/name?id=...
+  std::string resource(const std::string& name, const std::string& id) const;            // repository/name?id=...
+  void appendResource(std::string& out, const char* name, const std::string& id) const;  // the same, onto out
 };
 
 std::string xmlEscape(const std::string& text);
